@@ -1,0 +1,11 @@
+#include "content/statics.h"
+
+#include "platform/engine/log.h"
+
+namespace ts {
+
+void ResetGameStatics() {
+    Log::Reset();
+}
+
+}  // namespace ts

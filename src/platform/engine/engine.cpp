@@ -1,0 +1,93 @@
+#include "platform/engine/engine.h"
+
+#include "platform/engine/log.h"
+#include "platform/store/key_value_store.h"
+
+#include <cassert>
+
+namespace ts {
+namespace {
+Engine*& Current() {
+    static Engine* current = nullptr;
+    return current;
+}
+}  // namespace
+
+Engine::Engine(const Platform& platform, uint64_t seed) : random(seed), platform_(platform) {
+    assert(!Current() && "Only one Engine may run at a time: destroy the previous one first (tests: use the fixture).");
+    assert(platform.files && platform.prefs && platform.device &&
+           "Engine needs files, prefs and a device: the headless backend provides recording ones.");
+    Current() = this;
+    previousSlots_ = SlotTable::Current();
+    SlotTable::Current() = &world.Slots();
+    audio = platform.audio;
+    capture = platform.capture;
+    world.onComponentKilled = [this](Component& c) { routines.StopAllOf(c.SlotHandle()); };
+}
+
+Engine::~Engine() {
+    // Members go in reverse order: routines and tweens end before the world they point into.
+    SlotTable::Current() = previousSlots_;
+    Current() = nullptr;
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (destroyed_) return {};
+    return Engine::Get().routines.Start(handle_, std::move(routine));
+}
+void Component::StopRoutine(RoutineId id) { Engine::Get().routines.Stop(id); }
+void Component::StopAllRoutines() { Engine::Get().routines.StopAllOf(handle_); }
+
+Engine& Engine::Get() {
+    assert(Current() && "No Engine is running: create one (tests: derive from the headless fixture).");
+    return *Current();
+}
+bool Engine::Exists() { return Current() != nullptr; }
+
+FileSystem& Engine::files() const { return *platform_.files; }
+KeyValueStore& Engine::prefs() const { return *platform_.prefs; }
+Device& Engine::device() const { return *platform_.device; }
+
+void Engine::FixedSteps() {
+    fixedClock_ += time.Delta();
+    int steps = 0;
+    while (fixedClock_ >= Time::kFixedStep && steps < 8) {   // at most 8 steps: a hitch must not spiral
+        fixedClock_ -= Time::kFixedStep;
+        physics.Step(world);
+        ++steps;
+    }
+    if (steps == 8) fixedClock_ = 0;
+}
+
+void Engine::Step(float measuredSeconds) {
+    time.BeginFrame(measuredSeconds);
+    const uint64_t frame = time.FrameCount();
+    world.SetClock(time.Elapsed());
+    routines.SetClock(time.Elapsed(), frame);
+    input.SetScreenWidth(static_cast<float>(screen.width));
+
+    FixedSteps();
+    ui.Process(world, input, screen.Size());
+    world.RunStarts();
+    world.RunUpdates();
+    routines.ResumeFrame(time.Elapsed(), frame);
+    tweens.Advance(time.Delta());
+    world.FlushDestroys(time.Elapsed());
+    scenes.AdvanceAsync();
+    if (scenes.ApplyPending(world)) {
+        physics.Clear();
+        world.FreeDestroyed();   // a second copy of a kept object is gone within the frame
+    }
+    if (render) render();
+    routines.ResumeEndOfFrame(frame);
+    world.FreeDestroyed();
+    if (afterFrame) afterFrame();
+    input.BeginFrame();          // edges of this frame end here; the backend adds the next frame's events
+}
+
+void Engine::Quit() {
+    world.SendQuit();
+    if (platform_.prefs && !platform_.prefs->Flush()) Log::Warn("could not save settings at quit");
+}
+
+}  // namespace ts

@@ -1,0 +1,101 @@
+#pragma once
+// The engine: one per running game (and per test). Engine::Step states the order of a frame.
+#include "platform/engine/audio.h"
+#include "platform/engine/game_time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/random.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scenes.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui.h"
+#include "platform/engine/world.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ts {
+
+class FileSystem;
+class KeyValueStore;
+class Device;
+class ScreenCapture;
+
+struct Screen {
+    int width = 540, height = 960;      // drawable pixels
+    float dpi = 96;
+    Vec2 Size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+    float CanvasHeight() const { return static_cast<float>(height) / static_cast<float>(width > 0 ? width : 1) * kCanvasWidth; }
+};
+
+// What a backend lends the engine. Everything here outlives the Engine.
+struct Platform {
+    FileSystem* files = nullptr;
+    KeyValueStore* prefs = nullptr;
+    AudioSink* audio = nullptr;
+    Device* device = nullptr;
+    ScreenCapture* capture = nullptr;
+    std::string dataDirectory;
+    bool developerMode = false;         // --dev: stand-ins answer at once
+};
+
+class Engine {
+public:
+    explicit Engine(const Platform& platform, uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();               // the running engine; asserts when there is none
+    static bool Exists();
+
+    // One frame, in this order: time and input edges -> fixed physics steps (contacts) -> UI events
+    // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
+    // end-of-frame routines (capture).
+    void Step(float measuredSeconds);
+    void Quit();                        // OnApplicationQuit everywhere, then the store is flushed
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+    World world;
+    Time time;
+    Input input;
+    Random random;
+    Resources resources;
+    Scheduler routines;
+    Tweens tweens;
+    Physics physics;
+    Scenes scenes;
+    UiEvents ui;
+    RenderSettings renderSettings;
+    Screen screen;
+
+    FileSystem& files() const;
+    KeyValueStore& prefs() const;
+    Device& device() const;
+    AudioSink* audio = nullptr;         // none: silent
+    ScreenCapture* capture = nullptr;   // none: captures fail
+    const std::string& DataDirectory() const { return platform_.dataDirectory; }
+    bool DeveloperMode() const { return platform_.developerMode; }
+
+    std::function<void()> render;       // the backend draws here
+    std::function<void()> afterFrame;   // scripted input, recorders: after the end-of-frame routines
+
+private:
+    void FixedSteps();
+    Platform platform_;
+    double fixedClock_ = 0;
+    bool quitRequested_ = false;
+    SlotTable* previousSlots_ = nullptr;
+};
+
+// Short ways to the running engine for game code.
+inline Engine& E() { return Engine::Get(); }
+inline Time& GameTime() { return Engine::Get().time; }
+inline Input& GameInput() { return Engine::Get().input; }
+inline KeyValueStore& Prefs() { return Engine::Get().prefs(); }
+
+}  // namespace ts

@@ -1,0 +1,34 @@
+#pragma once
+// Frame time. The backend hands in the measured time of each frame; the engine caps it, stops it
+// while the game is paused (window unfocused) and keeps the fixed physics step.
+#include <cstdint>
+
+namespace ts {
+
+class Time {
+public:
+    static constexpr float kFixedStep = 0.02f;    // physics and contact step, seconds
+
+    float Delta() const { return delta_; }                  // game seconds of this frame (capped; 0 while paused)
+    float UnscaledDelta() const { return rawDelta_; }       // measured seconds of this frame, uncapped
+    double Elapsed() const { return elapsed_; }             // game seconds since start
+    double Realtime() const { return realtime_; }           // wall seconds since start (headless: stepped)
+    uint64_t FrameCount() const { return frame_; }          // frames started so far
+    float maxDelta = 0.1f;                                  // a hitch never advances play by more than this
+    bool paused = false;                                    // set by the backend on focus loss
+
+    void BeginFrame(float measuredSeconds) {                // the backend's clock, once per frame
+        rawDelta_ = measuredSeconds < 0 ? 0 : measuredSeconds;
+        realtime_ += rawDelta_;
+        delta_ = paused ? 0.f : (rawDelta_ > maxDelta ? maxDelta : rawDelta_);
+        elapsed_ += delta_;
+        ++frame_;
+    }
+
+private:
+    float delta_ = 0, rawDelta_ = 0;
+    double elapsed_ = 0, realtime_ = 0;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace ts

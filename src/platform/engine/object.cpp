@@ -1,0 +1,173 @@
+#include "platform/engine/object.h"
+
+#include "platform/engine/ui.h"
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace ts {
+
+// ---- Transform -----------------------------------------------------------------------------
+
+Vec3 Transform::LocalPosition() const {
+    if (owner_.rect_) return owner_.rect_->LocalPosition();
+    return localPosition_;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    if (owner_.rect_) {
+        owner_.rect_->SetLocalPosition(p);
+        return;
+    }
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+void Transform::MarkDirty() {
+    if (dirty_) return;   // a dirty transform's children are dirty already
+    dirty_ = true;
+    for (Object* child : owner_.children_) child->transform.MarkDirty();
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    if (!dirty_) return world_;
+    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_);
+    local = glm::scale(local, localScale_);
+    world_ = owner_.parent_ ? owner_.parent_->transform.LocalToWorld() * local : local;
+    dirty_ = false;
+    return world_;
+}
+
+Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+
+void Transform::SetPosition(Vec3 world) {
+    if (owner_.parent_) {
+        SetLocalPosition(Vec3(glm::inverse(owner_.parent_->transform.LocalToWorld()) * Vec4(world, 1)));
+    } else {
+        SetLocalPosition(world);
+    }
+}
+
+Quat Transform::Rotation() const {
+    Quat q = localRotation_;
+    for (const Object* p = owner_.parent_; p; p = p->parent_) q = p->transform.localRotation_ * q;
+    return q;
+}
+
+void Transform::SetRotation(const Quat& world) {
+    const Quat parent = owner_.parent_ ? owner_.parent_->transform.Rotation() : Quat(1, 0, 0, 0);
+    SetLocalRotation(glm::inverse(parent) * world);
+}
+
+Vec3 Transform::LossyScale() const {
+    Vec3 s = localScale_;
+    for (const Object* p = owner_.parent_; p; p = p->parent_) s *= p->transform.localScale_;
+    return s;
+}
+
+void Transform::Rotate(Vec3 euler, bool worldSpace) {
+    const Quat delta = EulerToQuat(euler);
+    if (worldSpace) {
+        SetRotation(delta * Rotation());
+    } else {
+        SetLocalRotation(localRotation_ * delta);
+    }
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) { SetRotation(LookRotation(target - Position(), up)); }
+Vec3 Transform::Forward() const { return glm::normalize(Rotation() * Vec3(0, 0, 1)); }
+Vec3 Transform::Up() const { return glm::normalize(Rotation() * Vec3(0, 1, 0)); }
+Vec3 Transform::Right() const { return glm::normalize(Rotation() * Vec3(1, 0, 0)); }
+
+// ---- Object --------------------------------------------------------------------------------
+
+Object::Object(World& world, std::string n) : name(std::move(n)), transform(*this), world_(world) {}
+Object::~Object() = default;
+
+bool Object::ActiveInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return !destroyed_;
+}
+
+void Object::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (active && ActiveInHierarchy() && world_.buildDepth_ == 0) world_.AwakeTree(*this);
+}
+
+void Object::SetParent(Object* parent, bool keepWorldPosition) {
+    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) return;
+    const Vec3 worldPos = transform.Position();
+    const Quat worldRot = transform.Rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    } else {
+        world_.RemoveRoot(*this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else {
+        world_.roots_.push_back(this);
+    }
+    transform.dirty_ = false;   // force the whole subtree dirty
+    transform.MarkDirty();
+    if (keepWorldPosition && !rect_) {
+        transform.SetPosition(worldPos);
+        transform.SetRotation(worldRot);
+    }
+}
+
+Object* Object::FindChild(std::string_view path) const {
+    const Object* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Object* next = nullptr;
+        for (Object* c : at->children_)
+            if (c->name == part) { next = c; break; }
+        if (!next) return nullptr;
+        at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return at == this ? nullptr : const_cast<Object*>(at);
+}
+
+Object* Object::FindDescendant(std::string_view n) const {
+    for (Object* c : children_) {
+        if (c->name == n) return c;
+        if (Object* d = c->FindDescendant(n)) return d;
+    }
+    return nullptr;
+}
+
+bool Object::IsChildOf(const Object& ancestor) const {
+    for (const Object* p = parent_; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+Component& Object::Attach(std::unique_ptr<Component> c, uint32_t typeId) {
+    Component& ref = *c;
+    ref.object_ = this;
+    if (auto* r = dynamic_cast<RectTransform*>(&ref)) rect_ = r;
+    components_.push_back(std::move(c));
+    world_.Attached(ref, typeId);
+    return ref;
+}
+
+}  // namespace ts

@@ -1,0 +1,531 @@
+#include "platform/engine/tween.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
+#include "platform/engine/ui.h"
+
+#include <cmath>
+
+namespace ts {
+
+// ---- Eases -----------------------------------------------------------------------------------
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+float BounceOut(float t) {
+    constexpr float n = 7.5625f, d = 2.75f;
+    if (t < 1 / d) return n * t * t;
+    if (t < 2 / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
+    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+    t -= 2.625f / d;
+    return n * t * t + 0.984375f;
+}
+}  // namespace
+
+float EaseValue(Ease e, float t) {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1, c4 = 2 * kPi / 3, c5 = 2 * kPi / 4.5f;
+    switch (e) {
+        case Ease::Linear: return t;
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+        case Ease::InQuart: return t * t * t * t;
+        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.f);
+        case Ease::InOutQuart: return t < 0.5f ? 8 * std::pow(t, 4.f) : 1 - std::pow(-2 * t + 2, 4.f) / 2;
+        case Ease::InQuint: return std::pow(t, 5.f);
+        case Ease::OutQuint: return 1 - std::pow(1 - t, 5.f);
+        case Ease::InOutQuint: return t < 0.5f ? 16 * std::pow(t, 5.f) : 1 - std::pow(-2 * t + 2, 5.f) / 2;
+        case Ease::InExpo: return std::pow(2.f, 10 * t - 10);
+        case Ease::OutExpo: return 1 - std::pow(2.f, -10 * t);
+        case Ease::InOutExpo: return t < 0.5f ? std::pow(2.f, 20 * t - 10) / 2 : (2 - std::pow(2.f, -20 * t + 10)) / 2;
+        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InOutCirc: return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(-2 * t + 2, 2.f)) + 1) / 2;
+        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+        case Ease::InOutBack:
+            return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
+                            : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
+        case Ease::InElastic: return -std::pow(2.f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
+        case Ease::OutElastic: return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+        case Ease::InOutElastic:
+            return t < 0.5f ? -(std::pow(2.f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
+                            : (std::pow(2.f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
+        case Ease::InBounce: return 1 - BounceOut(1 - t);
+        case Ease::OutBounce: return BounceOut(t);
+        case Ease::InOutBounce: return t < 0.5f ? (1 - BounceOut(1 - 2 * t)) / 2 : (1 + BounceOut(2 * t - 1)) / 2;
+    }
+    return t;
+}
+
+// ---- Tween records ---------------------------------------------------------------------------
+
+enum class Tweens::Prop : uint8_t {
+    Position, LocalPosition, AnchoredPosition, Scale, Rotation, LocalRotation, Jump,
+    ImageColor, TextColor, MaterialColor, ImageFill, Value, Sequence
+};
+
+struct Tweens::Tween {
+    uint32_t generation = 1;
+    bool alive = false, paused = false, captured = false, relative = false, inSequence = false;
+    Prop prop = Prop::Position;
+    uint8_t mask = axes::XYZ;
+    Handle object, component;
+    std::weak_ptr<Material> material;
+    const Material* materialKey = nullptr;
+    Vec4 from{0}, to{0}, goal{0};
+    float duration = 0, delay = 0, elapsed = 0, delayLeft = 0;
+    int loops = 1;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    float jumpPower = 0;
+    int jumps = 1;
+    std::function<void()> onComplete;
+    std::function<void(float)> setter;
+    std::vector<Item> items;             // sequence children
+    std::vector<Callback> callbacks;     // sequence callbacks
+    float seqLength = 0, seqLastStart = 0;
+    bool ownerless = false;
+};
+
+Tweens::Tweens() { pool_.reserve(1024); }
+Tweens::~Tweens() = default;
+
+Tweens::Tween* Tweens::Find(TweenId id) {
+    if (!id || id.index == 0 || id.index > pool_.size()) return nullptr;
+    Tween& t = pool_[id.index - 1];
+    return (t.alive && t.generation == id.generation) ? &t : nullptr;
+}
+const Tweens::Tween* Tweens::Find(TweenId id) const { return const_cast<Tweens*>(this)->Find(id); }
+
+TweenRef Tweens::Make(Prop prop, Object* o, const Component* c, Vec4 goal, float seconds, uint8_t mask) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(pool_.size());
+        pool_.emplace_back();
+    }
+    Tween& t = pool_[index];
+    const uint32_t gen = t.generation;
+    t = Tween{};
+    t.generation = gen;
+    t.alive = true;
+    t.prop = prop;
+    t.mask = mask;
+    t.object = o ? o->SlotHandle() : Handle{};
+    t.component = c ? c->SlotHandle() : Handle{};
+    t.goal = goal;
+    t.duration = seconds > 0 ? seconds : 0;
+    ++live_;
+    return TweenRef(this, {index + 1, gen});
+}
+
+bool Tweens::TargetAlive(const Tween& t) const {
+    if (t.ownerless) return true;
+    SlotTable& slots = Engine::Get().world.Slots();
+    if (t.object && !slots.Get(t.object)) return false;
+    if (t.component && !slots.Get(t.component)) return false;
+    if (t.prop == Prop::MaterialColor && t.material.expired()) return false;
+    return true;
+}
+
+namespace {
+template <class T>
+T* Resolve(Handle h) {
+    void* p = Engine::Get().world.Slots().Get(h);
+    if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(p);
+    else return p ? dynamic_cast<T*>(static_cast<Component*>(p)) : nullptr;
+}
+Vec4 FromQuat(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Quat ToQuat(Vec4 v) { return Quat(v.w, v.x, v.y, v.z); }
+}  // namespace
+
+Vec4 Tweens::Read(const Tween& t) const {
+    switch (t.prop) {
+        case Prop::Position: return Vec4(Resolve<Object>(t.object)->transform.Position(), 0);
+        case Prop::LocalPosition:
+        case Prop::Jump: return Vec4(Resolve<Object>(t.object)->transform.LocalPosition(), 0);
+        case Prop::AnchoredPosition: {
+            const RectTransform* r = Resolve<Object>(t.object)->rect();
+            return r ? Vec4(r->anchoredPosition, 0, 0) : Vec4(0);
+        }
+        case Prop::Scale: return Vec4(Resolve<Object>(t.object)->transform.LocalScale(), 0);
+        case Prop::Rotation: return FromQuat(Resolve<Object>(t.object)->transform.Rotation());
+        case Prop::LocalRotation: return FromQuat(Resolve<Object>(t.object)->transform.LocalRotation());
+        case Prop::ImageColor: return Resolve<Image>(t.component)->color.ToVec4();
+        case Prop::TextColor: return Resolve<Text>(t.component)->color.ToVec4();
+        case Prop::MaterialColor: return t.material.lock()->color.ToVec4();
+        case Prop::ImageFill: return Vec4(Resolve<Image>(t.component)->fillAmount, 0, 0, 0);
+        case Prop::Value:
+        case Prop::Sequence: return t.from;
+    }
+    return Vec4(0);
+}
+
+void Tweens::Write(Tween& t, Vec4 v) {
+    // Axes outside the mask keep their live value.
+    auto masked = [&](Vec4 current) {
+        for (int i = 0; i < 4; ++i)
+            if (!(t.mask & (1 << i))) v[i] = current[i];
+        return v;
+    };
+    switch (t.prop) {
+        case Prop::Position: {
+            Object* o = Resolve<Object>(t.object);
+            o->transform.SetPosition(Vec3(masked(Vec4(o->transform.Position(), 0))));
+            break;
+        }
+        case Prop::LocalPosition:
+        case Prop::Jump: {
+            Object* o = Resolve<Object>(t.object);
+            o->transform.SetLocalPosition(Vec3(masked(Vec4(o->transform.LocalPosition(), 0))));
+            break;
+        }
+        case Prop::AnchoredPosition: {
+            if (RectTransform* r = Resolve<Object>(t.object)->rect()) r->anchoredPosition = Vec2(masked(Vec4(r->anchoredPosition, 0, 0)));
+            break;
+        }
+        case Prop::Scale: {
+            Object* o = Resolve<Object>(t.object);
+            o->transform.SetLocalScale(Vec3(masked(Vec4(o->transform.LocalScale(), 0))));
+            break;
+        }
+        case Prop::Rotation: Resolve<Object>(t.object)->transform.SetRotation(ToQuat(v)); break;
+        case Prop::LocalRotation: Resolve<Object>(t.object)->transform.SetLocalRotation(ToQuat(v)); break;
+        case Prop::ImageColor: {
+            Image* i = Resolve<Image>(t.component);
+            i->color = Color::FromVec4(masked(i->color.ToVec4()));
+            break;
+        }
+        case Prop::TextColor: {
+            Text* x = Resolve<Text>(t.component);
+            x->color = Color::FromVec4(masked(x->color.ToVec4()));
+            break;
+        }
+        case Prop::MaterialColor: {
+            auto m = t.material.lock();
+            m->color = Color::FromVec4(masked(m->color.ToVec4()));
+            break;
+        }
+        case Prop::ImageFill: Resolve<Image>(t.component)->fillAmount = v.x; break;
+        case Prop::Value:
+            if (t.setter) t.setter(v.x);
+            break;
+        case Prop::Sequence: break;
+    }
+}
+
+void Tweens::Capture(Tween& t) {
+    if (t.captured) return;
+    t.captured = true;
+    if (t.prop == Prop::Value || t.prop == Prop::Sequence) {
+        t.to = t.goal;
+        return;
+    }
+    t.from = Read(t);
+    if (t.prop == Prop::Rotation || t.prop == Prop::LocalRotation) {
+        Quat goal = EulerToQuat(Vec3(t.goal));
+        if (t.relative) goal = ToQuat(t.from) * goal;
+        t.to = FromQuat(goal);
+        return;
+    }
+    t.to = t.relative ? t.from + t.goal : t.goal;
+}
+
+float Tweens::TotalLength(const Tween& t) const {
+    const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+    return t.loops < 0 ? INFINITY : one * static_cast<float>(t.loops);
+}
+
+void Tweens::Apply(Tween& t, float time) {
+    const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+    int loop = 0;
+    float local = time;
+    if (one > 0) {
+        loop = static_cast<int>(std::floor(time / one));
+        if (t.loops >= 0 && loop >= t.loops) loop = t.loops - 1, local = one;
+        else local = time - static_cast<float>(loop) * one;
+    } else {
+        local = 0;
+        loop = t.loops > 0 ? t.loops - 1 : 0;
+    }
+    float u = one > 0 ? local / one : 1.f;
+    if (t.loopType == LoopType::Yoyo && (loop % 2) == 1) u = 1 - u;
+
+    if (t.prop == Prop::Sequence) {
+        const float at = u * one;
+        for (const Item& item : t.items) {
+            Tween* child = Find(item.id);
+            if (!child) continue;
+            if (at < item.start && !child->captured) continue;
+            if (!TargetAlive(*child)) continue;
+            Capture(*child);
+            const float len = TotalLength(*child);
+            Apply(*child, std::clamp(at - item.start, 0.f, len));
+        }
+        for (Callback& cb : t.callbacks)
+            if (!cb.done && at >= cb.at) {
+                cb.done = true;
+                if (cb.fn) cb.fn();
+            }
+        return;
+    }
+    const float e = EaseValue(t.ease, u);
+    Vec4 from = t.from, to = t.to;
+    if (t.loopType == LoopType::Incremental && loop > 0) {
+        from += (t.to - t.from) * static_cast<float>(loop);
+        to += (t.to - t.from) * static_cast<float>(loop);
+    }
+    if (t.prop == Prop::Rotation || t.prop == Prop::LocalRotation) {
+        Write(t, FromQuat(glm::slerp(ToQuat(from), ToQuat(to), e)));
+        return;
+    }
+    Vec4 v = from + (to - from) * e;
+    if (t.prop == Prop::Jump) {
+        // Hops on y over a straight path; each hop is a parabola of the given height.
+        const float hop = u * static_cast<float>(t.jumps);
+        const float f = hop - std::floor(hop);
+        v = from + (to - from) * u;
+        if (u < 1) v.y += t.jumpPower * 4 * f * (1 - f);
+    }
+    Write(t, v);
+}
+
+bool Tweens::Step(Tween& t, float dt) {
+    if (!TargetAlive(t)) return false;
+    if (t.paused) return true;
+    if (t.delayLeft > 0) {
+        t.delayLeft -= dt;
+        if (t.delayLeft > 0) return true;
+        dt = -t.delayLeft;
+        t.delayLeft = 0;
+    }
+    Capture(t);
+    t.elapsed += dt;
+    const float total = TotalLength(t);
+    Apply(t, std::min(t.elapsed, total));
+    return t.elapsed < total;
+}
+
+void Tweens::Release(Tween& t) {
+    if (!t.alive) return;
+    for (const Item& item : t.items)
+        if (Tween* child = Find(item.id)) Release(*child);
+    t.alive = false;
+    t.generation++;
+    t.onComplete = nullptr;
+    t.setter = nullptr;
+    t.items.clear();
+    t.callbacks.clear();
+    --live_;
+    free_.push_back(static_cast<uint32_t>(&t - pool_.data()));
+}
+
+void Tweens::Finish(Tween& t, bool complete, bool callback) {
+    if (complete && TargetAlive(t)) {
+        t.delayLeft = 0;
+        Capture(t);
+        const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+        const float end = t.loops < 0 ? (std::floor(t.elapsed / std::max(one, 1e-6f)) + 1) * one : TotalLength(t);
+        Apply(t, end);
+    }
+    auto done = callback ? std::move(t.onComplete) : std::function<void()>{};
+    Release(t);
+    if (done) done();   // last: it may start new tweens
+}
+
+void Tweens::Advance(float dt) {
+    const size_t count = pool_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Tween& t = pool_[i];
+        if (!t.alive || t.inSequence) continue;
+        if (Step(t, dt)) continue;
+        const bool completed = TargetAlive(t);
+        Finish(t, false, completed);   // a dead target ends quietly
+    }
+}
+
+int Tweens::Kill(const Object& target, bool complete) {
+    const Handle h = target.SlotHandle();
+    int n = 0;
+    for (size_t i = 0; i < pool_.size(); ++i) {
+        Tween& t = pool_[i];
+        if (!t.alive || t.inSequence || !(t.object == h)) continue;
+        Finish(t, complete, complete);
+        ++n;
+    }
+    return n;
+}
+
+int Tweens::Kill(const Component& target, bool complete) {
+    const Handle h = target.SlotHandle();
+    int n = 0;
+    for (size_t i = 0; i < pool_.size(); ++i) {
+        Tween& t = pool_[i];
+        if (!t.alive || t.inSequence || !(t.component == h)) continue;
+        Finish(t, complete, complete);
+        ++n;
+    }
+    return n;
+}
+
+int Tweens::Kill(const Material& target, bool complete) {
+    int n = 0;
+    for (size_t i = 0; i < pool_.size(); ++i) {
+        Tween& t = pool_[i];
+        if (!t.alive || t.inSequence || t.materialKey != &target) continue;
+        Finish(t, complete, complete);
+        ++n;
+    }
+    return n;
+}
+
+void Tweens::Kill(TweenId id, bool complete) {
+    if (Tween* t = Find(id)) Finish(*t, complete, complete);
+}
+
+int Tweens::Pause(const Object& target, bool pause) {
+    const Handle h = target.SlotHandle();
+    int n = 0;
+    for (auto& t : pool_)
+        if (t.alive && t.object == h) t.paused = pause, ++n;
+    return n;
+}
+
+void Tweens::Pause(TweenId id, bool pause) {
+    if (Tween* t = Find(id)) t->paused = pause;
+}
+
+bool Tweens::IsActive(TweenId id) const { return Find(id) != nullptr; }
+size_t Tweens::ActiveCount() const { return live_; }
+
+void Tweens::Clear() {
+    pool_.clear();
+    free_.clear();
+    live_ = 0;
+}
+
+// ---- Constructors of tweens -------------------------------------------------------------------
+
+TweenRef Tweens::Move(Object& o, Vec3 to, float s, uint8_t m) { return Make(Prop::Position, &o, nullptr, Vec4(to, 0), s, m); }
+TweenRef Tweens::LocalMove(Object& o, Vec3 to, float s, uint8_t m) { return Make(Prop::LocalPosition, &o, nullptr, Vec4(to, 0), s, m); }
+TweenRef Tweens::AnchorMove(Object& o, Vec2 to, float s, uint8_t m) { return Make(Prop::AnchoredPosition, &o, nullptr, Vec4(to, 0, 0), s, m); }
+TweenRef Tweens::Scale(Object& o, Vec3 to, float s, uint8_t m) { return Make(Prop::Scale, &o, nullptr, Vec4(to, 0), s, m); }
+TweenRef Tweens::Rotate(Object& o, Vec3 e, float s) { return Make(Prop::Rotation, &o, nullptr, Vec4(e, 0), s, axes::All); }
+TweenRef Tweens::LocalRotate(Object& o, Vec3 e, float s) { return Make(Prop::LocalRotation, &o, nullptr, Vec4(e, 0), s, axes::All); }
+
+TweenRef Tweens::Jump(Object& o, Vec3 to, float power, int jumps, float s) {
+    TweenRef r = Make(Prop::Jump, &o, nullptr, Vec4(to, 0), s, axes::XYZ);
+    Tween* t = Find(r.Id());
+    t->jumpPower = power;
+    t->jumps = jumps < 1 ? 1 : jumps;
+    t->ease = Ease::Linear;
+    return r;
+}
+
+TweenRef Tweens::Color(Image& i, ts::Color to, float s) { return Make(Prop::ImageColor, &i.object(), &i, to.ToVec4(), s, axes::All); }
+TweenRef Tweens::Color(Text& x, ts::Color to, float s) { return Make(Prop::TextColor, &x.object(), &x, to.ToVec4(), s, axes::All); }
+TweenRef Tweens::Fade(Image& i, float a, float s) { return Make(Prop::ImageColor, &i.object(), &i, Vec4(0, 0, 0, a), s, axes::W); }
+TweenRef Tweens::Fade(Text& x, float a, float s) { return Make(Prop::TextColor, &x.object(), &x, Vec4(0, 0, 0, a), s, axes::W); }
+TweenRef Tweens::Fill(Image& i, float amount, float s) { return Make(Prop::ImageFill, &i.object(), &i, Vec4(amount, 0, 0, 0), s, axes::X); }
+
+TweenRef Tweens::Color(const std::shared_ptr<Material>& m, Object& holder, ts::Color to, float s) {
+    TweenRef r = Make(Prop::MaterialColor, &holder, nullptr, to.ToVec4(), s, axes::All);
+    Tween* t = Find(r.Id());
+    t->material = m;
+    t->materialKey = m.get();
+    return r;
+}
+
+TweenRef Tweens::Value(Object& holder, float from, float to, float s, std::function<void(float)> set) {
+    TweenRef r = Make(Prop::Value, &holder, nullptr, Vec4(to, 0, 0, 0), s, axes::X);
+    Tween* t = Find(r.Id());
+    t->from = Vec4(from, 0, 0, 0);
+    t->setter = std::move(set);
+    return r;
+}
+
+TweenRef Tweens::Sequence(Object* holder) {
+    TweenRef r = Make(Prop::Sequence, holder, nullptr, Vec4(0), 0, axes::All);
+    Tween* t = Find(r.Id());
+    t->ownerless = holder == nullptr;
+    t->ease = Ease::Linear;
+    return r;
+}
+
+// ---- TweenRef --------------------------------------------------------------------------------
+
+TweenRef& TweenRef::SetDelay(float s) {
+    if (owner_)
+        if (auto* t = owner_->Find(id_)) t->delay = t->delayLeft = s > 0 ? s : 0;
+    return *this;
+}
+TweenRef& TweenRef::SetEase(Ease e) {
+    if (owner_)
+        if (auto* t = owner_->Find(id_)) t->ease = e;
+    return *this;
+}
+TweenRef& TweenRef::SetLoops(int count, LoopType type) {
+    if (owner_)
+        if (auto* t = owner_->Find(id_)) {
+            t->loops = count == 0 ? 1 : count;
+            t->loopType = type;
+        }
+    return *this;
+}
+TweenRef& TweenRef::SetRelative(bool relative) {
+    if (owner_)
+        if (auto* t = owner_->Find(id_)) t->relative = relative;
+    return *this;
+}
+TweenRef& TweenRef::OnComplete(std::function<void()> fn) {
+    if (owner_)
+        if (auto* t = owner_->Find(id_)) t->onComplete = std::move(fn);
+    return *this;
+}
+bool TweenRef::IsActive() const { return owner_ && owner_->IsActive(id_); }
+
+TweenRef& TweenRef::Insert(float at, TweenRef child) {
+    if (!owner_) return *this;
+    auto* seq = owner_->Find(id_);
+    auto* c = owner_->Find(child.Id());
+    if (!seq || !c || seq->prop != Tweens::Prop::Sequence || c == seq) return *this;
+    c->inSequence = true;
+    const float len = owner_->TotalLength(*c);
+    seq->items.push_back({child.Id(), at + c->delay});
+    seq->seqLength = std::max(seq->seqLength, at + c->delay + (std::isinf(len) ? 0.f : len));
+    return *this;
+}
+TweenRef& TweenRef::Append(TweenRef child) {
+    auto* seq = owner_ ? owner_->Find(id_) : nullptr;
+    if (!seq) return *this;
+    const float at = seq->seqLength;
+    seq->seqLastStart = at;
+    return Insert(at, child);
+}
+TweenRef& TweenRef::Join(TweenRef child) {
+    auto* seq = owner_ ? owner_->Find(id_) : nullptr;
+    if (!seq) return *this;
+    return Insert(seq->seqLastStart, child);
+}
+TweenRef& TweenRef::AppendInterval(float s) {
+    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->seqLength += s > 0 ? s : 0;
+    return *this;
+}
+TweenRef& TweenRef::AppendCallback(std::function<void()> fn) {
+    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->callbacks.push_back({seq->seqLength, std::move(fn), false});
+    return *this;
+}
+
+}  // namespace ts

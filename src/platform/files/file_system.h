@@ -1,0 +1,38 @@
+#pragma once
+// Every file write whose loss would cost a player's data goes through FileSystem, so that a
+// test can make the k-th write, fsync or rename fail and see that nothing committed is lost.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual bool Exists(const std::string& path) = 0;                              // a regular file is there
+    virtual std::optional<std::string> ReadAll(const std::string& path) = 0;       // whole file as bytes; nullopt if unreadable
+    virtual std::string ReadAt(const std::string& path, uint64_t offset, size_t count) = 0;  // up to count bytes; short or empty past the end
+    virtual bool WriteAll(const std::string& path, std::string_view bytes) = 0;    // create or truncate, then write
+    virtual bool WriteAt(const std::string& path, uint64_t offset, std::string_view bytes) = 0;  // create if missing; never truncates or shortens
+    virtual bool Sync(const std::string& path) = 0;                                // fsync of a file
+    virtual bool SyncDir(const std::string& dir) = 0;                              // fsync of a folder (after a rename)
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;       // atomic replace within a folder
+    virtual bool Remove(const std::string& path) = 0;                              // true when gone afterwards
+    virtual bool MakeDirs(const std::string& dir) = 0;                             // mkdir -p
+};
+
+// The real disk.
+std::unique_ptr<FileSystem> MakeDiskFileSystem();
+
+// Resolves the persistent data directory: an explicit override (the --data-dir flag) wins, then
+// $TAPSPHERE_DATA_DIR, then $XDG_DATA_HOME/tapsphere, then ~/.local/share/tapsphere. Not created.
+std::string ResolveDataDirectory(const std::string& override_dir = {});
+
+// Parent folder of a path ("" for a bare name).
+std::string ParentDirectory(const std::string& path);
+
+}  // namespace ts

@@ -1,0 +1,77 @@
+#pragma once
+// Stand-ins for the world around the game when there is no window: they do what a test needs
+// (answer, succeed, produce an image) and remember everything they were asked.
+#include "platform/device/device.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/render.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class FileSystem;
+class Engine;
+
+// Every sound event, in order, with the game time it happened at.
+class RecordingAudio : public AudioSink {
+public:
+    enum class Kind { OneShot, Play, Pause, Resume, Stop, Mute, Unmute, Volume };
+    struct Event { Kind kind; uint32_t source; std::string clip; float volume; bool muted; bool loop; double time; };
+
+    void OneShot(uint32_t s, const std::shared_ptr<AudioClip>& c, float v, bool m) override { Add(Kind::OneShot, s, c, v, m, false); }
+    void Play(uint32_t s, const std::shared_ptr<AudioClip>& c, bool loop, float v, bool m) override { Add(Kind::Play, s, c, v, m, loop); }
+    void Pause(uint32_t s) override { Add(Kind::Pause, s, nullptr, 0, false, false); }
+    void Resume(uint32_t s) override { Add(Kind::Resume, s, nullptr, 0, false, false); }
+    void Stop(uint32_t s) override { Add(Kind::Stop, s, nullptr, 0, false, false); }
+    void SetMute(uint32_t s, bool m) override { Add(m ? Kind::Mute : Kind::Unmute, s, nullptr, 0, m, false); }
+    void SetVolume(uint32_t s, float v) override { Add(Kind::Volume, s, nullptr, v, false, false); }
+
+    const std::vector<Event>& Events() const { return events_; }
+    std::vector<Event> OneShots(const std::string& clip = {}) const;   // the played effects (of one clip)
+    void Clear() { events_.clear(); }
+    std::function<double()> clock;   // game time for the events; 0 without one
+
+private:
+    void Add(Kind k, uint32_t s, const std::shared_ptr<AudioClip>& c, float v, bool m, bool loop);
+    std::vector<Event> events_;
+};
+
+class RecordingDevice : public Device {
+public:
+    struct Dialog { std::string title, text; std::vector<std::string> buttons; std::function<void(int)> onButton; };
+
+    void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
+    void SetClipboard(const std::string& text) override { clipboard = text; }
+    std::string Clipboard() override { return clipboard; }
+    std::string SystemLanguage() override { return systemLanguage; }
+    void ShowNativeMessage(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                           std::function<void(int)> onButton) override {
+        dialogs.push_back({title, text, buttons, std::move(onButton)});
+    }
+    bool AnswerLastDialog(int button);   // presses a button of the newest dialog; false if none
+
+    std::vector<std::string> openedUrls;
+    std::string clipboard;
+    std::string systemLanguage = "en_US.UTF-8";
+    std::vector<Dialog> dialogs;
+};
+
+// Produces a screen-sized image of the camera background; real pixels need the window backend.
+class RecordingCapture : public ScreenCapture {
+public:
+    explicit RecordingCapture(FileSystem& files) : files_(files) {}
+    bool CaptureToFile(const std::string& pngPath) override;
+    std::shared_ptr<Texture> CaptureToTexture() override;
+    std::vector<std::string> files;      // every file written
+    int textures = 0;                    // textures made
+    bool fail = false;                   // make captures fail
+
+private:
+    std::vector<uint8_t> Pixels(int& w, int& h) const;
+    FileSystem& files_;
+};
+
+}  // namespace ts

@@ -1,0 +1,10 @@
+#include "services/build_settings.h"
+
+namespace ts {
+
+const BuildSettings& DefaultBuildSettings() {
+    static const BuildSettings settings;   // immutable: values of the build, not state
+    return settings;
+}
+
+}  // namespace ts

@@ -1,0 +1,305 @@
+#include "services/level_data.h"
+
+#include "platform/engine/log.h"
+#include "services/persisted_keys.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <limits>
+#include <vector>
+
+namespace ts {
+
+namespace {
+
+std::vector<std::string_view> SplitCommas(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ',') {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::optional<int64_t> ParseInt(std::string_view text) {   // whole decimal text, optional '-'
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string ToHex(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0x0F]);
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out(hex.size() / 2, '\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, value, 16);
+        if (ec != std::errc() || end != hex.data() + 2 * i + 2) return std::nullopt;
+        out[i] = static_cast<char>(value);
+    }
+    return out;
+}
+
+uint64_t SlotOffset(int world) { return static_cast<uint64_t>(world) * LevelDataStore::kSlotSize; }
+
+// The file as it is after writing record at offset: a gap reads as zero bytes, nothing shrinks.
+std::string Patched(std::string text, uint64_t offset, std::string_view record) {
+    if (text.size() < offset) text.resize(offset, '\0');
+    text.replace(offset, std::min<size_t>(record.size(), text.size() - offset), record);
+    return text;
+}
+
+}  // namespace
+
+// The save in flight: the file's checksum after it, and the whole file before it with that
+// file's checksum. The file is a few hundred bytes, so the undo copy holds all of it: whatever
+// a crash did to the file (a torn slot, unsynced bytes lost), the copy puts it back exactly.
+struct LevelDataStore::PendingSave {
+    int world = 0;
+    std::string base;     // checksum of `before`; without it a forged undo copy would be trusted
+    std::string next;
+    std::string before;
+};
+
+std::string WorldRecordText(int currentLevel, int maxLevel, int frontierAttempts) {
+    return fmt::format("{},{},{},", currentLevel, maxLevel, frontierAttempts);
+}
+
+LevelDataStore::LevelDataStore(FileSystem& files, KeyValueStore& store, const std::string& dataDirectory,
+                               std::string packId, const Hashing& hashing, bool useLevelDataFile)
+    : files_(files),
+      store_(store),
+      dir_(dataDirectory),
+      path_(dataDirectory + "/" + std::string(kLevelDataFileName)),
+      packId_(std::move(packId)),
+      hashing_(hashing),
+      useLevelDataFile_(useLevelDataFile) {}
+
+std::string LevelDataStore::Checksum(std::string_view fileText) {
+    std::string text;
+    text.reserve(packId_.size() + fileText.size());
+    text.append(packId_).append(fileText);
+    return md5_.Hex(text);
+}
+
+std::optional<std::string> LevelDataStore::ReadFile() {
+    if (!files_.Exists(path_)) return std::string();
+    return files_.ReadAll(path_);
+}
+
+void LevelDataStore::OpenLevelDataFile() {
+    if (files_.Exists(path_)) {
+        VerifyLevelData(true);
+        return;
+    }
+    files_.MakeDirs(dir_);
+    if (!files_.WriteAll(path_, "")) Log::Warn("level data: cannot create {}", path_);
+}
+
+bool LevelDataStore::VerifyLevelData(bool reset) {
+    const auto text = ReadFile();
+    if (!text) {   // unreadable is not the same as changed: keep it for the next start
+        Log::Warn("level data: {} is unreadable, left as it is", path_);
+        return false;
+    }
+    const std::string checksum = Checksum(*text);
+    const auto pending = LoadPending();
+    if (checksum == store_.GetString(keys::kLevelDataHash.name)) {
+        if (pending) {
+            ClearPending();
+            FlushStore("clearing a finished save");
+        }
+        return true;
+    }
+    if (pending && (checksum == pending->next || checksum == pending->base)) {
+        Adopt(checksum);   // a save stopped before its checksum reached the disk
+        return true;
+    }
+    if (pending && RepairFromUndo(*text, *pending)) return true;
+    if (pending) {
+        ClearPending();
+        FlushStore("dropping a stale save record");
+    }
+    if (reset) {
+        if (!text->empty()) Log::Warn("level data: {} does not match its checksum, progress emptied", path_);
+        files_.WriteAll(path_, "");
+    }
+    return false;
+}
+
+WorldRecord LevelDataStore::LoadWorldRecord(int world) {
+    if (world < 0 || world >= kMaxWorlds) {
+        Log::Warn("level data: no world {}", world);
+        return {};
+    }
+    if (!useLevelDataFile_) {
+        return ParseRecord(store_.GetString(WorldRecordKey(world)), true).value_or(WorldRecord{});
+    }
+    std::string slot = files_.ReadAt(path_, SlotOffset(world), kSlotSize);
+    slot.resize(kSlotSize, '\0');   // past the end of the file reads as zero bytes
+    return ParseRecord(slot, false).value_or(WorldRecord{});
+}
+
+void LevelDataStore::SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts,
+                                     bool refresh) {
+    if (world < 0 || world >= kMaxWorlds) {
+        Log::Warn("level data: no world {}, record not saved", world);
+        return;
+    }
+    const std::string record = WorldRecordText(currentLevel, maxLevel, frontierAttempts);
+    if (useLevelDataFile_) {
+        SaveToFile(world, record, refresh);
+    } else {
+        SaveToStore(world, record);
+    }
+}
+
+void LevelDataStore::StoreLevelDataHash() {
+    const auto text = ReadFile();
+    if (!text) {
+        Log::Warn("level data: {} is unreadable, checksum kept", path_);
+        return;
+    }
+    store_.SetString(keys::kLevelDataHash.name, Checksum(*text));
+    ClearPending();
+    FlushStore("storing the checksum");
+}
+
+void LevelDataStore::SaveToStore(int world, const std::string& record) {
+    store_.SetString(WorldRecordKey(world), record + hashing_.CheckDigits(record));
+    FlushStore("saving a world record");
+}
+
+void LevelDataStore::SaveToFile(int world, const std::string& record, bool refresh) {
+    auto before = ReadFile();
+    if (!before) {
+        Log::Warn("level data: {} is unreadable, record not saved", path_);
+        return;
+    }
+    // An earlier save of this run that failed half-way leaves its record; a torn slot is put back
+    // before this save builds on the file.
+    if (const auto pending = LoadPending();
+        pending && !Acceptable(Checksum(*before), pending) && RepairFromUndo(*before, *pending)) {
+        before = ReadFile();
+        if (!before) return;
+    }
+    const uint64_t offset = SlotOffset(world);
+    if (!RecordPending(world, *before, Checksum(Patched(*before, offset, record)))) return;
+    if (!files_.WriteAt(path_, offset, record)) {
+        Log::Warn("level data: writing world {} failed, record not saved", world);
+        if (const auto now = ReadFile(); now && *now != *before) ReplaceFile(*before);
+        return;
+    }
+    if (!files_.Sync(path_)) {   // the store still describes both states; the start check decides
+        Log::Warn("level data: sync of {} failed", path_);
+        return;
+    }
+    if (refresh) StoreLevelDataHash();
+}
+
+bool LevelDataStore::RecordPending(int world, const std::string& before, const std::string& next) {
+    const auto keep = [&](TextKey key) {
+        return store_.HasKey(key.name) ? std::optional(store_.GetString(key.name)) : std::nullopt;
+    };
+    const auto oldNext = keep(keys::kLevelDataHashNext), oldUndo = keep(keys::kLevelDataUndo);
+    store_.SetString(keys::kLevelDataHashNext.name, next);
+    store_.SetString(keys::kLevelDataUndo.name, fmt::format("{},{},{}", world, Checksum(before), ToHex(before)));
+    if (FlushStore("recording a save")) return true;
+    // Without that record on disk a crash during the write could empty every world: skip it.
+    const auto restore = [&](TextKey key, const std::optional<std::string>& old) {
+        old ? store_.SetString(key.name, *old) : store_.DeleteKey(key.name);
+    };
+    restore(keys::kLevelDataHashNext, oldNext);
+    restore(keys::kLevelDataUndo, oldUndo);
+    return false;
+}
+
+std::optional<LevelDataStore::PendingSave> LevelDataStore::LoadPending() const {
+    const std::string next = store_.GetString(keys::kLevelDataHashNext.name);
+    const auto parts = SplitCommas(store_.GetString(keys::kLevelDataUndo.name));
+    if (next.empty() || parts.size() != 3 || parts[1].size() != 32) return std::nullopt;
+    const auto world = ParseInt(parts[0]);
+    auto before = FromHex(parts[2]);
+    if (!world || *world < 0 || *world >= kMaxWorlds || !before) return std::nullopt;
+    return PendingSave{static_cast<int>(*world), std::string(parts[1]), next, std::move(*before)};
+}
+
+bool LevelDataStore::Acceptable(const std::string& checksum, const std::optional<PendingSave>& pending) const {
+    if (checksum == store_.GetString(keys::kLevelDataHash.name)) return true;
+    return pending && (checksum == pending->next || checksum == pending->base);
+}
+
+bool LevelDataStore::RepairFromUndo(const std::string& text, const PendingSave& pending) {
+    if (Checksum(pending.before) != pending.base) return false;
+    if (text != pending.before && !ReplaceFile(pending.before)) return false;
+    Log::Warn("level data: put back as it was before an interrupted save of world {}", pending.world);
+    Adopt(pending.base);
+    return true;
+}
+
+bool LevelDataStore::ReplaceFile(const std::string& text) {
+    const std::string temp = path_ + ".tmp";
+    if (files_.WriteAll(temp, text) && files_.Sync(temp) && files_.Rename(temp, path_)) {
+        files_.SyncDir(dir_);
+        return true;
+    }
+    files_.Remove(temp);
+    return false;
+}
+
+void LevelDataStore::Adopt(const std::string& checksum) {
+    store_.SetString(keys::kLevelDataHash.name, checksum);
+    ClearPending();
+    FlushStore("adopting the saved level data");
+}
+
+void LevelDataStore::ClearPending() {
+    store_.DeleteKey(keys::kLevelDataHashNext.name);
+    store_.DeleteKey(keys::kLevelDataUndo.name);
+}
+
+bool LevelDataStore::FlushStore(std::string_view what) {
+    if (store_.Flush()) return true;
+    Log::Warn("level data: store flush failed while {}", what);
+    return false;
+}
+
+std::optional<WorldRecord> LevelDataStore::ParseRecord(std::string_view text, bool withCheckDigits) const {
+    const auto parts = SplitCommas(text);
+    if (parts.size() < 4) return std::nullopt;   // never written: quietly the default
+    if (withCheckDigits) {
+        const std::string_view record = text.substr(0, text.size() - parts[3].size());
+        if (parts[3] != hashing_.CheckDigits(record)) return std::nullopt;
+    }
+    int64_t fields[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto value = ParseInt(parts[i]);
+        if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+            Log::Warn("level data: a world record has a field that is not a number");
+            return std::nullopt;
+        }
+        fields[i] = *value;
+    }
+    if (fields[0] < 1 || fields[1] < 1 || fields[2] < 0) {
+        Log::Warn("level data: a world record holds a level below 1 or negative attempts");
+        return std::nullopt;
+    }
+    return WorldRecord{static_cast<int>(fields[0]), static_cast<int>(fields[1]), static_cast<int>(fields[2])};
+}
+
+}  // namespace ts

@@ -1,0 +1,77 @@
+#pragma once
+// The progress of every world: one 50-byte slot per world in the level file, guarded by the
+// "LevelDataHash" checksum in the key-value store (or, in key-store mode, one key per world
+// with its own check digits).
+//
+// A save must never cost a player the progress of the other worlds. Before a slot is written
+// the store records, flushed, the checksum the file will have afterwards and an undo copy of
+// the file as it is (with its checksum); only then is the slot written, synced, and the new
+// checksum stored. So wherever a crash or a failed write stops a save, the start check finds
+// the file matching the stored checksum or the recorded next one, or puts the undo copy back,
+// and keeps the progress. A file changed outside the game matches none of them and no save
+// was in flight, so it is still emptied.
+#include "platform/files/file_system.h"
+#include "platform/store/key_value_store.h"
+#include "services/hashing.h"
+#include "services/md5_hex.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+struct WorldRecord {
+    int currentLevel = 1;        // level the world's next play starts
+    int maxLevel = 1;            // highest level unlocked
+    int frontierAttempts = 0;    // attempts at the highest level while it is the current one
+    bool operator==(const WorldRecord&) const = default;
+};
+
+std::string WorldRecordText(int currentLevel, int maxLevel, int frontierAttempts);   // "a,b,c,"
+
+class LevelDataStore {
+public:
+    static constexpr int kSlotSize = 50;     // bytes per world in the level file
+    static constexpr int kMaxWorlds = 1000;  // slots beyond this are refused: a bad index must not grow the file
+
+    LevelDataStore(FileSystem& files, KeyValueStore& store, const std::string& dataDirectory,
+                   std::string packId, const Hashing& hashing, bool useLevelDataFile = true);
+
+    const std::string& LevelDataPath() const { return path_; }
+    bool UsesLevelDataFile() const { return useLevelDataFile_; }
+
+    void OpenLevelDataFile();                // start: check an existing file, else create it empty
+    bool VerifyLevelData(bool reset);        // true when the file matches (after any crash repair); reset empties it otherwise
+    WorldRecord LoadWorldRecord(int world);  // (1, 1, 0) for a world never written or not readable as a record
+    void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh);
+    void StoreLevelDataHash();               // "LevelDataHash" = checksum of the file as it is now, flushed
+
+private:
+    struct PendingSave;
+
+    std::string Checksum(std::string_view fileText);
+    std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
+    std::optional<PendingSave> LoadPending() const;
+    bool RecordPending(int world, const std::string& before, const std::string& next);
+    bool Acceptable(const std::string& checksum, const std::optional<PendingSave>& pending) const;
+    bool RepairFromUndo(const std::string& text, const PendingSave& pending);
+    bool ReplaceFile(const std::string& text);
+    void Adopt(const std::string& checksum);
+    void ClearPending();
+    bool FlushStore(std::string_view what);
+    void SaveToFile(int world, const std::string& record, bool refresh);
+    void SaveToStore(int world, const std::string& record);
+    std::optional<WorldRecord> ParseRecord(std::string_view text, bool withCheckDigits) const;
+
+    FileSystem& files_;
+    KeyValueStore& store_;
+    std::string dir_;
+    std::string path_;
+    std::string packId_;
+    const Hashing& hashing_;
+    bool useLevelDataFile_;
+    Md5Hasher md5_;
+};
+
+}  // namespace ts

@@ -1,0 +1,39 @@
+#include "services/md5_hex.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+
+namespace ts {
+
+Md5Hasher::Md5Hasher() : ctx_(EVP_MD_CTX_new()), md5_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {
+    if (!ctx_ || !md5_) std::abort();   // libcrypto without MD5 cannot run this game at all
+}
+
+Md5Hasher::~Md5Hasher() {
+    EVP_MD_free(md5_);
+    EVP_MD_CTX_free(ctx_);
+}
+
+std::string Md5Hasher::Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1 &&
+                    EVP_DigestUpdate(ctx_, text.data(), text.size()) == 1 &&
+                    EVP_DigestFinal_ex(ctx_, digest, &size) == 1 && size == 16;
+    if (!ok) std::abort();   // MD5 over memory has no failure mode short of a broken library
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(32, '0');
+    for (unsigned i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string Md5Hex(std::string_view text) {
+    thread_local Md5Hasher hasher;   // a reusable libcrypto context, no game state
+    return hasher.Hex(text);
+}
+
+}  // namespace ts

@@ -1,0 +1,29 @@
+#pragma once
+// MD5 (RFC 1321) of a text as 32 lower-case hex digits: the level-file checksum and the room
+// service tags. The digest comes from libcrypto; one context is kept and reinitialised per text.
+#include <string>
+#include <string_view>
+
+struct evp_md_ctx_st;
+struct evp_md_st;
+
+namespace ts {
+
+class Md5Hasher {
+public:
+    Md5Hasher();
+    ~Md5Hasher();
+    Md5Hasher(const Md5Hasher&) = delete;
+    Md5Hasher& operator=(const Md5Hasher&) = delete;
+
+    std::string Hex(std::string_view text);   // 32 lower-case hex digits of MD5(text bytes)
+
+private:
+    evp_md_ctx_st* ctx_;
+    evp_md_st* md5_;
+};
+
+// Md5Hasher().Hex(text), with one hasher per thread kept between calls.
+std::string Md5Hex(std::string_view text);
+
+}  // namespace ts

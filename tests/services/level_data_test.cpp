@@ -1,0 +1,338 @@
+// The level file and world records: the slot layout byte by byte, the start-up check, bad
+// slots, key-store mode, and a failure or crash at every file step of a save.
+#include "platform/engine/log.h"
+#include "platform/files/faulty_file_system.h"
+#include "platform/files/file_system.h"
+#include "platform/store/key_value_store.h"
+#include "services/build_settings.h"
+#include "services/hashing.h"
+#include "services/level_data.h"
+#include "services/md5_hex.h"
+#include "services/persisted_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+namespace {
+
+const std::string& Pack() { return DefaultBuildSettings().packId; }
+
+// One run of the game over a data directory: the store is loaded and the level file checked,
+// as GlobalHelper does when it starts.
+struct GameStart {
+    GameStart(FileSystem& files, const std::string& dir, bool useFile = true)
+        : store(files, dir + "/" + std::string(kStoreFileName)), levels(files, store, dir, Pack(), GameHashing(), useFile) {
+        store.Load();
+        levels.OpenLevelDataFile();
+    }
+    KeyValueStore store;
+    LevelDataStore levels;
+};
+
+class LevelDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ts-level-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        disk_ = MakeDiskFileSystem();
+        Log::SetSink([this](LogLevel, std::string_view line) { logged_.emplace_back(line); });
+    }
+    void TearDown() override {
+        Log::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string LevelPath() const { return dir_ + "/" + std::string(kLevelDataFileName); }
+    std::string FileBytes() const {
+        std::ifstream in(LevelPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void WriteFileBytes(const std::string& bytes) const {
+        std::ofstream(LevelPath(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string Slot(std::string text) {
+        text.resize(LevelDataStore::kSlotSize, '\0');
+        return text;
+    }
+
+    std::string dir_;
+    std::unique_ptr<FileSystem> disk_;
+    std::vector<std::string> logged_;
+};
+
+TEST_F(LevelDataTest, SavedSlotIsTheRecordTextAtFiftyTimesTheWorld) {
+    {
+        GameStart run(*disk_, dir_);
+        run.levels.SaveWorldRecord(1, 5, 7, 2, true);
+        EXPECT_EQ(FileBytes(), std::string(50, '\0') + "5,7,2,");
+        EXPECT_EQ(run.store.GetString(keys::kLevelDataHash.name), Md5Hex(Pack() + FileBytes()));
+        EXPECT_FALSE(run.store.HasKey(keys::kLevelDataHashNext.name));
+        EXPECT_FALSE(run.store.HasKey(keys::kLevelDataUndo.name));
+    }
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(next.levels.LoadWorldRecord(1), (WorldRecord{5, 7, 2}));
+    EXPECT_EQ(next.levels.LoadWorldRecord(0), WorldRecord{});
+    EXPECT_EQ(next.levels.LoadWorldRecord(3), WorldRecord{});
+    EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(LevelDataTest, AShorterRecordLeavesTheTailOfTheLongerOne) {
+    {
+        GameStart run(*disk_, dir_);
+        run.levels.SaveWorldRecord(1, 100, 100, 12, true);
+        run.levels.SaveWorldRecord(1, 1, 100, 0, true);
+        EXPECT_EQ(FileBytes(), std::string(50, '\0') + "1,100,0,12,");
+    }
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(next.levels.LoadWorldRecord(1), (WorldRecord{1, 100, 0}));
+}
+
+TEST_F(LevelDataTest, AFileChangedWhileTheGameWasClosedIsEmptiedAndOtherKeysStay) {
+    {
+        GameStart run(*disk_, dir_);
+        run.levels.SaveWorldRecord(0, 4, 6, 0, true);
+        run.levels.SaveWorldRecord(2, 9, 9, 3, true);
+        run.store.SetInt(keys::kCoins.name, 37);
+        run.store.Flush();
+    }
+    std::string bytes = FileBytes();
+    bytes[0] = '5';
+    WriteFileBytes(bytes);
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(FileBytes(), "");
+    EXPECT_EQ(next.levels.LoadWorldRecord(2), WorldRecord{});
+    EXPECT_EQ(next.store.GetInt(keys::kCoins.name), 37);
+    EXPECT_EQ(logged_.size(), 1u);
+}
+
+TEST_F(LevelDataTest, AClearedKeyStoreEmptiesTheKeptFile) {
+    { GameStart(*disk_, dir_).levels.SaveWorldRecord(1, 3, 3, 0, true); }
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        if (entry.path().filename().string().starts_with(kStoreFileName)) std::filesystem::remove(entry.path());
+    }
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(FileBytes(), "");
+    EXPECT_EQ(next.levels.LoadWorldRecord(1), WorldRecord{});
+}
+
+TEST_F(LevelDataTest, FirstStartsCreateAndKeepAnEmptyFileQuietly) {
+    for (int start = 0; start < 3; ++start) {
+        GameStart run(*disk_, dir_);
+        EXPECT_TRUE(disk_->Exists(LevelPath()));
+        EXPECT_EQ(FileBytes(), "");
+        EXPECT_EQ(run.levels.LoadWorldRecord(0), WorldRecord{});
+    }
+    EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(LevelDataTest, BadSlotsReadAsTheDefaultAndNeverDisturbOtherWorlds) {
+    const struct {
+        const char* slot;
+        WorldRecord expected;
+        bool logs;
+    } cases[] = {
+        {"2,3,4,", {2, 3, 4}, false},          {"7,8,9,junk", {7, 8, 9}, false},
+        {"", {}, false},                       {"2,3,4", {}, false},   // fewer than four parts
+        {"abc,1,0,", {}, true},                {"1,,0,", {}, true},
+        {" 1,2,3,", {}, true},                 {"1.5,2,3,", {}, true},
+        {"99999999999,1,0,", {}, true},        {"2147483648,1,0,", {}, true},
+        {"0,1,0,", {}, true},                  {"-3,5,0,", {}, true},
+        {"5,-2,0,", {}, true},                 {"5,5,-1,", {}, true},
+        {"2147483647,2147483647,0,", {2147483647, 2147483647, 0}, false},
+        {"\xff\xfe,1,0,", {}, true},
+    };
+    GameStart run(*disk_, dir_);   // already started: the file is changed while the game runs
+    for (const auto& c : cases) {
+        WriteFileBytes(Slot("2,2,0,") + Slot(c.slot) + "4,9,1,");
+        logged_.clear();
+        EXPECT_EQ(run.levels.LoadWorldRecord(1), c.expected) << c.slot;
+        EXPECT_EQ(logged_.size(), c.logs ? 1u : 0u) << c.slot;
+        EXPECT_EQ(run.levels.LoadWorldRecord(0), (WorldRecord{2, 2, 0}));
+        EXPECT_EQ(run.levels.LoadWorldRecord(2), (WorldRecord{4, 9, 1}));
+    }
+    WriteFileBytes("3,3,");   // a file cut inside world 0
+    EXPECT_EQ(run.levels.LoadWorldRecord(0), WorldRecord{});
+}
+
+TEST_F(LevelDataTest, WorldsOutsideTheFileRangeAreRefused) {
+    GameStart run(*disk_, dir_);
+    run.levels.SaveWorldRecord(0, 2, 2, 0, true);
+    const std::string before = FileBytes();
+    run.levels.SaveWorldRecord(-1, 5, 5, 0, true);
+    run.levels.SaveWorldRecord(LevelDataStore::kMaxWorlds, 5, 5, 0, true);
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(run.levels.LoadWorldRecord(-1), WorldRecord{});
+    EXPECT_EQ(run.levels.LoadWorldRecord(LevelDataStore::kMaxWorlds), WorldRecord{});
+}
+
+TEST_F(LevelDataTest, KeyStoreModeKeepsEachRecordWithItsCheckDigits) {
+    const std::string text = "3,3,0," + CheckDigits("3,3,0,");
+    {
+        GameStart run(*disk_, dir_, false);
+        run.levels.SaveWorldRecord(4, 3, 3, 0, true);
+        EXPECT_EQ(run.store.GetString(WorldRecordKey(4)), text);
+        EXPECT_EQ(FileBytes(), "");   // created and checked, never written
+        EXPECT_FALSE(run.store.HasKey(keys::kLevelDataHash.name));
+    }
+    GameStart next(*disk_, dir_, false);
+    EXPECT_EQ(next.levels.LoadWorldRecord(4), (WorldRecord{3, 3, 0}));
+    std::string wrong = text;
+    wrong.back() = wrong.back() == '9' ? '0' : static_cast<char>(wrong.back() + 1);
+    next.store.SetString(WorldRecordKey(4), wrong);
+    EXPECT_EQ(next.levels.LoadWorldRecord(4), WorldRecord{});
+    next.store.SetString(WorldRecordKey(4), "3,3,0,");   // check digits missing
+    EXPECT_EQ(next.levels.LoadWorldRecord(4), WorldRecord{});
+    EXPECT_EQ(next.levels.LoadWorldRecord(5), WorldRecord{});
+    EXPECT_TRUE(logged_.empty());
+}
+
+// --- a failure at every file step of a save ------------------------------------------------
+
+constexpr FsOp kAllOps[] = {FsOp::WriteAll, FsOp::WriteAt, FsOp::Sync, FsOp::SyncDir, FsOp::Rename, FsOp::Remove};
+const WorldRecord kWorld0{3, 5, 1}, kWorld1{2, 2, 0}, kWorld2{7, 9, 0};
+
+class SaveFaultTest : public LevelDataTest {
+protected:
+    using Save = std::function<void(LevelDataStore&)>;
+
+    void Prepare() {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        GameStart run(*disk_, dir_);
+        run.levels.SaveWorldRecord(0, kWorld0.currentLevel, kWorld0.maxLevel, kWorld0.frontierAttempts, true);
+        run.levels.SaveWorldRecord(2, kWorld2.currentLevel, kWorld2.maxLevel, kWorld2.frontierAttempts, true);
+        run.levels.SaveWorldRecord(1, kWorld1.currentLevel, kWorld1.maxLevel, kWorld1.frontierAttempts, true);
+    }
+
+    // How many calls of each kind the save makes when nothing fails.
+    std::vector<std::pair<FsOp, int>> StepsOf(const Save& save) {
+        Prepare();
+        FaultyFileSystem faulty(*disk_);
+        GameStart run(faulty, dir_);
+        faulty.ResetCounts();
+        save(run.levels);
+        std::vector<std::pair<FsOp, int>> steps;
+        for (FsOp op : kAllOps) {
+            for (int k = 1; k <= faulty.Calls(op); ++k) steps.emplace_back(op, k);
+        }
+        return steps;
+    }
+
+    // Runs the save with call k of op failing, then, after `after` in the same run, starts the
+    // game again on the real disk and hands it to check.
+    void ForEveryFault(const Save& save, FaultMode mode, const Save& after, const std::function<void(GameStart&)>& check) {
+        const auto steps = StepsOf(save);
+        ASSERT_GE(steps.size(), 5u);   // the record flush, the slot write, its sync, the checksum flush
+        for (const auto& [op, k] : steps) {
+            SCOPED_TRACE(::testing::Message() << "failing call " << k << " of kind " << static_cast<int>(op));
+            Prepare();
+            {
+                FaultyFileSystem faulty(*disk_);
+                GameStart run(faulty, dir_);
+                faulty.SetPartialWrites(true);
+                faulty.FailAt(op, k, mode);
+                save(run.levels);
+                faulty.Disarm();
+                after(run.levels);
+            }
+            GameStart restarted(*disk_, dir_);
+            EXPECT_TRUE(restarted.levels.VerifyLevelData(false));
+            check(restarted);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+
+    static void ExpectOneOf(LevelDataStore& levels, int world, WorldRecord old, WorldRecord saved) {
+        const WorldRecord r = levels.LoadWorldRecord(world);
+        EXPECT_TRUE(r == old || r == saved) << "world " << world << ": " << r.currentLevel << ","
+                                            << r.maxLevel << "," << r.frontierAttempts;
+    }
+};
+
+TEST_F(SaveFaultTest, ACrashAtAnyStepKeepsEveryEarlierRecord) {
+    const WorldRecord saved{4, 4, 0};
+    ForEveryFault(
+        [&](LevelDataStore& l) { l.SaveWorldRecord(1, saved.currentLevel, saved.maxLevel, saved.frontierAttempts, true); },
+        FaultMode::Crash, [](LevelDataStore&) {},
+        [&](GameStart& run) {
+            EXPECT_EQ(run.levels.LoadWorldRecord(0), kWorld0);
+            EXPECT_EQ(run.levels.LoadWorldRecord(2), kWorld2);
+            ExpectOneOf(run.levels, 1, kWorld1, saved);
+            run.levels.SaveWorldRecord(1, 6, 6, 0, true);   // and the game saves normally again
+            GameStart again(*disk_, dir_);
+            EXPECT_EQ(again.levels.LoadWorldRecord(1), (WorldRecord{6, 6, 0}));
+            EXPECT_EQ(again.levels.LoadWorldRecord(2), kWorld2);
+        });
+}
+
+TEST_F(SaveFaultTest, AFailedStepInARunThatGoesOnLosesNothing) {
+    ForEveryFault([](LevelDataStore& l) { l.SaveWorldRecord(1, 4, 4, 0, true); }, FaultMode::Once,
+                  [](LevelDataStore& l) { l.SaveWorldRecord(2, 8, 9, 0, true); },
+                  [](GameStart& run) {
+                      EXPECT_EQ(run.levels.LoadWorldRecord(0), kWorld0);
+                      EXPECT_EQ(run.levels.LoadWorldRecord(2), (WorldRecord{8, 9, 0}));
+                      ExpectOneOf(run.levels, 1, kWorld1, {4, 4, 0});
+                  });
+}
+
+TEST_F(SaveFaultTest, ACrashDuringACloudMergeKeepsEachWorldOldOrNew) {
+    ForEveryFault(
+        [](LevelDataStore& l) {
+            l.SaveWorldRecord(0, 3, 8, 1, false);
+            l.SaveWorldRecord(2, 7, 12, 0, false);
+            l.StoreLevelDataHash();
+        },
+        FaultMode::Crash, [](LevelDataStore&) {},
+        [](GameStart& run) {
+            ExpectOneOf(run.levels, 0, kWorld0, {3, 8, 1});
+            ExpectOneOf(run.levels, 2, kWorld2, {7, 12, 0});
+            EXPECT_EQ(run.levels.LoadWorldRecord(1), kWorld1);
+        });
+}
+
+TEST_F(SaveFaultTest, AFileChangedAfterAnInterruptedSaveIsPutBackAsItWas) {
+    Prepare();
+    const std::string before = FileBytes();
+    {
+        FaultyFileSystem faulty(*disk_);
+        GameStart run(faulty, dir_);
+        faulty.FailAt(FsOp::Sync, 2, FaultMode::Crash);   // the slot's sync: the save record is on disk
+        run.levels.SaveWorldRecord(1, 4, 4, 0, true);
+    }
+    std::string bytes = FileBytes();
+    bytes[100] = '9';   // world 2 edited by hand
+    WriteFileBytes(bytes);
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(next.levels.LoadWorldRecord(2), kWorld2);
+}
+
+TEST_F(SaveFaultTest, AForgedSaveRecordDoesNotSaveAnEditedFile) {
+    Prepare();
+    std::string edited = FileBytes();
+    edited[100] = '9';
+    {
+        GameStart run(*disk_, dir_);
+        run.store.SetString(keys::kLevelDataHashNext.name, std::string(32, '0'));
+        std::string hex;
+        for (unsigned char c : edited) hex += fmt::format("{:02x}", c);
+        run.store.SetString(keys::kLevelDataUndo.name, "2," + std::string(32, 'f') + "," + hex);
+        run.store.Flush();
+    }
+    WriteFileBytes(edited);
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(FileBytes(), "");
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,44 @@
+#include "support/game_fixture.h"
+
+#include "content/statics.h"
+#include "platform/engine/log.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace ts::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tapsphere-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+LogCapture::LogCapture() {
+    Log::SetSink([this](LogLevel, std::string_view line) { lines.emplace_back(line); });
+}
+LogCapture::~LogCapture() { Log::SetSink(nullptr); }
+
+void GameTest::SetUp() {
+    ResetGameStatics();
+    dir_ = std::make_unique<TempDir>();
+    StartGame();
+}
+
+void GameTest::TearDown() {
+    game_.reset();
+    ResetGameStatics();
+}
+
+HeadlessGame& GameTest::StartGame(HeadlessOptions options) {
+    game_.reset();
+    if (options.dataDirectory.empty()) options.dataDirectory = dir_->path();
+    game_ = std::make_unique<HeadlessGame>(std::move(options));
+    return *game_;
+}
+
+}  // namespace ts::test
