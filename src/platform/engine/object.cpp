@@ -42,8 +42,10 @@ void Transform::MarkDirty() {
 
 const Mat4& Transform::LocalToWorld() const {
     if (!dirty_) return world_;
-    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
+    // T * R * S written out: three full matrix products would cost more than the whole rest.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
+                     Vec4(localPosition_, 1));
     world_ = owner_.parent_ ? owner_.parent_->transform.LocalToWorld() * local : local;
     dirty_ = false;
     return world_;

@@ -168,6 +168,27 @@ bool Test(const WorldShape& a, const WorldShape& b) {
     return SegmentSegmentDistSq(a.p0, a.p1, b.p0, b.p1) <= r * r;
 }
 
+// A sphere around the collider in world space (centre and squared radius), cheap enough to
+// reject far pairs before the full shape is worked out: no square roots.
+struct Bound { Vec3 center; float radius2; };
+Bound QuickBound(const Collider& c) {
+    const Mat4& m = c.transform().LocalToWorld();
+    const Vec3 center(m * Vec4(c.center, 1));
+    const float s2 = std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))});
+    float local2 = 0;
+    switch (c.shape) {
+        case ColliderShape::Box: local2 = glm::dot(c.size, c.size) * 0.25f; break;
+        case ColliderShape::Sphere: local2 = c.radius * c.radius; break;
+        case ColliderShape::Capsule: {
+            const float r = std::max(c.radius, c.height * 0.5f);
+            local2 = r * r;
+            break;
+        }
+    }
+    return {center, local2 * s2};
+}
+
 bool Participates(const Collider& c) { return c.enabled && c.IsAlive() && c.object().ActiveInHierarchy(); }
 
 }  // namespace
@@ -232,9 +253,13 @@ void Physics::Step(World& world) {
     begins_.clear();
     for (const Collider* m : movers_) {
         const WorldShape wm = ToWorld(*m);
+        const Bound bm = QuickBound(*m);
         for (const Collider* o : all_) {
             if (o == m || &o->object() == &m->object()) continue;
             if (o->detectsContacts && o->SlotHandle().index < m->SlotHandle().index) continue;   // the pair was tested from o
+            const Bound bo = QuickBound(*o);
+            // (ra + rb)^2 <= 2 (ra^2 + rb^2): a pair beyond that cannot touch.
+            if (glm::dot(bm.center - bo.center, bm.center - bo.center) > 2 * (bm.radius2 + bo.radius2)) continue;
             const Pair key = Key(*m, *o);
             if (IsIgnored(key)) continue;
             const WorldShape wo = ToWorld(*o);

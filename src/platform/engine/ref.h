@@ -10,12 +10,9 @@ namespace ts {
 class Object;
 class Component;
 
+// T may be incomplete where a Ref<T> is declared (a class can hold a static Ref to itself).
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T> || std::is_base_of_v<Component, T>,
-                  "Ref<T> holds objects and components only");
-    using Base = std::conditional_t<std::is_base_of_v<Object, T>, Object, Component>;
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -25,6 +22,9 @@ public:
     Ref(const Ref<U>& other) : handle_(other.handle()) {}
 
     T* get() const {
+        static_assert(std::is_base_of_v<Object, T> || std::is_base_of_v<Component, T>,
+                      "Ref<T> holds objects and components only");
+        using Base = std::conditional_t<std::is_base_of_v<Object, T>, Object, Component>;
         void* p = SlotTable::Current() ? SlotTable::Current()->Get(handle_) : nullptr;
         return p ? static_cast<T*>(static_cast<Base*>(p)) : nullptr;
     }

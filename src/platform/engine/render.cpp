@@ -66,9 +66,11 @@ Material& MeshRenderer::OwnMaterial() {
 // ---- Camera ----------------------------------------------------------------------------------
 
 Mat4 Camera::View() const {
+    // The camera's own +x is the screen's right and its forward (+z) goes into the screen, so the
+    // view is the inverse of its unscaled pose with z flipped into the GL convention.
     const Transform& t = transform();
-    const Vec3 eye = t.Position();
-    return glm::lookAtRH(eye, eye + t.Forward(), t.Up()) * glm::scale(Mat4(1), Vec3(1));
+    const Mat4 pose = glm::translate(Mat4(1), t.Position()) * glm::mat4_cast(glm::normalize(t.Rotation()));
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(pose);
 }
 
 Mat4 Camera::Projection(float aspect) const {

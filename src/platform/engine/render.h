@@ -185,7 +185,9 @@ struct RenderSettings {
     Color lightColor = Color::White();
 };
 
-// Procedural meshes for content, with normals, uvs and bounds.
+// Procedural meshes for content, with normals, uvs and bounds. Centred on the origin (the quad lies
+// in the xy plane facing -z). Front faces wind clockwise on screen, the side RecalculateNormals
+// points to (cross(b - a, c - a)); the window backend culls the other side.
 namespace meshes {
 std::shared_ptr<Mesh> Sphere(int segments = 24, int rings = 16, float radius = 0.5f);
 std::shared_ptr<Mesh> Box(Vec3 size = {1, 1, 1});

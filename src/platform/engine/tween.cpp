@@ -272,7 +272,7 @@ void Tweens::Apply(Tween& t, float time) {
             if (!TargetAlive(*child)) continue;
             Capture(*child);
             const float len = TotalLength(*child);
-            Apply(*child, std::clamp(at - item.start, 0.f, len));
+            Apply(*child, u >= 1 ? len : std::clamp(at - item.start, 0.f, len));   // the end lands exactly
         }
         for (Callback& cb : t.callbacks)
             if (!cb.done && at >= cb.at) {
@@ -291,7 +291,7 @@ void Tweens::Apply(Tween& t, float time) {
         Write(t, FromQuat(glm::slerp(ToQuat(from), ToQuat(to), e)));
         return;
     }
-    Vec4 v = from + (to - from) * e;
+    Vec4 v = e == 1.f ? to : from + (to - from) * e;   // the goal itself, not a rounding of it
     if (t.prop == Prop::Jump) {
         // Hops on y over a straight path; each hop is a parabola of the given height.
         const float hop = u * static_cast<float>(t.jumps);

@@ -239,8 +239,10 @@ void World::Free(Object& o) {
     slots_.Release(o.handle_);
     const size_t i = o.storeIndex_;
     std::unique_ptr<Object> owned = std::move(objects_[i]);
-    objects_[i] = std::move(objects_.back());
-    objects_[i]->storeIndex_ = i;
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->storeIndex_ = i;
+    }
     objects_.pop_back();
     behavioursHaveGaps_ = true;
     // `owned` frees the object and its components here; children were freed above.

@@ -1,0 +1,90 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace ts {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool ParseSize(std::string_view s, int& w, int& h) {
+    const size_t x = s.find('x');
+    return x != std::string_view::npos && ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) &&
+           w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+const char* UsageLine() {
+    return "usage: tapsphere [--help] [--version] [--headless] [--dev] [--data-dir DIR] [--seed N] [--frames N]\n"
+           "                 [--window WxH] [--fullscreen] [--fps N] [--screenshot FILE] [--lang CODE] [--script FILE]\n"
+           "                 [--autoplay [--attempts N] [--world W] [--level L]]";
+}
+
+const char* HelpText() {
+    return "Tapsphere: tap to reverse the spin, collect the dots, never touch a wall.\n\n"
+           "  --headless        run without a window (also when there is no display)\n"
+           "  --dev             developer mode: videos complete at once, numbered screenshots, no game services\n"
+           "  --data-dir DIR    where progress and settings are kept (default $XDG_DATA_HOME/tapsphere)\n"
+           "  --seed N          seed of the random generator (same seed, same game)\n"
+           "  --frames N        stop after N frames\n"
+           "  --window WxH      window size in pixels (default 540x960)\n"
+           "  --fullscreen      start in full screen (F11 toggles)\n"
+           "  --fps N           cap the frame rate\n"
+           "  --screenshot FILE write the last frame as a PNG (with --frames)\n"
+           "  --lang CODE       start in that language (EN, DE, ZH_CN, ...)\n"
+           "  --script FILE     run a script of 'SECONDS ACTION [ARG]' lines\n"
+           "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n";
+}
+
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error) {
+    AppOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        bool ok = true;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--dev") o.developerMode = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--data-dir") ok = value(v) && (o.dataDirectory = std::string(v), !v.empty());
+        else if (a == "--seed") ok = value(v) && ParseNumber(v, o.seed) && (o.seedGiven = true);
+        else if (a == "--frames") ok = value(v) && ParseNumber(v, o.frames) && o.frames >= 0;
+        else if (a == "--window") ok = value(v) && ParseSize(v, o.windowWidth, o.windowHeight);
+        else if (a == "--fps") ok = value(v) && ParseNumber(v, o.fps) && o.fps > 0;
+        else if (a == "--screenshot") ok = value(v) && (o.screenshot = std::string(v), !v.empty());
+        else if (a == "--attempts") ok = value(v) && ParseNumber(v, o.attempts) && o.attempts > 0;
+        else if (a == "--world") ok = value(v) && ParseNumber(v, o.world) && o.world >= 0;
+        else if (a == "--level") ok = value(v) && ParseNumber(v, o.level) && o.level >= 1;
+        else if (a == "--lang") ok = value(v) && (o.language = std::string(v), !v.empty());
+        else if (a == "--script") ok = value(v) && (o.script = std::string(v), !v.empty());
+        else {
+            error = "unknown flag " + std::string(a);
+            return std::nullopt;
+        }
+        if (!ok) {
+            if (error.empty()) error = "bad value for " + std::string(a);
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace ts

@@ -1,0 +1,33 @@
+#pragma once
+// Command-line flags of the game.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ts {
+
+struct AppOptions {
+    bool help = false, version = false;
+    bool headless = false;
+    bool developerMode = false;          // --dev: stand-ins answer at once
+    std::string dataDirectory;           // --data-dir
+    uint64_t seed = 0;                   // --seed; 0: from the clock
+    bool seedGiven = false;
+    int frames = -1;                     // --frames: stop after this many
+    int windowWidth = 540, windowHeight = 960;
+    bool fullscreen = false;
+    int fps = 0;                         // --fps: cap; 0 follows vsync
+    std::string screenshot;              // --screenshot: PNG of the last frame
+    bool autoplay = false;               // --autoplay: the bot plays
+    int attempts = 1;                    // --attempts with --autoplay --headless
+    int world = -1, level = -1;          // --world / --level for the bot
+    std::string language;                // --lang CODE
+    std::string script;                  // --script FILE
+};
+
+// nullopt and a message in `error` for an unknown flag or a bad value.
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
+const char* UsageLine();
+const char* HelpText();
+
+}  // namespace ts

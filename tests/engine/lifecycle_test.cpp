@@ -1,0 +1,158 @@
+#include "platform/engine/engine.h"
+#include "support/game_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace ts {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+struct Probe : Component {
+    explicit Probe(std::string n) : name(std::move(n)) {}
+    std::string name;
+    void Awake() override { gLog->push_back(name + ".Awake"); }
+    void Start() override { gLog->push_back(name + ".Start"); }
+    void Update() override { gLog->push_back(name + ".Update"); }
+    void OnDestroy() override { gLog->push_back(name + ".OnDestroy"); }
+};
+
+// A manager that keeps one copy alive across scene loads, as the game's services do.
+struct Singleton : Component {
+    static inline Ref<Singleton> instance;
+    void Awake() override {
+        if (instance && instance.get() != this) {
+            object().world().Destroy(&object());
+            return;
+        }
+        instance = this;
+        object().world().KeepOnLoad(object());
+    }
+};
+
+class LifecycleTest : public test::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        gLog = &log;
+        Singleton::instance.reset();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        gLog = nullptr;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(LifecycleTest, AwakeAtOnceStartBeforeFirstUpdateDestroyAtFrameEnd) {
+    World& w = engine().world;
+    Object& a = w.Create("a");
+    a.Add<Probe>("a");
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake"}));
+    game().Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.Start", "a.Update"}));
+    log.clear();
+    Ref<Object> ref(a);
+    w.Destroy(&a);
+    EXPECT_FALSE(ref) << "a Ref reads empty as soon as its object is destroyed";
+    EXPECT_TRUE(log.empty()) << "the object itself is freed at the end of the frame";
+    game().Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, TemplateAwakesOnlyWhenWholeTreeExistsAndInactiveWaitsForActivation) {
+    World& w = engine().world;
+    Prefab prefab{[](World& world) -> Object& {
+        Object& root = world.Create("root");
+        root.Add<Probe>("root");
+        Object& child = world.Create("child", &root);
+        child.Add<Probe>("child");
+        Object& hidden = world.Create("hidden", &root);
+        hidden.SetActive(false);
+        hidden.Add<Probe>("hidden");
+        gLog->push_back("built");
+        return root;
+    }};
+    Object* root = w.Instantiate(prefab);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"built", "root.Awake", "child.Awake"}));
+    root->FindChild("hidden")->SetActive(true);
+    EXPECT_EQ(log.back(), "hidden.Awake");
+    EXPECT_EQ(w.Instantiate(Prefab{}), nullptr) << "an empty template gives nothing";
+}
+
+TEST_F(LifecycleTest, DestroyTakesChildrenAndDelayedDestroyWaits) {
+    World& w = engine().world;
+    Object& parent = w.Create("parent");
+    Object& child = w.Create("child", &parent);
+    Ref<Object> childRef(child);
+    w.Destroy(&parent);
+    EXPECT_FALSE(childRef);
+    game().Frame();
+
+    Object& later = w.Create("later");
+    Ref<Object> laterRef(later);
+    w.Destroy(&later, 0.5f);
+    game().Seconds(0.4f);
+    EXPECT_TRUE(laterRef);
+    game().Seconds(0.2f);
+    EXPECT_FALSE(laterRef);
+}
+
+TEST_F(LifecycleTest, RefOfReusedSlotStaysEmpty) {
+    World& w = engine().world;
+    Object& first = w.Create("first");
+    Ref<Object> old(first);
+    w.Destroy(&first);
+    game().Frame();
+    Object& second = w.Create("second");   // may take the freed slot
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(Ref<Object>(second));
+}
+
+TEST_F(LifecycleTest, SceneLoadKeepsKeptObjectAndSecondCopyIsGoneInSameFrame) {
+    int built = 0;
+    auto scene = [&built](World& world) {
+        ++built;
+        world.Create("manager").Add<Singleton>();
+        world.Create("scenery").Add<Probe>("scenery" + std::to_string(built));
+    };
+    engine().scenes.Register("A", scene);
+    engine().scenes.Register("B", scene);
+    engine().scenes.Load("A");
+    game().Frame();
+    ASSERT_TRUE(Singleton::instance);
+    Ref<Singleton> first = Singleton::instance;
+    engine().scenes.Load("B");
+    game().Frame();
+    EXPECT_EQ(engine().scenes.ActiveName(), "B");
+    EXPECT_TRUE(first) << "the kept manager survives the load";
+    EXPECT_EQ(Singleton::instance, first);
+    int managers = 0;
+    engine().world.Each<Singleton>([&](Singleton&) { ++managers; });
+    EXPECT_EQ(managers, 1) << "the second copy must be gone within the frame of the load";
+    EXPECT_NE(std::find(log.begin(), log.end(), "scenery1.OnDestroy"), log.end());
+    EXPECT_EQ(engine().world.Find("scenery")->Get<Probe>()->name, "scenery2");
+}
+
+TEST_F(LifecycleTest, AsyncLoadReportsProgressThenActivates) {
+    engine().scenes.Register("Next", [](World& world) { world.Create("next"); });
+    auto load = engine().scenes.LoadAsync("Next");
+    ASSERT_TRUE(load);
+    float last = -1;
+    int frames = 0;
+    while (!load->isDone && frames < 20) {
+        EXPECT_LE(load->progress, 0.9f);
+        EXPECT_GE(load->progress, last);
+        last = load->progress;
+        game().Frame();
+        ++frames;
+    }
+    EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(engine().scenes.ActiveName(), "Next");
+    EXPECT_EQ(engine().scenes.LoadAsync("Nowhere"), nullptr);
+}
+
+}  // namespace
+}  // namespace ts
