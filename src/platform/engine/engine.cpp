@@ -53,6 +53,7 @@ void Engine::FixedSteps() {
     int steps = 0;
     while (fixedClock_ >= Time::kFixedStep && steps < 8) {   // at most 8 steps: a hitch must not spiral
         fixedClock_ -= Time::kFixedStep;
+        world.RunFixedUpdates();
         physics.Step(world);
         ++steps;
     }

@@ -52,7 +52,7 @@ public:
     static Engine& Get();               // the running engine; asserts when there is none
     static bool Exists();
 
-    // One frame, in this order: time and input edges -> fixed physics steps (contacts) -> UI events
+    // One frame, in this order: time and input edges -> fixed physics steps (FixedUpdate, contacts) -> UI events
     // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
     // end-of-frame routines (capture).
     void Step(float measuredSeconds);

@@ -87,6 +87,7 @@ public:
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
+    virtual void FixedUpdate() {}        // every 0.02 s physics step, before contacts
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
     virtual void OnContactBegin(Collider& /*mine*/, Collider& /*other*/) {}

@@ -144,7 +144,7 @@ void World::MarkDestroyed(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     slots_.Kill(c.handle_);
-    if (c.receivesUpdate_) behavioursHaveGaps_ = true;
+    behavioursHaveGaps_ = true;   // pendingAwake_ holds data components too
     if (onComponentKilled) onComponentKilled(c);
 }
 
@@ -174,6 +174,15 @@ void World::RunUpdates() {
     }
 }
 
+void World::RunFixedUpdates() {
+    const size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = behaviours_[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled || !c->object_->ActiveInHierarchy()) continue;
+        c->FixedUpdate();
+    }
+}
+
 void World::FlushDestroys(double now) {
     now_ = now;
     if (!delayed_.empty()) {
@@ -194,7 +203,10 @@ void World::FlushDestroys(double now) {
 void World::FreeDestroyed() {
     // OnDestroy may destroy more; keep going until nothing is queued.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Component*> comps;
+        DropDestroyedFromLists();   // while the marked components are still allocated
+        // Swap into scratch lists that keep their capacity: no allocation on a steady frame.
+        std::vector<Component*>& comps = componentScratch_;
+        comps.clear();
         comps.swap(componentDestroyQueue_);
         for (Component* c : comps) {
             c->OnDestroy();
@@ -204,22 +216,22 @@ void World::FreeDestroyed() {
             auto& list = o.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
         }
-        std::vector<Object*> objs;
+        std::vector<Object*>& objs = objectScratch_;
+        objs.clear();
         objs.swap(destroyQueue_);
         for (Object* o : objs) Free(*o);
+        objs.clear();
+        comps.clear();
     }
-    if (behavioursHaveGaps_) {
-        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                         [](Component* c) { return c->destroyed_; }),
-                          behaviours_.end());
-        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                           [](Component* c) { return c->destroyed_; }),
-                            pendingStart_.end());
-        pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(),
-                                           [](Component* c) { return c->destroyed_; }),
-                            pendingAwake_.end());
-        behavioursHaveGaps_ = false;
-    }
+}
+
+void World::DropDestroyedFromLists() {
+    if (!behavioursHaveGaps_) return;
+    auto dead = [](Component* c) { return c->destroyed_; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
+    behavioursHaveGaps_ = false;
 }
 
 void World::FreeComponent(Component& c) {
@@ -229,7 +241,6 @@ void World::FreeComponent(Component& c) {
     last->typeSlot_ = c.typeSlot_;
     list.pop_back();
     slots_.Release(c.handle_);
-    if (c.receivesUpdate_) behavioursHaveGaps_ = true;
 }
 
 void World::Free(Object& o) {
@@ -244,7 +255,6 @@ void World::Free(Object& o) {
         objects_[i]->storeIndex_ = i;
     }
     objects_.pop_back();
-    behavioursHaveGaps_ = true;
     // `owned` frees the object and its components here; children were freed above.
     owned->children_.clear();
 }
@@ -256,9 +266,14 @@ void World::DestroyAllExceptKept() {
 }
 
 void World::SendQuit() {
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
-            if (!c->destroyed_ && c->awoken_) c->OnApplicationQuit();
+    // Quit handlers may create or destroy objects: walk by index and re-check.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        Object& o = *objects_[i];
+        for (size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            if (!c.destroyed_ && c.awoken_) c.OnApplicationQuit();
+        }
+    }
 }
 
 }  // namespace ts

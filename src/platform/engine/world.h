@@ -63,6 +63,7 @@ public:
     // Frame phases; Engine::Step calls them in order.
     void RunStarts();
     void RunUpdates();
+    void RunFixedUpdates();                   // once per physics step
     void FlushDestroys(double now);          // delayed destroys that are due, then every deferred free
     void FreeDestroyed();                     // every deferred free, now
     void SetClock(double now) { now_ = now; }
@@ -84,6 +85,7 @@ private:
     void Free(Object& object);
     void FreeComponent(Component& c);
     void RemoveRoot(Object& object);
+    void DropDestroyedFromLists();
 
     SlotTable slots_;
     std::vector<std::unique_ptr<Object>> objects_;
@@ -93,7 +95,8 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<std::vector<Component*>> byType_;
     std::vector<Object*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    std::vector<Component*> componentDestroyQueue_, componentScratch_;
+    std::vector<Object*> objectScratch_;
     struct Delayed { Handle object; double due; };
     std::vector<Delayed> delayed_;
     int buildDepth_ = 0;
