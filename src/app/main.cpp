@@ -1,1 +1,128 @@
-int main() { return 0; }
+// The game's entry: flags, the backend (a window, or headless when asked or when there is no
+// display), the frame loop.
+#include "app/app_options.h"
+#include "app/autoplay_bot.h"
+#include "app/script_runner.h"
+#include "content/game_content.h"
+#include "content/statics.h"
+#include "platform/engine/log.h"
+#include "platform/headless/headless_game.h"
+#ifdef TS_HAVE_SDL
+#include "platform/sdl/sdl_app.h"
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ts {
+namespace {
+
+uint64_t SeedFor(const AppOptions& o) {
+    if (o.seedGiven) return o.seed;
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+[[maybe_unused]] bool WantsWindow(const AppOptions& o) {
+#ifdef TS_HAVE_SDL
+    return !o.headless && DisplayAvailable();
+#else
+    (void)o;
+    return false;
+#endif
+}
+
+// With a script the run lasts until the script quits, fails or ends (or --frames run out).
+int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& session) {
+    for (int i = 0; (o.frames < 0 || i < o.frames) && !session.Done() && !game.engine().QuitRequested(); ++i) {
+        game.Frame();
+        session.AfterFrame(game.engine());
+    }
+    game.engine().Quit();
+    return session.Failed() ? 1 : 0;
+}
+
+int RunHeadless(const AppOptions& o, PlayerSession& session) {
+    if (o.autoplay) {
+        AutoplayRun run;
+        run.attempts = o.attempts;
+        run.world = o.world;
+        run.level = o.level;
+        run.seed = o.seedGiven ? o.seed : 1;   // the same flags give the same lines
+        run.dataDirectory = o.dataDirectory;
+        run.developerMode = o.developerMode;
+        return RunAutoplayHeadless(run);
+    }
+    HeadlessOptions h;
+    h.dataDirectory = ResolveDataDirectory(o.dataDirectory);
+    h.seed = SeedFor(o);
+    h.developerMode = o.developerMode;
+    HeadlessGame game(h);
+    RegisterGameContent(game.engine());
+    session.Boot(game.engine());
+    StartGame(game.engine());
+    if (session.HasScript()) return RunScriptedHeadless(game, o, session);
+    const int frames = o.frames >= 0 ? o.frames : 300;
+    game.Frames(frames);
+    game.engine().Quit();
+    if (o.frames < 0) std::printf("tapsphere: ran %d frames without a window (headless)\n", frames);
+    return 0;
+}
+
+#ifdef TS_HAVE_SDL
+int RunInWindow(const AppOptions& o, PlayerSession& session) {
+    WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    w.fullscreen = o.fullscreen;
+    w.fps = o.fps;
+    w.frames = o.frames;
+    w.screenshot = o.screenshot;
+    w.seed = SeedFor(o);
+    w.dataDirectory = o.autoplay && o.dataDirectory.empty() ? AutoplayScratchDirectory(w.seed)
+                                                            : ResolveDataDirectory(o.dataDirectory);
+    w.developerMode = o.developerMode;
+    if (o.autoplay)   // attract mode: the bot plays in a scratch save
+        return RunWindowed(w, [world = o.world, level = o.level](Engine& engine) { StartAttractMode(engine, world, level); });
+    const int code = RunWindowed(
+        w,
+        [&session](Engine& engine) {
+            RegisterGameContent(engine);
+            session.Boot(engine);
+            StartGame(engine);
+        },
+        [&session](Engine& engine) { session.AfterFrame(engine); });
+    return session.Failed() ? 1 : code;
+}
+#endif
+
+}  // namespace
+}  // namespace ts
+
+int main(int argc, char** argv) {
+    using namespace ts;
+    std::string error;
+    auto options = ParseAppOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "tapsphere: %s\n%s\n", error.c_str(), UsageLine());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n\n%s", UsageLine(), HelpText());
+        return 0;
+    }
+    if (options->version) {
+        std::printf("tapsphere %s\n", TS_VERSION);
+        return 0;
+    }
+    PlayerSession session;
+    if (!session.Configure(options->language, options->script, error)) {
+        std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
+        return 2;
+    }
+    ResetGameStatics();
+#ifdef TS_HAVE_SDL
+    if (WantsWindow(*options)) return RunInWindow(*options, session);
+#endif
+    return RunHeadless(*options, session);
+}

@@ -120,21 +120,19 @@ bool LevelDataStore::VerifyLevelData(bool reset) {
     const std::string checksum = Checksum(*text);
     const auto pending = LoadPending();
     if (checksum == store_.GetString(keys::kLevelDataHash.name)) {
-        if (pending) {
-            ClearPending();
-            FlushStore("clearing a finished save");
-        }
+        DropPendingKeys("clearing a finished save");
         return true;
     }
     if (pending && (checksum == pending->next || checksum == pending->base)) {
         Adopt(checksum);   // a save stopped before its checksum reached the disk
         return true;
     }
-    if (pending && RepairFromUndo(*text, *pending)) return true;
-    if (pending) {
-        ClearPending();
-        FlushStore("dropping a stale save record");
+    if (pending) {   // the file was hurt during a save: put the copy from before it back
+        if (RepairFromUndo(*text, *pending)) return true;
+        Log::Warn("level data: {} could not be put back, left for the next start", path_);
+        return false;
     }
+    DropPendingKeys("dropping a save record that does not hold");
     if (reset) {
         if (!text->empty()) Log::Warn("level data: {} does not match its checksum, progress emptied", path_);
         files_.WriteAll(path_, "");
@@ -229,13 +227,15 @@ bool LevelDataStore::RecordPending(int world, const std::string& before, const s
     return false;
 }
 
-std::optional<LevelDataStore::PendingSave> LevelDataStore::LoadPending() const {
+std::optional<LevelDataStore::PendingSave> LevelDataStore::LoadPending() {
     const std::string next = store_.GetString(keys::kLevelDataHashNext.name);
-    const auto parts = SplitCommas(store_.GetString(keys::kLevelDataUndo.name));
+    const std::string undo = store_.GetString(keys::kLevelDataUndo.name);
+    const auto parts = SplitCommas(undo);
     if (next.empty() || parts.size() != 3 || parts[1].size() != 32) return std::nullopt;
     const auto world = ParseInt(parts[0]);
     auto before = FromHex(parts[2]);
     if (!world || *world < 0 || *world >= kMaxWorlds || !before) return std::nullopt;
+    if (Checksum(*before) != parts[1]) return std::nullopt;   // not a copy the game made
     return PendingSave{static_cast<int>(*world), std::string(parts[1]), next, std::move(*before)};
 }
 
@@ -245,7 +245,6 @@ bool LevelDataStore::Acceptable(const std::string& checksum, const std::optional
 }
 
 bool LevelDataStore::RepairFromUndo(const std::string& text, const PendingSave& pending) {
-    if (Checksum(pending.before) != pending.base) return false;
     if (text != pending.before && !ReplaceFile(pending.before)) return false;
     Log::Warn("level data: put back as it was before an interrupted save of world {}", pending.world);
     Adopt(pending.base);
@@ -266,6 +265,12 @@ void LevelDataStore::Adopt(const std::string& checksum) {
     store_.SetString(keys::kLevelDataHash.name, checksum);
     ClearPending();
     FlushStore("adopting the saved level data");
+}
+
+void LevelDataStore::DropPendingKeys(std::string_view why) {
+    if (!store_.HasKey(keys::kLevelDataHashNext.name) && !store_.HasKey(keys::kLevelDataUndo.name)) return;
+    ClearPending();
+    FlushStore(why);
 }
 
 void LevelDataStore::ClearPending() {

@@ -52,13 +52,14 @@ private:
 
     std::string Checksum(std::string_view fileText);
     std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
-    std::optional<PendingSave> LoadPending() const;
+    std::optional<PendingSave> LoadPending();   // nullopt unless the undo copy is one the game made
     bool RecordPending(int world, const std::string& before, const std::string& next);
     bool Acceptable(const std::string& checksum, const std::optional<PendingSave>& pending) const;
     bool RepairFromUndo(const std::string& text, const PendingSave& pending);
     bool ReplaceFile(const std::string& text);
     void Adopt(const std::string& checksum);
     void ClearPending();
+    void DropPendingKeys(std::string_view why);   // ClearPending and flush, when there is anything
     bool FlushStore(std::string_view what);
     void SaveToFile(int world, const std::string& record, bool refresh);
     void SaveToStore(int world, const std::string& record);

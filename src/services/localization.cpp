@@ -217,9 +217,14 @@ std::optional<int> LanguageFromCode(std::string_view code) {
 int LanguageFromSystem(std::string_view systemLanguage) {
     const std::string text = AsciiLower(systemLanguage);
     const std::string lang = text.substr(0, text.find_first_of("_-.@ "));
-    const std::string rest = text.substr(lang.size());
-    const bool traditional = rest.find("tw") != std::string::npos || rest.find("hk") != std::string::npos ||
-                             rest.find("mo") != std::string::npos || rest.find("hant") != std::string::npos;
+    bool traditional = false;   // zh_TW, zh_HK, zh-Hant ...: any later part naming it
+    size_t start = lang.size();
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of("_-.@ ", start + 1), text.size());
+        const std::string_view part = std::string_view(text).substr(start + 1, end - start - 1);
+        traditional = traditional || part == "tw" || part == "hk" || part == "mo" || part == "hant";
+        start = end;
+    }
     static constexpr std::pair<std::string_view, Language> kNames[] = {
         {"fr", Language::FR}, {"french", Language::FR}, {"de", Language::DE}, {"german", Language::DE},
         {"el", Language::GR}, {"greek", Language::GR}, {"it", Language::IT}, {"italian", Language::IT},
@@ -282,17 +287,9 @@ bool Localization::LoadTable(std::string_view fileText, std::string_view sourceN
     const auto note = [&](size_t line, std::string_view what) {
         if (problems++ == 0) first = fmt::format("line {}: {}", line, what);
     };
-    std::vector<int> columns;   // language id of each column, -1 for the key column and unknown ones
-    if (!lines.empty()) {
-        const auto header = Split(lines.front().second, '\t');
-        for (size_t c = 0; c < header.size(); ++c) {
-            const auto id = c == 0 ? std::nullopt : LanguageFromCode(header[c]);
-            const bool repeated = id && std::find(available_.begin(), available_.end(), *id) != available_.end();
-            if (c > 0 && (!id || repeated)) note(lines.front().first, fmt::format("column '{}' is not a new language", header[c]));
-            columns.push_back(id && !repeated ? *id : -1);
-            if (id && !repeated) available_.push_back(*id);
-        }
-    }
+    std::string problem;
+    const std::vector<int> columns = lines.empty() ? std::vector<int>() : ParseHeader(lines.front().second, problem);
+    if (!problem.empty()) note(lines.front().first, problem);
     for (size_t i = 1; i < lines.size(); ++i) {
         const auto& [number, line] = lines[i];
         if (line.starts_with('#')) continue;
@@ -305,6 +302,20 @@ bool Localization::LoadTable(std::string_view fileText, std::string_view sourceN
     if (available_.empty()) note(1, "no language column");
     if (problems > 0) Log::Warn("localization: {}: {} problem(s), first at {}", sourceName, problems, first);
     return !available_.empty();
+}
+
+// The language of each column, -1 for the key column and for names that are not a new language.
+std::vector<int> Localization::ParseHeader(std::string_view line, std::string& problem) {
+    const auto header = Split(line, '\t');
+    std::vector<int> columns{-1};
+    for (size_t c = 1; c < header.size(); ++c) {
+        const auto id = LanguageFromCode(header[c]);
+        const bool fresh = id && std::find(available_.begin(), available_.end(), *id) == available_.end();
+        if (!fresh && problem.empty()) problem = fmt::format("column '{}' is not a new language", header[c]);
+        columns.push_back(fresh ? *id : -1);
+        if (fresh) available_.push_back(*id);
+    }
+    return columns;
 }
 
 std::string_view Localization::ParseEntry(std::string_view line, const std::vector<int>& columns) {

@@ -63,6 +63,7 @@ private:
 
     const std::string* Find(int language, std::string_view key) const;
     void Notify();
+    std::vector<int> ParseHeader(std::string_view line, std::string& problem);   // column languages
     std::string_view ParseEntry(std::string_view line, const std::vector<int>& columns);   // a problem, or empty
 
     KeyValueStore& store_;

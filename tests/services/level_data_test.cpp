@@ -317,6 +317,28 @@ TEST_F(SaveFaultTest, AFileChangedAfterAnInterruptedSaveIsPutBackAsItWas) {
     EXPECT_EQ(next.levels.LoadWorldRecord(2), kWorld2);
 }
 
+TEST_F(SaveFaultTest, ARepairThatCannotBeWrittenWaitsForTheNextStart) {
+    Prepare();
+    const std::string before = FileBytes();
+    {
+        FaultyFileSystem faulty(*disk_);
+        GameStart run(faulty, dir_);
+        faulty.SetPartialWrites(true);
+        faulty.FailAt(FsOp::WriteAt, 1, FaultMode::Crash);   // a torn slot: "40,4" over "2,2,"
+        run.levels.SaveWorldRecord(1, 40, 41, 0, true);
+    }
+    ASSERT_NE(FileBytes(), before);
+    {
+        FaultyFileSystem faulty(*disk_);
+        faulty.FailAt(FsOp::Rename, 1, FaultMode::FromThen);
+        GameStart run(faulty, dir_);
+        EXPECT_FALSE(run.levels.VerifyLevelData(false));
+        EXPECT_FALSE(FileBytes().empty());   // not emptied for want of a rename
+    }
+    GameStart next(*disk_, dir_);
+    EXPECT_EQ(FileBytes(), before);
+}
+
 TEST_F(SaveFaultTest, AForgedSaveRecordDoesNotSaveAnEditedFile) {
     Prepare();
     std::string edited = FileBytes();

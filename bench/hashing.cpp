@@ -1,0 +1,67 @@
+// The layout path's hashing: XxHash32 next to libxxhash's XXH32 on the same bytes in the same
+// run (goal: at least 0.9x its throughput at 32 B and 0.95x at 1 KiB), and the wall draw of
+// the largest level, PickDistinctHashed(0, 227, 114, key) (goal: at most 15 us).
+#include "gameplay/level_layout.h"
+#include "services/build_settings.h"
+#include "services/hashing.h"
+#include "services/xx_hash32.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#ifdef TS_HAVE_LIBXXHASH
+#include <xxhash.h>
+#endif
+
+namespace {
+
+std::vector<unsigned char> Bytes(size_t size) {
+    std::vector<unsigned char> bytes(size);
+    uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    return bytes;
+}
+
+void BM_XxHash32(benchmark::State& state) {
+    const auto bytes = Bytes(static_cast<size_t>(state.range(0)));
+    const ts::XxHash32 hash(ts::DefaultBuildSettings().hashSeed);
+    for (auto _ : state) {
+        const unsigned char* p = bytes.data();
+        benchmark::DoNotOptimize(p);   // the bytes are opaque to the compiler, as in the game
+        benchmark::DoNotOptimize(hash.Hash(p, bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_XxHash32)->Arg(32)->Arg(1024);
+
+#ifdef TS_HAVE_LIBXXHASH
+void BM_LibXxh32(benchmark::State& state) {
+    const auto bytes = Bytes(static_cast<size_t>(state.range(0)));
+    const uint32_t seed = ts::DefaultBuildSettings().hashSeed;
+    for (auto _ : state) {
+        const unsigned char* p = bytes.data();
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(XXH32(p, bytes.size(), seed));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LibXxh32)->Arg(32)->Arg(1024);
+#endif
+
+void BM_PickDistinctHashed_Level100(benchmark::State& state) {
+    const std::string key = ts::LevelDescription(1, 100, ts::DefaultBuildSettings().packId) + " BoxPosIds ";
+    for (auto _ : state) benchmark::DoNotOptimize(ts::PickDistinctHashed(0, 227, 114, key));
+}
+BENCHMARK(BM_PickDistinctHashed_Level100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,404 @@
+#include "app/autoplay_bot.h"
+
+#include "content/game_content.h"
+#include "content/play_content.h"
+#include "gameplay/block_manager.h"
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "platform/headless/headless_game.h"
+#include "platform/store/key_value_store.h"
+#include "services/global_helper.h"
+#include "services/persisted_keys.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace ts {
+namespace {
+
+constexpr int kMaxSamples = 96;
+constexpr float kTurnPause = 0.35f;       // seconds between turns made only for dots
+constexpr float kEndWait = 6;             // longest wait for the end of an attempt to settle
+
+// Where the stick's contact sphere is, in world space.
+struct Contact {
+    Vec3 center{0};
+    float radius = 0;
+};
+
+bool StickContact(const PlayerController& play, Contact& out) {
+    const Object* stick = play.stick.get();
+    if (!stick) return false;
+    for (const auto& c : stick->Components()) {
+        const auto* col = dynamic_cast<const Collider*>(c.get());
+        if (!col || !col->detectsContacts || !col->IsAlive()) continue;
+        const Vec3 s = col->transform().LossyScale();
+        out.center = col->transform().TransformPoint(col->center);
+        out.radius = col->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        return true;
+    }
+    return false;
+}
+
+// The stick's contact centre in the cells' container space, every `step` seconds from now; the
+// direction flips once at `turnAt`.
+int PredictPath(const PlayerController& play, int direction, float seconds, float step, float turnAt,
+                const Vec3& world, std::array<Vec3, kMaxSamples>& out) {
+    const Object* container = play.cellContainer.get();
+    if (!container) return 0;
+    Vec3 spin = play.spinVectors[1] * play.spinSpeed;
+    spin.y *= static_cast<float>(direction);
+    Vec3 turned = spin;
+    turned.y = -turned.y;
+    const Quat stepTurn = EulerToQuat(spin * step), stepTurned = EulerToQuat(turned * step);   // about world axes
+    Quat r = container->transform.Rotation();
+    const Vec3 rel = world - container->transform.Position();
+    int n = 0;
+    for (float t = step; t <= seconds + 1e-4f && n < kMaxSamples; t += step) {
+        r = glm::normalize((t > turnAt ? stepTurned : stepTurn) * r);
+        out[static_cast<size_t>(n++)] = glm::inverse(r) * rel;
+    }
+    return n;
+}
+
+float Ease01(float x) { return EaseValue(Ease::OutQuad, std::clamp(x, 0.f, 1.f)); }
+
+// The wall's local scale `t` seconds from now, from its cell's state and timer; false when the
+// cell shows no wall then.
+bool WallScaleAt(const BlockManager& cell, const Object& wall, float t, Vec3& scale) {
+    using B = BlockManager;
+    const float tau = cell.stateTimer;
+    switch (cell.cellState) {
+        case B::kWall: scale = wall.transform.LocalScale(); return wall.ActiveSelf();
+        case B::kRaising: {
+            const float e = B::kRaiseTime - tau + t;
+            const float xy = Ease01(e / B::kSpreadTime);
+            scale = {xy, xy, Ease01(e / B::kRaiseTime)};
+            return true;
+        }
+        case B::kSinking: {
+            const float z = 1 - (1 - B::kSunkDepth) * Ease01((B::kSinkTime - tau + t) / B::kSinkTime);
+            scale = {1, 1, std::min(z, wall.transform.LocalScale().z)};
+            return true;
+        }
+        case B::kDot: {
+            if (t <= tau) return false;
+            const float e = t - tau;
+            const float xy = Ease01(e / B::kSpreadTime);
+            scale = {xy, xy, Ease01(e / B::kRaiseTime)};
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Squared distance from a point (in the cell's frame) to an axis-aligned box.
+float BoxDistanceSq(Vec3 p, Vec3 center, Vec3 half) {
+    const Vec3 d = glm::max(glm::abs(p - center) - half, Vec3(0));
+    return glm::dot(d, d);
+}
+
+bool WallTouches(const BlockManager& cell, float t, Vec3 stickInContainer, float reach) {
+    const Object* wall = cell.wallPart.get();
+    if (!wall) return false;
+    const Collider* box = wall->Get<Collider>();
+    if (!box) return false;
+    Vec3 ws;
+    if (!WallScaleAt(cell, *wall, t, ws)) return false;
+    const Transform& ct = cell.object().transform;
+    const Vec3 cellScale = ct.LocalScale();
+    const Vec3 p = glm::inverse(ct.LocalRotation()) * (stickInContainer - ct.LocalPosition());
+    const Vec3 k = ws * cellScale;
+    const Vec3 center = wall->transform.LocalPosition() * cellScale + box->center * k;
+    const Vec3 half = glm::abs(box->size * 0.5f * k);
+    return BoxDistanceSq(p, center, half) <= reach * reach;
+}
+
+}  // namespace
+
+std::string AttemptLine(int number, const AttemptResult& r) {
+    return fmt::format("attempt {}: world {} level {} score {} seconds {:.2f} result {}", number, r.world, r.level,
+                       r.score, r.seconds, r.success ? "success" : "crash");
+}
+
+std::string SummaryLine(const std::vector<AttemptResult>& results) {
+    int won = 0, best = 0;
+    float seconds = 0;
+    for (const AttemptResult& r : results) {
+        won += r.success ? 1 : 0;
+        best = std::max(best, r.score);
+        seconds += r.seconds;
+    }
+    const auto n = static_cast<int>(results.size());
+    return fmt::format("autoplay: {} attempts, {} won, {} crashed, best score {}, mean seconds {:.2f}", n, won, n - won,
+                       best, n > 0 ? seconds / static_cast<float>(n) : 0.f);
+}
+
+bool AutoplayBot::CollectCandidates(float seconds) {
+    candidates_.clear();
+    if (candidates_.capacity() == 0) candidates_.reserve(512);
+    const PlayerController* play = PlayerController::Instance.get();
+    Contact contact;
+    if (!play || !play->cellContainer || !StickContact(*play, contact)) return false;
+    contactCenter_ = contact.center;
+    contactRadius_ = contact.radius;
+    const Object& container = *play->cellContainer;
+    const Vec3 here = glm::inverse(container.transform.Rotation()) * (contact.center - container.transform.Position());
+    const float speed = glm::length(play->spinVectors[1]) * play->spinSpeed * 0.01745329f * glm::length(here);
+    const float reach = speed * seconds + 4;   // cells farther never matter
+    for (const Ref<BlockManager>& ref : play->cells) {
+        const BlockManager* cell = ref.get();
+        if (!cell || cell->cellState <= 0) continue;
+        if (cell->cellState == BlockManager::kDot && cell->stateTimer > seconds) continue;
+        if (glm::distance(cell->object().transform.LocalPosition(), here) > reach) continue;
+        candidates_.push_back(cell);
+    }
+    return true;
+}
+
+float AutoplayBot::Survival(int direction, float seconds, float turnAt) const {
+    const PlayerController* play = PlayerController::Instance.get();
+    if (!play) return kNever;
+    std::array<Vec3, kMaxSamples> path;
+    const int n = PredictPath(*play, direction, seconds, sampleStep, turnAt, contactCenter_, path);
+    const BlockManager* stick = play->stickBlock.get();
+    const float shieldLeft = stick && stick->Shielded() ? stick->stateTimer : 0;
+    const float reach = contactRadius_ + safetyMargin;
+    for (int i = 0; i < n; ++i) {
+        const float t = sampleStep * static_cast<float>(i + 1);
+        if (t < shieldLeft - 0.05f) continue;
+        for (const BlockManager* cell : candidates_)
+            if (WallTouches(*cell, t, path[static_cast<size_t>(i)], reach)) return t;
+    }
+    return kNever;
+}
+
+float AutoplayBot::TimeToWall(int direction, float seconds, float turnAt) {
+    if (!CollectCandidates(seconds)) return kNever;
+    return Survival(direction, seconds, turnAt);
+}
+
+// The longest the stick lasts holding `direction`, or turning once at some later moment.
+float AutoplayBot::BestSurvival(int direction) {
+    float best = Survival(direction, horizon, kNever);
+    for (float at = 0.15f; best != kNever && at < horizon * 0.8f; at += 0.15f)
+        best = std::max(best, Survival(direction, horizon, at));
+    return best;
+}
+
+int AutoplayBot::DotsAhead(int direction, float seconds) const {
+    const PlayerController* play = PlayerController::Instance.get();
+    Contact contact;
+    if (!play || !StickContact(*play, contact)) return 0;
+    std::array<Vec3, kMaxSamples> path;
+    const int n = PredictPath(*play, direction, seconds, sampleStep, kNever, contact.center, path);
+    int dots = 0;
+    for (const Ref<BlockManager>& ref : play->cells) {
+        const BlockManager* cell = ref.get();
+        if (!cell || cell->cellState != BlockManager::kDot || !cell->dotPart || !cell->dotPart->ActiveSelf()) continue;
+        const Transform& ct = cell->object().transform;
+        const Vec3 dot = ct.LocalPosition() + ct.LocalRotation() * (cell->dotPart->transform.LocalPosition() * ct.LocalScale());
+        const Collider* col = cell->dotPart->Get<Collider>();
+        const float reach = contact.radius + (col ? col->radius : 0.3f);
+        for (int i = 0; i < n; ++i)
+            if (glm::distance(dot, path[static_cast<size_t>(i)]) <= reach) {
+                ++dots;
+                break;
+            }
+    }
+    return dots;
+}
+
+void AutoplayBot::Tap() {
+    E().input.PointerPress(E().screen.Size() * 0.5f);
+    pressed_ = true;
+}
+
+void AutoplayBot::ChooseWorldAndLevel() const {
+    KeyValueStore& prefs = Prefs();
+    if (world >= 0) {
+        prefs.SetInt(keys::kWorld.name, world);
+        prefs.SetInt(keys::kWorldMax.name, std::max(world, prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing)));
+        prefs.Flush();
+    }
+    if (level >= 1) {
+        const int w = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
+        const WorldRecord rec = GlobalHelper::LoadWorldRecord(w);
+        const int l = std::min(level, PlayerController::kLastLevel);
+        const int maxLevel = std::max(l, rec.maxLevel);
+        GlobalHelper::SaveWorldRecord(w, l, maxLevel, maxLevel == rec.maxLevel ? rec.frontierAttempts : 0, true);
+    }
+}
+
+// As the restart button does it.
+void AutoplayBot::BeginAttempt(MainController& mc, PlayerController& play) {
+    ChooseWorldAndLevel();
+    mc.gameState = MainController::kOver;
+    mc.startAllowed = 1;
+    play.StartAttempt();
+    phase_ = Phase::WaitBuilt;
+    phaseStart_ = GameTime().Elapsed();
+}
+
+void AutoplayBot::Steer(const PlayerController& play) {
+    const BlockManager* stick = play.stickBlock.get();
+    const double now = GameTime().Elapsed();
+    if (!stick || now - runStart_ > giveUpSeconds || !CollectCandidates(horizon)) return;
+    const int d = stick->direction;
+    const float keep = BestSurvival(d);
+    const float turn = BestSurvival(-d);
+    if (keep != kNever || turn != kNever) {
+        if (turn > keep + sampleStep) {   // turning lasts longer
+            Tap();
+            lastTurn_ = now;
+        }
+        return;
+    }
+    if (now - lastTurn_ < kTurnPause || Survival(-d, horizon, kNever) != kNever) return;
+    if (DotsAhead(-d, dotHorizon) > DotsAhead(d, dotHorizon) + 1) {   // both ways are clear: toward dots
+        Tap();
+        lastTurn_ = now;
+    }
+}
+
+void AutoplayBot::FinishAttempt(const PlayerController& play) {
+    AttemptResult r;
+    r.world = PlayerController::currentWorld;
+    r.level = PlayerController::currentLevel;
+    r.score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;
+    r.seconds = static_cast<float>(runEnd_ - runStart_);
+    r.success = play.succeeded == 1;
+    results.push_back(r);
+    if (onAttemptEnd) onAttemptEnd(static_cast<int>(results.size()), r);
+}
+
+void AutoplayBot::Update() {
+    if (pressed_) {   // a tap lasts one frame
+        E().input.PointerRelease(E().screen.Size() * 0.5f);
+        pressed_ = false;
+        return;
+    }
+    MainController* mc = MainController::Instance.get();
+    PlayerController* play = PlayerController::Instance.get();
+    const double now = GameTime().Elapsed();
+    if (!mc || !play || E().scenes.ActiveName() != "MainScene") {
+        phase_ = phase_ == Phase::Done ? Phase::Done : Phase::WaitScene;
+        phaseStart_ = now;
+        return;
+    }
+    switch (phase_) {
+        case Phase::WaitScene:
+            if (now - phaseStart_ > 0.1) BeginAttempt(*mc, *play);
+            break;
+        case Phase::WaitBuilt:
+            if (mc->gameState != MainController::kReady || play->playPhase != 0) {
+                phaseStart_ = now;   // the pause counts from the moment the level is ready
+            } else if (now - phaseStart_ >= startDelay) {
+                Tap();
+                phase_ = Phase::Playing;
+                runStart_ = lastTurn_ = now;
+            }
+            break;
+        case Phase::Playing:
+            if (mc->gameState > 0) {
+                Steer(*play);
+                break;
+            }
+            runEnd_ = now;
+            phase_ = Phase::WaitEnd;
+            phaseStart_ = now;
+            break;
+        case Phase::WaitEnd:
+            if (mc->currentPanel != 1 && mc->currentPanel != 2 && now - phaseStart_ < kEndWait) break;
+            FinishAttempt(*play);
+            if (attempts > 0 && static_cast<int>(results.size()) >= attempts) phase_ = Phase::Done;
+            else BeginAttempt(*mc, *play);
+            break;
+        case Phase::Done: break;
+    }
+}
+
+}  // namespace ts
+
+// ---- Runs --------------------------------------------------------------------------------------
+
+namespace ts {
+namespace {
+
+void EnsurePlayScene(Engine& engine) {
+    RegisterGameContent(engine);
+    if (!engine.scenes.Has("MainScene")) RegisterPlayScene(engine);
+}
+
+}  // namespace
+
+std::string AutoplayScratchDirectory(uint64_t seed) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    for (int k = 0; k < 1000; ++k) {
+        const fs::path p = base / fmt::format("tapsphere-autoplay-{}-{}-{}", ::getpid(), seed, k);
+        if (fs::create_directories(p, ec)) return p.string();
+    }
+    return (base / "tapsphere-autoplay").string();
+}
+
+AutoplayBot& AddAutoplayBot(Engine& engine) {
+    Object& o = engine.world.Create("AutoplayBot");
+    engine.world.KeepOnLoad(o);
+    return o.Add<AutoplayBot>();
+}
+
+int RunAutoplayHeadless(const AutoplayRun& run) {
+    const bool scratch = run.dataDirectory.empty();
+    HeadlessOptions h;
+    h.dataDirectory = scratch ? AutoplayScratchDirectory(run.seed) : run.dataDirectory;
+    h.seed = run.seed;
+    h.developerMode = run.developerMode;
+    int exitCode = 0;
+    {
+        HeadlessGame game(h);
+        Engine& engine = game.engine();
+        EnsurePlayScene(engine);
+        AutoplayBot& bot = AddAutoplayBot(engine);
+        bot.attempts = run.attempts;
+        bot.world = run.world;
+        bot.level = run.level;
+        bot.onAttemptEnd = [](int n, const AttemptResult& r) { std::printf("%s\n", AttemptLine(n, r).c_str()); };
+        const Ref<AutoplayBot> botRef(&bot);
+        engine.scenes.Load("MainScene");
+        const double limit = (bot.giveUpSeconds + 30) * run.attempts;
+        while (botRef && !botRef->Finished() && engine.time.Elapsed() < limit && !engine.QuitRequested()) game.Frame();
+        if (!botRef || !botRef->Finished()) {
+            std::fprintf(stderr, "tapsphere: autoplay did not finish its attempts\n");
+            exitCode = 1;
+        }
+        std::printf("%s\n", SummaryLine(botRef ? botRef->results : std::vector<AttemptResult>{}).c_str());
+        engine.Quit();
+    }
+    if (scratch) {
+        std::error_code ec;
+        std::filesystem::remove_all(h.dataDirectory, ec);
+    }
+    return exitCode;
+}
+
+void StartAttractMode(Engine& engine, int world, int level) {
+    EnsurePlayScene(engine);
+    AutoplayBot& bot = AddAutoplayBot(engine);
+    bot.attempts = 0;
+    bot.world = world;
+    bot.level = level;
+    engine.scenes.Load("MainScene");
+}
+
+}  // namespace ts

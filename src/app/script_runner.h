@@ -1,0 +1,78 @@
+#pragma once
+// Drives the game as a player would, from a script of lines "SECONDS ACTION [ARG]":
+//   2.0 click ^play          the enabled button whose label shows that key (or the object of that name)
+//   3.5 tap                  a tap in the middle of the screen ("tap X,Y": at that canvas point)
+//   4   key Escape           a key press (Space, Enter, Escape, Back, GamepadA, GamepadB, ...)
+//   6   screenshot shot.png  the frame just drawn, as a PNG
+//   9   quit
+// SECONDS counts from the first frame; lines run in order, one press at a time. Blank lines and
+// lines starting with '#' are skipped. A line that cannot be carried out stops the run with its
+// line number. The runner is called once per frame, after the frame, in the window, under Xvfb
+// and headless alike.
+#include "platform/engine/math.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+class Engine;
+enum class Key;
+
+class ScriptRunner {
+public:
+    enum class State { Running, Finished, Quit, Failed };
+    struct Line {
+        int number = 0;
+        double seconds = 0;
+        std::string action, arg;
+    };
+
+    // nullopt and "line N: ..." in `error` for a script that does not parse.
+    static std::optional<ScriptRunner> Parse(std::string_view text, std::string& error);
+    static std::optional<ScriptRunner> LoadFile(const std::string& path, std::string& error);
+    static std::optional<Key> KeyByName(std::string_view name);   // case-insensitive; "Enter" is Return
+
+    State AfterFrame(Engine& engine);            // the lines that are due; input for the next frame
+    State state() const { return state_; }
+    const std::string& Error() const { return error_; }   // "script line N: ..." once Failed
+    const std::vector<Line>& Lines() const { return lines_; }
+
+private:
+    bool Run(Engine& engine, const Line& line);  // false: failed, error_ set
+    bool Fail(const Line& line, std::string message);
+    bool Press(Engine& engine, Vec2 canvasPoint);
+    void ReleasePending(Engine& engine);
+
+    std::vector<Line> lines_;
+    size_t next_ = 0;
+    double start_ = -1;
+    State state_ = State::Running;
+    std::string error_;
+    bool pointerHeld_ = false;
+    Vec2 heldAt_{0, 0};
+    std::optional<Key> keyHeld_;
+};
+
+// What --lang and --script add to a run: the language set as the language list would, once the
+// content exists, and the script driven after every frame. Its errors go to stderr.
+class PlayerSession {
+public:
+    // False with a message in `error` for an unknown language code or a script that does not load.
+    bool Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error);
+    void Boot(Engine& engine);                  // after the content is registered
+    void AfterFrame(Engine& engine);            // the script's lines; a failed line asks the game to quit
+    bool HasScript() const { return script_.has_value(); }
+    bool Done() const;                          // the script quit, finished or failed
+    bool Failed() const { return script_ && script_->state() == ScriptRunner::State::Failed; }
+
+    static std::optional<std::string> LanguageCode(std::string_view code);   // "de", "ZH_CN" -> "DE", "ZH"
+
+private:
+    std::string language_;
+    std::optional<ScriptRunner> script_;
+};
+
+}  // namespace ts

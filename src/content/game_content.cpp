@@ -1,0 +1,32 @@
+#include "content/game_content.h"
+
+#include "content/intro_scene.h"
+#include "content/main_scene.h"
+#include "content/play_content.h"
+#include "content/selection_placeholders.h"
+#include "content/sounds.h"
+#include "content/sprites.h"
+#include "platform/engine/engine.h"
+#include "scenes/btn_manager.h"
+#include "services/global_helper.h"
+
+namespace ts {
+
+void RegisterGameContent(Engine& engine) {
+    RegisterPlayContent(engine);   // materials, cells, sticks, effects
+    RegisterSprites(engine.resources);
+    RegisterSounds(engine.resources);
+    RegisterIntroTemplates(engine);
+    RegisterMainSceneTemplates(engine);
+    engine.scenes.Register("IntroScene", BuildIntroScene);
+    engine.scenes.Register("MainScene", BuildMainScene);
+    engine.scenes.Register("LevelScene", BuildLevelScenePlaceholder);
+    engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
+    engine.scenes.Register("StoreScene", BuildStoreScenePlaceholder);
+    // A message window's button carries an action id of the scene it was shown in.
+    GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };
+}
+
+void StartGame(Engine& engine) { engine.scenes.Load("IntroScene"); }
+
+}  // namespace ts

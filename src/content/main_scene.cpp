@@ -1,0 +1,292 @@
+#include "content/main_scene.h"
+
+#include "content/global_objects.h"
+#include "content/play_content.h"
+#include "content/sounds.h"
+#include "content/sprites.h"
+#include "content/ui_content.h"
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "gameplay/sound_manager.h"
+#include "scenes/btn_manager.h"
+#include "scenes/main_scene_controller.h"
+#include "services/localization_service.h"
+#include "services/screen_shot.h"
+#include "services/vexa_global_config.h"
+#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/vexa_p2p_net.h"
+
+#include <fmt/format.h>
+
+namespace ts {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kMainCanvasOrder = 10;
+
+ButtonParts RoundIconButton(World& w, Object* parent, std::string name, Place place, const char* icon, Color fill = kSecondary) {
+    ButtonStyle style;
+    style.fill = fill;
+    style.icon = icon;
+    style.radius = place.size.y * 0.5f;
+    return MakeButton(w, parent, std::move(name), place, style);
+}
+
+ButtonParts BarButton(World& w, Object* parent, std::string name, Place place, const char* icon, const char* label) {
+    ButtonStyle style;
+    style.icon = icon;
+    style.label = label;
+    style.fontSize = 30;
+    style.iconAbove = true;
+    style.radius = 44;
+    return MakeButton(w, parent, std::move(name), place, style);
+}
+
+ButtonParts PlayButton(World& w, Object* parent, std::string name, Place place) {
+    ButtonStyle style;
+    style.fill = kPrimary;
+    style.icon = "Btn_Play";
+    style.label = "^play";
+    style.fontSize = 62;
+    style.radius = place.size.y * 0.5f;
+    ButtonParts b = MakeButton(w, parent, std::move(name), place, style);
+    b.manager->actionId = 2;
+    return b;
+}
+
+Object& Panel(World& w, Object& canvas, const char* name) { return Node(w, &canvas, name, Fill()); }
+
+// ---- Panel 0: the coin bar ---------------------------------------------------------------------
+
+Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
+    Object& panel = Panel(w, canvas, "CoinBar");
+    Image& pill = MakePanelImage(w, &panel, "Coins", At({1, 1}, {-36, -64}, {290, 96}, {1, 0.5f}), kSecondary, 48);
+    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
+    Text& label = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "00", 54, kInk, TextAlign::MiddleRight);
+    label.bold = true;
+    main.coinLabel = &label;
+    return panel;
+}
+
+// ---- Panel 1: home -----------------------------------------------------------------------------
+
+Object& BuildHome(World& w, Object& canvas, MainController& main) {
+    Object& panel = Panel(w, canvas, "Home");
+    Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
+    title.bold = true;
+    MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
+    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 0}, {0, 590}, {580, 176}));
+    main.playButtons.push_back(play.button);
+
+    struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
+    const Entry row[] = {{"HomeLevels", "Btn_Levels", "^levels", 3, -1}, {"HomeSticks", "Btn_Sticks", "^sticks", 2, -1},
+                         {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", 0, 8}, {"HomeStore", "Btn_Store", "^store", 4, -1}};
+    for (int i = 0; i < 4; ++i) {
+        ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 300}, {218, 200}),
+                                  row[i].icon, row[i].label);
+        b.manager->targetScene = row[i].target;
+        b.manager->panelToOpen = row[i].panel;
+    }
+    RoundIconButton(w, &panel, "HomeSettings", At({0, 1}, {96, -96}, {124, 124}), "Btn_Settings").manager->actionId = 10;
+    return panel;
+}
+
+// ---- Panel 2: the in-game display ----------------------------------------------------------------
+
+Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
+    Object& panel = Panel(w, canvas, "InGame");
+    RoundIconButton(w, &panel, "RestartButton", At({0, 1}, {96, -96}, {124, 124}), "Btn_Restart").manager->actionId = 49;
+    play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {0, -72}, {420, 70}), " ", 44, kInkDim);
+    Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
+    remaining.bold = true;
+    play.remainingLabel = &remaining;
+    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
+    hint.manager->actionId = 50;
+    play.hintButton = hint.button;
+    return panel;
+}
+
+// ---- Panel 3: the continue offer -----------------------------------------------------------------
+
+Image& Countdown(World& w, Object& button, float inset) {
+    Image& ring = MakeImage(w, &button, "Countdown", Fill({-inset, -inset}, {-inset, -inset}), kInk, RingSprite(E().resources));
+    ring.fillMethod = FillMethod::Radial360;
+    ring.fillOrigin = 2;
+    return ring;
+}
+
+Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
+    Object& panel = Panel(w, canvas, "ContinueOffer");
+    Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 0.5f}, {0, 430}, {960, 120}), "^continue_question", 84);
+    title.bold = true;
+
+    ButtonStyle primaryStyle;
+    primaryStyle.fill = kPrimary;
+    primaryStyle.icon = "Btn_WatchAd0";
+    primaryStyle.radius = 210;
+    ButtonParts primary = MakeButton(w, &panel, "ContinuePrimary", At({0.5f, 0.5f}, {0, 110}, {420, 420}), primaryStyle);
+    main.adCountdownImage = &Countdown(w, *primary.root, 22);
+
+    ButtonStyle secondaryStyle;
+    secondaryStyle.icon = "Btn_CoinContinue";
+    secondaryStyle.radius = 150;
+    ButtonParts secondary = MakeButton(w, &panel, "ContinueSecondary", At({0.5f, 0.5f}, {0, -290}, {300, 300}), secondaryStyle);
+    main.coinCountdownImage = &Countdown(w, *secondary.root, 16);
+    Image& price = MakeImage(w, secondary.root, "PriceCoin", At({0.5f, 0}, {-44, -52}, {64, 64}), kInk, Icon("Coin"));
+    main.coinPriceImage = &price;
+    MakeLabel(w, secondary.root, "Price", At({0.5f, 0}, {70, -52}, {120, 64}),
+              fmt::format("{}", VexaGlobalConfig::Current().continueCost), 48, kGold, TextAlign::MiddleLeft).bold = true;
+
+    ButtonStyle skip;
+    skip.label = "^no_thanks";
+    skip.fontSize = 44;
+    MakeButton(w, &panel, "NoThanks", At({0.5f, 0.5f}, {0, -620}, {440, 116}), skip).manager->actionId = 20;
+    return panel;
+}
+
+// ---- Panel 4: the result -------------------------------------------------------------------------
+
+void BuildEndlessGroup(World& w, Object& panel, MainController& main) {
+    Object& group = Node(w, &panel, "EndlessResult", At({0.5f, 0.5f}, {0, 330}, {960, 360}));
+    auto stat = [&](const char* name, float x, const char* key) -> Text& {
+        Image& card = MakePanelImage(w, &group, name, At({0.5f, 0.5f}, {x, 50}, {420, 220}), kSecondary, 40);
+        MakeLabel(w, &card.object(), "Caption", At({0.5f, 1}, {0, -44}, {400, 60}), key, 36, kInkDim);
+        Text& value = MakeLabel(w, &card.object(), "Value", At({0.5f, 0}, {0, 78}, {400, 120}), "000", 90);
+        value.bold = true;
+        return value;
+    };
+    main.bestLabel = &stat("Best", -230, "^best");
+    main.launchBestLabel = &stat("SessionBest", 230, "^session_best");
+    Text& record = MakeLabel(w, &group, "Record", At({0.5f, 0.5f}, {0, -130}, {960, 80}), "^high_score", 50, kGold);
+    record.bold = true;
+    main.recordLabel = &record;
+    main.endlessResultGroup = &group;
+}
+
+void BuildResultBar(World& w, Object& panel, MainController& main) {
+    Object& bar = Node(w, &panel, "ResultBar", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1024, 250}});
+    struct Entry { const char* name; const char* icon; const char* label; int target; };
+    const Entry row[] = {{"ResultLevels", "Btn_Levels", "^levels", 3}, {"ResultSticks", "Btn_Sticks", "^sticks", 2},
+                         {"ResultStore", "Btn_Store", "^store", 4}};
+    Object* made[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ButtonParts b = BarButton(w, &bar, row[i].name, At({0.5f, 0}, {-300.f + 300.f * static_cast<float>(i), 130}, {250, 200}),
+                                  row[i].icon, row[i].label);
+        b.manager->targetScene = row[i].target;
+        made[i] = b.root;
+    }
+    main.levelButton = made[0];
+    main.stickButton = made[1];
+    main.thirdHomeButton = made[2];
+}
+
+Object& BuildResult(World& w, Object& canvas, MainController& main) {
+    Object& panel = Panel(w, canvas, "Result");
+    main.resultHeader = &MakeLabel(w, &panel, "Header", At({0.5f, 1}, {0, -340}, {900, 70}), "^result", 46, kInkDim);
+    Object& levelGroup = Node(w, &panel, "LevelResult", At({0.5f, 0.5f}, {0, 380}, {980, 200}));
+    Text& title = MakeLabel(w, &levelGroup, "Title", Fill(), "^game_over", 100);
+    title.bold = true;
+    title.object().Get<LocalizedText>()->letterStyle = LetterStyle::Upper;
+    main.resultTitle = &title;
+    main.levelResultGroup = &levelGroup;
+    BuildEndlessGroup(w, panel, main);
+
+    ButtonParts play = PlayButton(w, &panel, "ResultPlayButton", At({0.5f, 0.5f}, {0, -60}, {580, 176}));
+    main.playButtons.push_back(play.button);
+    const std::pair<const char*, int> icons[] = {{"Btn_Home", 1}, {"Btn_Share", 12}, {"Btn_Leaderboard", 11}};
+    const char* names[] = {"ResultHome", "ResultShare", "ResultLeaderboard"};
+    for (int i = 0; i < 3; ++i) {
+        ButtonParts b = RoundIconButton(w, &panel, names[i], At({0.5f, 0.5f}, {-210.f + 210.f * static_cast<float>(i), -300}, {156, 156}),
+                                        icons[i].first);
+        b.manager->actionId = icons[i].second;
+    }
+    BuildResultBar(w, panel, main);
+    return panel;
+}
+
+// ---- Panel 7: the start hint ---------------------------------------------------------------------
+
+Object& BuildStartHint(World& w, Object& canvas) {
+    Object& panel = Panel(w, canvas, "StartHint");
+    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -360}, {960, 120}), "^tap_to_start", 76);
+    tap.bold = true;
+    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -460}, {960, 80}), "^tap_to_turn", 40, kInkDim);
+    E().tweens.Fade(tap, 0.35f, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
+    return panel;
+}
+
+void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>>& panels) {
+    Object& o = w.Create("TwoPlayer");
+    o.Add<VexaP2PNet>();
+    PlayerP2PNet& match = o.Add<PlayerP2PNet>();
+    if (Object* lobby = panels[8].get()) {
+        match.lobbyPanel = lobby->FindChild("Lobby");
+        match.waitingPanel = lobby->FindChild("Lobby/Waiting");
+    }
+    if (Object* join = panels[9].get()) {
+        if (Object* name = join->FindChild("NameField")) match.nameField = name->Get<TextField>();
+        if (Object* room = join->FindChild("RoomField/Text")) match.joinRoomIdText = room->Get<Text>();
+    }
+    (void)main;
+}
+
+}  // namespace
+
+void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
+    Object& canvas = MakeCanvas(w, "MainUi", kMainCanvasOrder);
+    std::vector<Ref<Object>> panels(12);
+    // Created in drawing order: the in-game display lies under everything, the overlays on top.
+    panels[2] = &BuildHud(w, canvas, play);
+    panels[7] = &BuildStartHint(w, canvas);
+    panels[4] = &BuildResult(w, canvas, main);
+    panels[3] = &BuildContinueOffer(w, canvas, main);
+    panels[1] = &BuildHome(w, canvas, main);
+    panels[0] = &BuildCoinBar(w, canvas, main);
+    panels[11] = &mainscene::BuildMatchPanel(w, canvas, main);
+    panels[8] = &mainscene::BuildLobbyPanel(w, canvas, main);
+    panels[9] = &mainscene::BuildJoinPanel(w, canvas, main);
+    panels[10] = &mainscene::BuildRoomPanel(w, canvas, main);
+    panels[5] = &mainscene::BuildPopupPanel(w, canvas, main);
+    panels[6] = &mainscene::BuildLanguagePanel(w, canvas, main);
+    mainscene::BuildHintPanel(w, canvas, main, play);
+    mainscene::BuildMessageBox(w, canvas, main);
+    main.panels = panels;
+    for (int id = 1; id < 12; ++id)
+        if (panels[static_cast<size_t>(id)]) panels[static_cast<size_t>(id)]->SetActive(false);
+    main.coinFlyTemplate = E().resources.LoadPrefab(kCoinFlyPath);
+    main.plusTextTemplate = E().resources.LoadPrefab(kPlusTextPath);
+    main.languageButtonTemplate = E().resources.LoadPrefab(kLanguageRowPath);
+    main.successColor = {0.45f, 1, 0.6f, 1};
+    main.gameOverColor = kWarm;
+    main.currentLanguageColor = kPrimary;
+    main.disabledColor = {1, 1, 1, 0.3f};
+    main.priceDisabledColor = {1, 1, 1, 0.3f};
+    main.unavailableColor = {1, 1, 1, 0.3f};
+    WireTwoPlayer(w, main, panels);
+    // Escape: the overlays' closers (added with them) first; on the result it goes home.
+    if (Object* home = panels[4]->FindChild("ResultHome")) main.backButtons.emplace_back(home->Get<Button>());
+    w.Create("MainSceneController").Add<MainSceneController>();
+}
+
+void BuildMainScene(World& w) {
+    // The persistent objects come from the opening scene; these copies only serve a main scene
+    // that was loaded first (they destroy themselves when the originals exist).
+    AddGlobalObjects(w);
+    w.Create("ScoreManager").Add<ScoreManager>();
+    Object& sound = w.Create("SoundManager");
+    sound.Add<AudioSource>();
+    sound.Add<AudioSource>().loop = true;
+    ApplySounds(sound.Add<SoundManager>(), E().resources);
+
+    Object& controllers = BuildPlayWorld(w);
+    PlayerController* play = controllers.Get<PlayerController>();
+    MainController* main = w.First<MainController>();
+    if (!play || !main) return;
+    if (play->sceneCamera) play->sceneCamera->object().Add<ScreenShot>();
+    BuildMainSceneUi(w, *main, *play);
+}
+
+}  // namespace ts

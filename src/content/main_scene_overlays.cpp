@@ -1,0 +1,246 @@
+// The main scene's overlays: the pop-up, the language list, the two-player panels, the hint panel,
+// the message box, and the templates the panels instantiate.
+#include "content/main_scene.h"
+#include "content/sprites.h"
+#include "content/ui_content.h"
+#include "gameplay/earned_coins_manager.h"
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "scenes/btn_manager.h"
+#include "scenes/vexa_panel_maker.h"
+
+namespace ts {
+
+using namespace ui;
+
+namespace {
+
+constexpr Color kOpaqueBack{0.05f, 0.06f, 0.10f, 1};
+constexpr float kLanguageRow = 132;
+constexpr int kLanguagesPerPage = 7;
+
+// A full-screen shade that also keeps clicks from the panels beneath.
+void Shade(World& w, Object& panel, Color color = kShade) { AddImage(Node(w, &panel, "Shade", Fill()), color, nullptr, true); }
+
+Object& Card(World& w, Object& panel, Vec2 size, const char* titleKey) {
+    Image& card = MakePanelImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, size), kCard, 48);
+    card.raycastTarget = true;
+    Text& title = MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -80}, {size.x - 160, 100}), titleKey, 62);
+    title.bold = true;
+    return card.object();
+}
+
+ButtonParts WideButton(World& w, Object& parent, std::string name, float y, const char* icon, const char* label, Color fill = kSecondary) {
+    ButtonStyle style;
+    style.fill = fill;
+    style.icon = icon ? icon : "";
+    style.label = label;
+    style.fontSize = 44;
+    style.radius = 56;
+    return MakeButton(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 116}), style);
+}
+
+ButtonParts CloseButton(World& w, Object& card, std::string name, MainController& main) {
+    ButtonStyle style;
+    style.icon = "Btn_Close";
+    style.radius = 50;
+    ButtonParts b = MakeButton(w, &card, std::move(name), At({1, 1}, {-70, -70}, {100, 100}), style);
+    main.backButtons.emplace_back(b.button);
+    return b;
+}
+
+TextField& Field(World& w, Object& parent, std::string name, float y, size_t maxLength) {
+    Image& back = MakePanelImage(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 110}), {1, 1, 1, 0.12f}, 30);
+    back.raycastTarget = true;
+    TextField& field = back.object().Add<TextField>();
+    field.maxLength = maxLength;
+    field.label = &MakeLabel(w, &back.object(), "Text", Fill({30, 0}, {30, 0}), "", 46, kInk, TextAlign::MiddleLeft);
+    return field;
+}
+
+Object& BuildCoinFly(World& w) {
+    Object& root = Node(w, nullptr, "CoinFly", At({1, 1}, {-186, -170}, {300, 100}));
+    auto& earned = root.Add<EarnedCoinsManager>();
+    Image& mover = MakePanelImage(w, &root, "Mover", At({0.5f, 0.5f}, {0, 0}, {300, 100}), kSecondary, 50);
+    MakeImage(w, &mover.object(), "Coin", At({0, 0.5f}, {56, 0}, {78, 78}), kInk, Icon("Coin"));
+    Text& amount = MakeLabel(w, &mover.object(), "Amount", Fill({110, 0}, {24, 0}), "+0", 56, kGold, TextAlign::MiddleLeft);
+    amount.bold = true;
+    earned.movingPart = &mover.object();
+    earned.amountLabel = &amount;
+    earned.exitDirection = EarnedCoinsManager::kUp;
+    return root;
+}
+
+Object& BuildPlusText(World& w) {
+    Object& root = Node(w, nullptr, "PlusText", At({1, 1}, {-186, -170}, {300, 100}));
+    Text& t = root.Add<Text>();
+    t.SetText("+0");
+    t.fontSize = 60;
+    t.color = kGold;
+    t.bold = true;
+    return root;
+}
+
+Object& BuildLanguageRow(World& w) {
+    ButtonStyle style;
+    style.radius = 52;
+    style.label = "";
+    ButtonParts b = MakeButton(w, nullptr, "LanguageRow", {{0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 0}, {740, kLanguageRow - 22}}, style);
+    Text& label = MakeLabel(w, b.root, "Text", Fill({30, 0}, {30, 0}), "", 48);
+    label.bold = true;
+    return *b.root;
+}
+
+Object& BuildLanguagePage(World& w) { return Node(w, nullptr, "Page", {{0, 0}, {0, 0}, {0.5f, 0}, {0, 0}, {1024, 1000}}); }
+
+}  // namespace
+
+void RegisterMainSceneTemplates(Engine& engine) {
+    Resources& r = engine.resources;
+    r.AddPrefab(kCoinFlyPath, Prefab{BuildCoinFly});
+    r.AddPrefab(kPlusTextPath, Prefab{BuildPlusText});
+    r.AddPrefab(kLanguageRowPath, Prefab{BuildLanguageRow});
+    r.AddPrefab(kLanguagePagePath, Prefab{BuildLanguagePage});
+}
+
+namespace mainscene {
+
+Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "Popup", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 1060}, "^settings");
+    ButtonParts sound = WideButton(w, card, "SoundButton", -230, "Btn_SoundOn", "^sound");
+    sound.manager->actionId = 15;
+    sound.manager->soundMode = BtnManager::kSilent;   // the action plays the click unless all sound went off
+    WideButton(w, card, "LanguageButton", -366, "Btn_Language", "^language").manager->panelToOpen = 6;
+    WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = 11;
+    WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = 12;
+    WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = 13;
+    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = 5;
+    CloseButton(w, card, "PopupClose", main).manager->panelToOpen = MainController::kBackRulePanel;
+    return panel;
+}
+
+// Rows scroll under the header and footer, which are drawn after them and hide what spills over.
+Object& BuildLanguagePanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "LanguageList", Fill());
+    Shade(w, panel, kOpaqueBack);
+    Object& root = Node(w, &panel, "ListRoot", Fill({0, 250}, {0, 230}));
+    Object& content = Node(w, &root, "Content", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {1024, 0}});
+    auto& list = root.Add<VexaPanelMaker>();
+    list.panelRoot = &root;
+    list.content = &content;
+    list.pageTemplate = E().resources.LoadPrefab(kLanguagePagePath);
+    list.itemsPerPage = kLanguagesPerPage;
+    list.pageWidth = 1024;
+    list.direction = -1;
+    main.languageList = &list;
+    main.languageRowHeight = kLanguageRow;
+
+    Object& header = Node(w, &panel, "Header", Band(1, -115, 230));
+    AddImage(header, kOpaqueBack, nullptr, true);
+    MakeLabel(w, &header, "Title", Fill(), "^language", 64).bold = true;
+    Object& footer = Node(w, &panel, "Footer", Band(0, 125, 250));
+    AddImage(footer, kOpaqueBack, nullptr, true);
+    ButtonStyle done;
+    done.fill = kPrimary;
+    done.icon = "Btn_Done";
+    done.label = "^ok";
+    done.radius = 58;
+    ButtonParts close = MakeButton(w, &footer, "LanguageClose", At({0.5f, 0.5f}, {0, 0}, {440, 116}), done);
+    close.manager->actionId = 599;
+    main.backButtons.emplace_back(close.button);
+    return panel;
+}
+
+Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "TwoPlayerLobby", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 880}, "^two_players");
+    WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = 100;
+    WideButton(w, card, "CreateRoom", -376, "Btn_Plus", "^create_room").manager->actionId = 102;
+    WideButton(w, card, "JoinRoom", -512, "Btn_Link", "^join_room").manager->actionId = 101;
+    Object& lobby = Node(w, &card, "Lobby", At({0.5f, 0}, {0, 150}, {700, 160}));
+    Object& waiting = Node(w, &lobby, "Waiting", Fill());
+    MakeLabel(w, &waiting, "Text", Fill(), "^searching", 44, kInkDim);
+    CloseButton(w, card, "LobbyBack", main).manager->panelToOpen = 0;
+    return panel;
+}
+
+Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "JoinRoomPanel", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 980}, "^join_room");
+    MakeLabel(w, &card, "NameCaption", At({0.5f, 1}, {0, -200}, {700, 60}), "^your_name", 38, kInkDim, TextAlign::MiddleLeft);
+    Field(w, card, "NameField", -280, 16);
+    MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -400}, {700, 60}), "^room_id_label", 38, kInkDim, TextAlign::MiddleLeft);
+    Field(w, card, "RoomField", -480, 20);
+    WideButton(w, card, "JoinButton", -680, "Btn_Link", "^join_room", kPrimary).manager->actionId = 103;
+    CloseButton(w, card, "JoinBack", main).manager->actionId = 98;
+    return panel;
+}
+
+Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "RoomPanel", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 1100}, "^room");
+    MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -190}, {700, 60}), "^room_id_label", 38, kInkDim);
+    MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {0, -260}, {700, 80}), "-", 60, kGold).bold = true;
+    MakeLabel(w, &card, "PlayersCaption", At({0.5f, 1}, {0, -350}, {700, 60}), "^players", 38, kInkDim);
+    MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -520}, {700, 260}), "", 40);
+    WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = 104;
+    WideButton(w, card, "StartRoom", -866, "Btn_Play", "^start", kPrimary).manager->actionId = 105;
+    CloseButton(w, card, "LeaveRoom", main).manager->actionId = 99;
+    return panel;
+}
+
+Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
+    Object& panel = Node(w, &canvas, "MatchDisplay", Fill());
+    Image& bar = MakePanelImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
+    MakeLabel(w, &bar.object(), "Caption", Fill({30, 0}, {150, 0}), "^opponent", 40, kInkDim, TextAlign::MiddleLeft);
+    MakeLabel(w, &bar.object(), "Score", Fill({370, 0}, {30, 0}), "0", 56, kInk, TextAlign::MiddleRight).bold = true;
+    MakeLabel(w, &panel, "Result", At({0.5f, 0.5f}, {0, 200}, {900, 120}), "", 80).bold = true;
+    ButtonStyle leave;
+    leave.icon = "Btn_Close";
+    leave.radius = 50;
+    ButtonParts b = MakeButton(w, &panel, "LeaveMatch", At({1, 1}, {-96, -230}, {100, 100}), leave);
+    b.manager->actionId = 99;
+    main.backButtons.emplace_back(b.button);
+    return panel;
+}
+
+Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerController& play) {
+    Object& panel = Node(w, &canvas, "HintPanel", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 860}, "^hints");
+    play.hintCountLabel = &MakeLabel(w, &card, "HintCount", At({0.5f, 1}, {0, -230}, {600, 120}), "0", 96, kGold);
+    MakeLabel(w, &card, "HintHelp", At({0.5f, 1}, {0, -340}, {700, 90}), "^hint_help", 36, kInkDim);
+    ButtonParts buy = WideButton(w, card, "BuyHints", -490, "Coin", "^buy_hints");
+    buy.manager->actionId = 51;
+    play.buyHintsImage = buy.icon;
+    play.hintPriceLabel = &MakeLabel(w, buy.root, "Price", At({1, 0.5f}, {-80, 0}, {140, 80}), "C-10", 38, kGold);
+    ButtonParts video = WideButton(w, card, "HintVideo", -640, "Btn_WatchAd0", "^hint_for_video");
+    video.manager->actionId = 52;
+    play.videoHintsImage = video.icon;
+    CloseButton(w, card, "HintClose", main).manager->actionId = 50;
+    play.hintPanel = &panel;
+    return panel;
+}
+
+Object& BuildMessageBox(World& w, Object& canvas, MainController& main) {
+    Object& box = Node(w, &canvas, "MessageBox", Fill());
+    Shade(w, box);
+    // Part 0, the two-player rules: its child "Text" has its "@" filled in when shown.
+    Object& rules = Card(w, box, {860, 860}, "^two_players");
+    rules.name = "Rules";
+    MakeLabel(w, &rules, "Text", Fill({70, 220}, {70, 190}), "^two_player_rules", 44);
+    WideButton(w, rules, "RulesOk", -730, "Btn_Done", "^ok", kPrimary).manager->actionId = 47;
+    CloseButton(w, rules, "RulesClose", main).manager->actionId = 48;
+    main.messageBox = &box;
+    main.messageParts = {Ref<Object>(&rules)};
+    box.SetActive(false);
+    return box;
+}
+
+}  // namespace mainscene
+}  // namespace ts

@@ -1,0 +1,31 @@
+#pragma once
+// The game's flat icons and interface shapes, drawn by our own code into textures at start-up:
+// anti-aliased circles, rounded rectangles, triangles and strokes composed into glyph-like icons.
+// Icons are white (tinted by their image's colour) unless they carry their own colours, like the
+// coin. They are registered under "Zorvik/Images/Btn/<name>".
+#include "platform/engine/math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+struct Sprite;
+struct Texture;
+class Resources;
+
+inline constexpr const char* kButtonSpritePrefix = "Zorvik/Images/Btn/";
+
+// Every icon name the content uses (SpeedFast, SpeedNormal, Btn_WatchAd0, Btn_CoinContinue,
+// Btn_SoundOn, Btn_SoundOff, Btn_MusicOff, Btn_Arcade, Btn_Done, Btn_Play, Btn_Home ...).
+const std::vector<std::string>& IconNames();
+std::shared_ptr<Texture> DrawIcon(const std::string& name, int pixels);   // empty texture for an unknown name
+void RegisterSprites(Resources& resources);                               // every icon and shape
+
+// Interface shapes, made once per size and kept in the resources.
+std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float radius);   // white, canvas units
+std::shared_ptr<Sprite> CircleSprite(Resources& resources);               // white disc
+std::shared_ptr<Sprite> RingSprite(Resources& resources);                 // white ring, for radial countdowns
+
+}  // namespace ts

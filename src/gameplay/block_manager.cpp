@@ -1,0 +1,151 @@
+#include "gameplay/block_manager.h"
+
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "gameplay/sound_manager.h"
+
+namespace ts {
+namespace {
+
+int GameState() {
+    return MainController::Instance ? MainController::Instance->gameState : MainController::kMenu;
+}
+
+}  // namespace
+
+void BlockManager::ShowPart(const Ref<Object>& part, bool shown) {
+    if (part) part->SetActive(shown);
+}
+
+void BlockManager::SetCellState(int n) {
+    if (IsStick()) {
+        if (n != kRaising) return;
+        cellState = kRaising;
+        stateTimer = kShieldTime;
+        return;
+    }
+    if (role != kCell) return;
+    if (n == kCurrentState) n = cellState;
+    if (n != kDot && n != kWall) return;
+    cellState = n;
+    stateTimer = n == kDot ? kDotLife : kWallLife;
+    ShowPart(dotPart, n == kDot);
+    ShowPart(wallPart, n == kWall);
+}
+
+void BlockManager::StopWallTweens() {
+    for (TweenId& id : wallTweens_) {
+        if (id) E().tweens.Kill(id);
+        id = {};
+    }
+}
+
+void BlockManager::KeepWallTween(TweenRef tween) {
+    for (TweenId& id : wallTweens_)
+        if (!id || !E().tweens.IsActive(id)) {
+            id = tween.Id();
+            return;
+        }
+    E().tweens.Kill(wallTweens_[0]);   // never more than two at once; the older one gives way
+    wallTweens_[0] = wallTweens_[1];
+    wallTweens_[1] = tween.Id();
+}
+
+void BlockManager::BeginRaise(BlockManager& block) {
+    block.cellState = kRaising;
+    block.stateTimer = kRaiseTime;
+    if (Object* wall = block.wallPart.get()) {
+        wall->SetActive(true);
+        Tweens& tweens = E().tweens;
+        block.StopWallTweens();
+        wall->transform.SetLocalScale({0, 0, 0});
+        block.KeepWallTween(tweens.Scale(*wall, {1, 1, 0}, kSpreadTime, axes::XY));
+        block.KeepWallTween(tweens.Scale(*wall, {0, 0, 1}, block.stateTimer, axes::Z));
+    }
+    SinkFirstWall();
+}
+
+void BlockManager::SinkFirstWall() {
+    PlayerController* play = PlayerController::Instance.get();
+    if (!play) return;
+    for (const Ref<BlockManager>& ref : play->cells) {
+        BlockManager* cell = ref.get();
+        if (!cell || cell->cellState != kWall) continue;
+        cell->cellState = kSinking;
+        cell->stateTimer = kSinkTime;
+        if (Object* wall = cell->wallPart.get()) {
+            wall->SetActive(true);
+            cell->StopWallTweens();
+            cell->KeepWallTween(E().tweens.Scale(*wall, {0, 0, kSunkDepth}, kSinkTime, axes::Z));
+        }
+        return;
+    }
+}
+
+void BlockManager::Update() {
+    if (role != kCell && !IsStick()) return;
+    if (GameState() <= 0) return;
+    const float dt = GameTime().Delta();
+    if (role == kCell) UpdateCell(dt);
+    else UpdateStick(dt);
+}
+
+void BlockManager::UpdateCell(float dt) {
+    stateTimer -= dt;
+    if (stateTimer > 0) return;
+    switch (cellState) {
+        case kDot: BeginRaise(*this); break;            // an uncollected dot turns into a wall
+        case kRaising: SetCellState(kWall); break;      // the wall stands
+        case kSinking: SetCellState(kDot); break;       // the sunk wall gives way to a dot
+        default: break;                                 // cleared and standing walls just count on
+    }
+}
+
+void BlockManager::UpdateStick(float dt) {
+    if (cellState != kRaising) return;
+    stateTimer -= dt;
+    if (stateTimer <= 0) cellState = kDot;              // the shield ends
+}
+
+void BlockManager::OnContactBegin(Collider& mine, Collider& other) {
+    if (!IsStick()) return;                             // only the stick reacts
+    BlockManager* touched = other.object().Get<BlockManager>();
+    if (!touched || cellState < 0 || touched->cellState < 0) return;
+    if (touched->role == role) {                        // stick against stick: never again
+        E().physics.IgnorePair(mine, other);
+        return;
+    }
+    if (GameState() != MainController::kRunning) return;
+    if (touched->role == kWallPart) {
+        if (!Shielded() && PlayerController::Instance) PlayerController::Instance->FailAttempt();
+    } else if (touched->role == kDotPart) {
+        Collect(*touched);
+    }
+}
+
+void BlockManager::Collect(BlockManager& dot) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->collectSound, false, true, 1);
+    if (ScoreManager::Instance) ScoreManager::Instance->AddScore(1);
+    PlayerController* play = PlayerController::Instance.get();
+    if (play && play->collectEffectTemplate && dot.dotPart) {
+        World& world = object().world();
+        if (Object* effect = world.Instantiate(play->collectEffectTemplate, object().Parent())) {
+            effect->transform.SetPosition(dot.dotPart->transform.Position());
+            Ref<Object> fx(effect);
+            E().tweens.Move(*effect, transform().Position(), 0.25f).OnComplete([fx] {
+                if (!fx) return;
+                if (auto* particles = fx->GetInChildren<ParticleSystem>()) particles->Play();
+                if (Object* first = fx->Child(0)) fx->world().Destroy(first);
+            });
+            world.Destroy(effect, 5);
+        }
+    }
+    ShowPart(dot.dotPart, false);                       // it cannot be touched again until it shows anew
+    // The raise belongs to the dot's cell: raising the part block itself would leave the cell a
+    // dot whose timer later regrows the standing wall from nothing and sinks a second wall.
+    BlockManager* cell = dot.object().Parent() ? dot.object().Parent()->Get<BlockManager>() : nullptr;
+    BeginRaise(cell && cell->role == kCell ? *cell : dot);
+}
+
+}  // namespace ts

@@ -1,0 +1,309 @@
+// The main controller's panels with content: the coins for play time, the result panel, the
+// continue offer, the language list and the two-player entry.
+#include "gameplay/earned_coins_manager.h"
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "gameplay/sound_manager.h"
+#include "platform/store/key_value_store.h"
+#include "scenes/vexa_panel_maker.h"
+#include "services/global_game_helper.h"
+#include "services/global_helper.h"
+#include "services/global_market_helper.h"
+#include "services/localization_service.h"
+#include "services/persisted_keys.h"
+#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/vexa_p2p_net.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace ts {
+
+namespace {
+
+constexpr float kPlusTextLife = 2.5f;
+constexpr const char* kWatchAdSprite = "Zorvik/Images/Btn/Btn_WatchAd0";
+constexpr const char* kCoinContinueSprite = "Zorvik/Images/Btn/Btn_CoinContinue";
+
+bool Solo() { return !PlayerController::Instance || PlayerController::Instance->isTwoPlayer == 0; }
+bool RoomPlay() { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
+
+// A label that shows a translated key (an empty key shows nothing).
+void ShowKey(const Ref<Text>& label, std::string key, LetterStyle style = LetterStyle::Unchanged) {
+    if (!label) return;
+    if (auto* localized = label->object().Get<LocalizedText>()) {
+        localized->letterStyle = style;
+        localized->SetKey(std::move(key));
+        return;
+    }
+    label->SetText(ApplyLetterStyle(LocalizationService::Lookup(key), style));
+}
+
+Image* ChildImage(Object* button) {
+    Object* child = button ? button->FindChild("Image") : nullptr;
+    return child ? child->Get<Image>() : nullptr;
+}
+
+void SetSprite(Object* button, const char* path) {
+    if (Image* image = ChildImage(button))
+        if (auto sprite = E().resources.LoadSprite(path)) image->sprite = sprite;
+}
+
+// The jump of a home button that wants to be noticed: one hop of 30 per second, for ever.
+void JumpInPlace(Object& button) {
+    E().tweens.Jump(button, {0, 0, 0}, 30, 1, 1).SetRelative().SetLoops(-1);
+}
+
+void ReturnHome(const Ref<Object>& button, Vec3 home) {
+    if (!button) return;
+    E().tweens.Complete(*button);
+    button->transform.SetLocalPosition(home);
+}
+
+}  // namespace
+
+// ---- Coins for play time -----------------------------------------------------------------------
+
+// One coin for every full 10 s of running play; the rest carries over to the next attempt.
+void MainController::PayPlayTime() {
+    if (playClock < 10) {
+        AddCoins(0);
+        return;
+    }
+    const int coins = static_cast<int>(std::floor(playClock / 10));
+    playClock -= 10.f * static_cast<float>(coins);
+    AddCoins(coins);
+    const bool shown = Solo() || !VexaP2PNet::Instance || VexaP2PNet::Instance->matchMode != 1;
+    if (coins > 0 && shown) ShowEarnedCoins(coins);
+}
+
+void MainController::ShowEarnedCoins(int coins) {
+    Object* bar = Panel(0);
+    World& world = object().world();
+    if (coinFlyTemplate) {
+        if (Object* notice = world.Instantiate(coinFlyTemplate, bar))
+            if (auto* earned = notice->GetInChildren<EarnedCoinsManager>(true)) earned->SetAmount(coins);
+        return;
+    }
+    if (Object* plus = world.Instantiate(plusTextTemplate, bar)) {
+        if (auto* text = plus->GetInChildren<Text>(true)) text->SetText(fmt::format("+{}", coins));
+        world.Destroy(plus, kPlusTextLife);
+    }
+}
+
+// ---- Result panel ------------------------------------------------------------------------------
+
+void MainController::OpenResultPanel(int previousPanel) {
+    TweenBackgroundColor(kNewRandomColor, 3);
+    ShowHomeOrHud(1);
+    ShowResultTexts();
+    if (previousPanel != 1) CountFinishedPlay();
+    if (startAllowed < 1) StartRoutine(EnableStartLater());
+    PlaceHomeButtons();
+}
+
+void MainController::ShowResultTexts() {
+    PlayerController* play = PlayerController::Instance.get();
+    const int world = PlayerController::currentWorld;
+    const bool levelPlay = world >= 1 && Solo() && PlayerController::currentLevel != PlayerController::kLastLevel;
+    Color color = Color::White().WithAlpha(0);
+    if (levelPlay) color = (play && play->succeeded == 1 ? successColor : gameOverColor).WithAlpha(0);
+    if (levelResultGroup) levelResultGroup->SetActive(levelPlay);
+    if (endlessResultGroup) endlessResultGroup->SetActive(!levelPlay);
+    Tweens& tweens = E().tweens;
+    if (resultHeader) {
+        tweens.Kill(*resultHeader);
+        resultHeader->color = color;
+        tweens.Fade(*resultHeader, 1, 1.5f).SetDelay(0.5f);
+    }
+    if (levelPlay) {
+        if (resultTitle) {
+            tweens.Kill(*resultTitle);
+            resultTitle->color = color;
+            tweens.Fade(*resultTitle, 1, 1.5f);
+            ShowKey(resultTitle, play && play->succeeded == 1 ? "^success" : "^game_over", LetterStyle::Upper);
+        }
+        return;
+    }
+    const ScoreManager* score = ScoreManager::Instance.get();
+    int best = score ? score->bestAtStart : 0, launchBest = score ? score->launchBestAtStart : 0;
+    if (RoomPlay() && PlayerP2PNet::Instance) {
+        best = PlayerP2PNet::Instance->gamesPlayed;
+        launchBest = PlayerP2PNet::Instance->gamesWon;
+    }
+    if (bestLabel) bestLabel->SetText(fmt::format("{:03}", best));
+    if (launchBestLabel) launchBestLabel->SetText(fmt::format("{:03}", launchBest));
+    std::string record;
+    if (score && score->score > score->launchBestAtStart)
+        record = score->score > score->bestAtStart ? "^high_score" : "^high_score_now";
+    ShowKey(recordLabel, record);
+}
+
+// Once per finished play, however often the result panel opens for it.
+void MainController::CountFinishedPlay() {
+    const ScoreManager* score = ScoreManager::Instance.get();
+    if (score && score->score > score->launchBestAtStart) GlobalMarketHelper::ReportScore(0, score->score);
+    GlobalHelper::CountPlay();
+    if (GlobalHelper::IsInterstitialDue()) GlobalHelper::ShowInterstitial();
+}
+
+Routine MainController::EnableStartLater() {
+    co_await Wait(kStartRefusalSeconds);
+    EnableStart();
+}
+
+// The level and stick buttons come back to their places; the one that has something new for the
+// player jumps.
+void MainController::PlaceHomeButtons() {
+    const int helpUsed = Prefs().GetInt(keys::kHelpLevelUsed.name, keys::kHelpLevelUsed.missing);
+    const int coins = GlobalHelper::GetCoins();
+    int levelHelpState = 0;
+    if (helpUsed > 0) levelHelpState = helpUsed;
+    else if (GlobalHelper::GetPlayCount() < 3 || coins < GlobalGameHelper::WorldUnlockPrice(1)) levelHelpState = -1;
+    ReturnHome(levelButton, levelButtonHome);
+    const bool levelJumps = levelHelpState == 0 && levelButton;
+    if (levelJumps) JumpInPlace(*levelButton);
+    ReturnHome(stickButton, stickButtonHome);
+    if (!stickButton) return;
+    if (Object* bar = stickButton->Parent()) {
+        if (RectTransform* r = bar->rect()) {
+            Tweens& tweens = E().tweens;
+            tweens.Kill(*bar, false);
+            r->anchoredPosition = {0, -r->Size().y};
+            tweens.AnchorMove(*bar, {0, 0}, 0.5f, axes::Y).SetDelay(0.25f);
+        }
+    }
+    if (!levelJumps && coins >= PlayerController::nextStickPrice) JumpInPlace(*stickButton);
+}
+
+// ---- Continue offer ----------------------------------------------------------------------------
+
+void MainController::OpenContinueOffer() {
+    ShowPanelObject(2);
+    ShowPanelObject(3);
+    Tweens& tweens = E().tweens;
+    if (Object* offer = Panel(3)) {
+        tweens.Kill(*offer, false);
+        Vec3 p = offer->transform.LocalPosition();
+        p.x = -static_cast<float>(GlobalGameHelper::ReferenceWidth);
+        offer->transform.SetLocalPosition(p);
+        tweens.LocalMove(*offer, {0, p.y, p.z}, 0.5f, axes::X).SetEase(Ease::OutBack);
+    }
+    if (!adCountdownImage) return;
+    adCountdownImage->fillAmount = 1;
+    Object* primary = adCountdownImage->object().Parent();
+    Object* secondary = coinCountdownImage ? coinCountdownImage->object().Parent() : nullptr;
+    BtnManager* primaryBtn = primary ? primary->Get<BtnManager>() : nullptr;
+    if (primaryBtn) primaryBtn->actionId = 21;
+    if (BtnManager* b = secondary ? secondary->Get<BtnManager>() : nullptr) b->actionId = 22;
+    SetSprite(primary, kWatchAdSprite);
+    SetSprite(secondary, kCoinContinueSprite);
+
+    const bool video = GlobalHelper::IsRewardedVideoReady();
+    const bool coins = PlayerController::Instance && PlayerController::Instance->CanContinueWithCoins();
+    const bool both = coins && video;
+    if (Button* b = secondary ? secondary->Get<Button>() : nullptr) b->interactable = both;
+    if (Image* image = ChildImage(secondary)) image->color = both ? enabledColor : disabledColor;
+    if (coinPriceImage) coinPriceImage->color = both ? priceEnabledColor : priceDisabledColor;
+    if (!video) {   // the primary button offers the coin continue; the disabled one shows the video
+        SetSprite(primary, kCoinContinueSprite);
+        SetSprite(secondary, kWatchAdSprite);
+        if (primaryBtn) primaryBtn->actionId = 22;
+    }
+    tweens.Kill(*adCountdownImage, false);
+    adCountdownImage->StopAllRoutines();
+    adCountdownImage->StartRoutine(ContinueCountdown());
+    tweens.Fill(*adCountdownImage, 0, kContinueSeconds).SetEase(Ease::Linear);
+}
+
+Routine MainController::ContinueCountdown() {
+    co_await Wait(kContinueSeconds);
+    if (MainController* main = Instance.get()) main->ContinueTimeout();
+}
+
+void MainController::ContinueTimeout() {
+    if (currentPanel != 2) return;
+    if (adCountdownImage) adCountdownImage->StopAllRoutines();
+    if (coinCountdownImage) coinCountdownImage->StopAllRoutines();
+    if (SoundManager* sound = SoundManager::Instance.get(); sound && sound->soundSetting == 0 && sound->musicMode == 2)
+        sound->StopMusic();
+    OpenPanel(1);
+}
+
+// ---- Language list -----------------------------------------------------------------------------
+
+void MainController::OpenLanguageList() {
+    ShowPanelObject(6);
+    VexaPanelMaker* list = languageList.get();
+    if (!list) return;
+    Localization& table = LocalizationService::Get();
+    const std::vector<int>& languages = table.AvailableLanguages();
+    list->Clear();
+    list->pageCount = 0;
+    list->lastItem = static_cast<int>(languages.size());
+    list->pageHeight = languageRowHeight * static_cast<float>(list->itemsPerPage);
+    list->focusItem = 0;
+    for (size_t i = 0; i < languages.size(); ++i)
+        if (languages[i] == table.CurrentLanguage()) list->focusItem = static_cast<int>(i);
+    if (list->panelRoot && list->panelRoot->rect()) list->viewHeight = list->panelRoot->rect()->Size().y;
+    list->inputEnabled = true;
+    list->onBuildPage = [self = Ref<MainController>(this)](int page, const PageObjects& objects) {
+        if (self) self->BuildLanguagePage(page, objects);
+    };
+    list->Build();
+}
+
+void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
+    VexaPanelMaker* list = languageList.get();
+    if (!list || !objects.page) return;
+    Localization& table = LocalizationService::Get();
+    const std::vector<int> languages = table.AvailableLanguages();
+    const int perPage = list->itemsPerPage;
+    for (int a = 0; a < perPage; ++a) {
+        const int item = page * perPage + a;
+        if (item >= list->lastItem || item >= static_cast<int>(languages.size())) break;
+        Object* row = object().world().Instantiate(languageButtonTemplate, objects.page);
+        if (!row) return;
+        if (RectTransform* r = row->rect()) r->anchoredPosition = {0, list->pageHeight - static_cast<float>(a) * languageRowHeight};
+        const int language = languages[static_cast<size_t>(item)];
+        if (Text* text = row->GetInChildren<Text>(true))
+            text->SetText(ToUpperInvariant(table.LookupIn(language, "^language_name")));
+        if (auto* btn = row->Get<BtnManager>()) btn->actionId = 600 + item;
+        if (language == table.CurrentLanguage()) {
+            if (auto* button = row->Get<Button>()) button->interactable = false;
+            if (auto* image = row->Get<Image>()) image->color = currentLanguageColor;
+        }
+    }
+}
+
+// ---- Two-player entry --------------------------------------------------------------------------
+
+// The rules are shown once; after that the lobby opens and the service is reached.
+void MainController::OpenTwoPlayerEntry() {
+    KeyValueStore& prefs = Prefs();
+    if (prefs.GetInt(keys::kHelpP2PRuleReaded.name, keys::kHelpP2PRuleReaded.missing) != 0) {
+        ShowPanelObject(8);
+        if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
+        return;
+    }
+    prefs.SetInt(keys::kHelpP2PRuleReaded.name, 1);
+    prefs.Flush();
+    ShowMessage(0);
+}
+
+void MainController::FillRulesMargin() {
+    if (messageParts.empty() || !messageParts[0]) return;
+    Object* textObject = messageParts[0]->FindChild("Text");
+    Text* text = textObject ? textObject->Get<Text>() : nullptr;
+    if (!text) return;
+    if (auto* localized = textObject->Get<LocalizedText>()) localized->Refresh();
+    const int lead = (PlayerP2PNet::Instance ? PlayerP2PNet::Instance->scoreMargin : 3) + 1;
+    std::string filled = text->GetText();
+    for (size_t at = filled.find('@'); at != std::string::npos; at = filled.find('@', at))
+        filled.replace(at, 1, fmt::format("{}", lead));
+    text->SetText(filled);
+}
+
+}  // namespace ts

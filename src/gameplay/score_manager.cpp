@@ -1,0 +1,50 @@
+#include "gameplay/score_manager.h"
+
+#include "platform/store/key_value_store.h"
+#include "services/persisted_keys.h"
+#include "services/vexa_global_config.h"
+
+namespace ts {
+
+void ScoreManager::ResetStatics() {
+    Instance = nullptr;
+    onScoreChanged = [](int) {};
+    onBestChanged = [](int) {};
+}
+
+void ScoreManager::Awake() {
+    ClaimInstance(Instance, *this);
+}
+
+void ScoreManager::Start() {
+    launchBest = 0;
+    ResetCounters();
+}
+
+void ScoreManager::Update() {
+    if (!Instance) Instance = this;
+}
+
+void ScoreManager::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void ScoreManager::ResetCounters() {
+    score = 0;
+    bestScore = bestAtStart = Prefs().GetInt(keys::kHighScore.name, keys::kHighScore.missing);
+    launchBestAtStart = launchBest;
+}
+
+void ScoreManager::AddScore(int n) {
+    score += n;
+    if (onScoreChanged) onScoreChanged(score);
+    if (bestScore < score) {
+        bestScore = score;
+        Prefs().SetInt(keys::kHighScore.name, bestScore);
+        Prefs().Flush();
+        if (onBestChanged) onBestChanged(bestScore);
+    }
+    if (launchBest < score) launchBest = score;
+}
+
+}  // namespace ts

@@ -1,0 +1,248 @@
+#include "platform/ads/desktop_ads.h"
+
+#include "platform/engine/engine.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace ts {
+
+namespace {
+
+constexpr Color kCardColor{0.06f, 0.07f, 0.10f, 0.97f};
+constexpr Color kAccent{0.98f, 0.77f, 0.18f, 1};
+constexpr Color kButtonColor{0.22f, 0.25f, 0.32f, 1};
+
+Object& UiChild(Object& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
+    Object& o = parent.world().Create(name, &parent);
+    auto& r = o.Add<RectTransform>();
+    r.SetAnchors(anchorMin, anchorMax);
+    r.anchoredPosition = position;
+    r.sizeDelta = size;
+    return o;
+}
+
+Text& AddLabel(Object& o, const std::string& text, float size, Color color) {
+    auto& t = o.Add<Text>();
+    t.SetText(text);
+    t.fontSize = size;
+    t.color = color;
+    return t;
+}
+
+Object& MakeCanvas(World& world, const char* name, int sortOrder) {
+    Object& root = world.Create(name);
+    root.Add<RectTransform>().Stretch();
+    root.Add<ts::Canvas>().sortOrder = sortOrder;
+    world.KeepOnLoad(root);   // an ad stays up across a scene change, as a real overlay does
+    return root;
+}
+
+const char* FormatTag(AdFormat f) {
+    return f == AdFormat::RewardedVideo ? "rewarded" : f == AdFormat::Interstitial ? "interstitial" : "banner";
+}
+
+}  // namespace
+
+void DesktopAdsDriver::Update() {
+    if (ads) ads->Tick(Engine::Get().time.Delta());
+}
+
+DesktopAds::DesktopAds(DesktopAdSettings settings) : settings_(settings), rng_(settings.seed | 1) {}
+
+DesktopAds::~DesktopAds() {
+    // The engine may already be gone (its objects with it); only unhook a driver that still lives.
+    if (!Engine::Exists()) return;
+    if (Object* d = driver_.get())
+        if (auto* c = d->Get<DesktopAdsDriver>()) c->ads = nullptr;
+}
+
+void DesktopAds::EnsureDriver() {
+    if (driver_) return;
+    World& world = Engine::Get().world;
+    Object& o = world.Create("DesktopAds");
+    o.Add<DesktopAdsDriver>().ads = this;
+    world.KeepOnLoad(o);
+    driver_ = Ref<Object>(&o);
+}
+
+void DesktopAds::Start(const std::string& accountId, const AdStartOptions&) {
+    if (!settings_.enabled || started_) return;
+    account_ = accountId;
+    started_ = true;
+    networkTimer_ = settings_.networkDelay;
+    EnsureDriver();
+}
+
+bool DesktopAds::Fill() {
+    rng_ = rng_ * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(rng_ >> 11) / static_cast<double>(1ull << 53);
+    return u < settings_.fillRate;
+}
+
+void DesktopAds::Send(AdFormat format, const std::string& event) {
+    auto it = display_.find(format);
+    if (it == display_.end() || !it->second) return;
+    const DisplayListener listener = it->second;
+    listener(event, FormatTag(format));
+}
+
+void DesktopAds::Fetch(AdFormat format) {
+    if (!started_ || format == AdFormat::Banner) return;
+    Slot& s = slots_[format];
+    if (s.available || s.fetching) return;
+    s.fetching = true;
+    s.timer = settings_.fetchDelay;
+    EnsureDriver();
+}
+
+bool DesktopAds::IsAvailable(AdFormat format) {
+    auto it = slots_.find(format);
+    return started_ && it != slots_.end() && it->second.available;
+}
+
+void DesktopAds::Show(AdFormat format) {
+    if (format == AdFormat::Banner || !IsAvailable(format) || card_) {
+        Send(format, ad_events::kFetchedFailed);
+        return;
+    }
+    slots_[format].available = false;
+    OpenCard(format);
+    Send(format, ad_events::kShow);
+    if (format == AdFormat::Interstitial) Send(format, ad_events::kAudioStarting);
+}
+
+void DesktopAds::Tick(float dt) {
+    if (!started_) return;
+    if (networkTimer_ >= 0 && (networkTimer_ -= dt) < 0 && network_) network_("connected");
+    for (auto& [format, s] : slots_) {
+        if (!s.fetching || (s.timer -= dt) > 0) continue;
+        s.fetching = false;
+        s.available = Fill();
+        Send(format, s.available ? ad_events::kAvailable : ad_events::kFetchedFailed);
+    }
+    if (bannerLoading_ && (bannerTimer_ -= dt) <= 0) {
+        bannerLoading_ = false;
+        bannerLoaded_ = true;
+        PlaceBanner();
+        Send(AdFormat::Banner, ad_events::kLoaded);
+    }
+    if (card_) {
+        cardTime_ += dt;
+        UpdateCard();
+    }
+}
+
+// --- Cards ---
+
+void DesktopAds::OpenCard(AdFormat format) {
+    World& world = Engine::Get().world;
+    Object& root = MakeCanvas(world, "AdCard", settings_.sortOrder);
+    Object& bg = UiChild(root, "Background", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    bg.Add<Image>().color = kCardColor;   // takes every tap meant for the game beneath
+    AddLabel(UiChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 120}), "Advertisement", 72, kAccent).bold = true;
+    const char* sub = format == AdFormat::RewardedVideo ? "Watch to the end for your reward" : "A word from our sponsors";
+    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), sub, 36, Color::White());
+    cardCounter_ = Ref<Text>(&AddLabel(UiChild(root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110, Color::White()));
+
+    Object& button = UiChild(root, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {360, 110});
+    button.Add<Image>().color = kButtonColor;
+    auto& b = button.Add<Button>();
+    b.onClick = format == AdFormat::RewardedVideo ? std::function<void()>([this] { Skip(); })
+                                                  : std::function<void()>([this] { CloseInterstitial(); });
+    cardButton_ = Ref<Button>(&b);
+    cardButtonLabel_ = Ref<Text>(&AddLabel(UiChild(button, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 44, Color::White()));
+
+    card_ = Ref<Object>(&root);
+    cardFormat_ = format;
+    cardTime_ = 0;
+    UpdateCard();
+}
+
+void DesktopAds::UpdateCard() {
+    if (cardFormat_ == AdFormat::RewardedVideo) {
+        if (cardTime_ >= settings_.videoSeconds) {
+            CloseCard(ad_events::kVideoComplete);
+            return;
+        }
+        const int left = static_cast<int>(std::ceil(settings_.videoSeconds - cardTime_));
+        if (cardCounter_) cardCounter_->SetText(fmt::format("{}", left));
+        if (cardButtonLabel_) cardButtonLabel_->SetText("Skip");
+        return;
+    }
+    const bool closable = cardTime_ >= settings_.interstitialCloseAfter;
+    const int left = static_cast<int>(std::ceil(settings_.interstitialCloseAfter - cardTime_));
+    if (cardCounter_) cardCounter_->SetText(closable ? "" : fmt::format("{}", left));
+    if (cardButton_) cardButton_->interactable = closable;
+    if (cardButtonLabel_) cardButtonLabel_->SetText(closable ? "Close" : fmt::format("Close in {}", left));
+}
+
+void DesktopAds::CloseCard(const char* result) {
+    const AdFormat format = cardFormat_;
+    if (Object* c = card_.get()) c->world().Destroy(c);
+    card_.reset();
+    if (result) Send(format, result);
+    if (format == AdFormat::Interstitial) Send(format, ad_events::kAudioFinished);
+    Send(format, ad_events::kHide);
+}
+
+void DesktopAds::Skip() {
+    if (card_ && cardFormat_ == AdFormat::RewardedVideo) CloseCard(ad_events::kVideoIncomplete);
+}
+
+void DesktopAds::CloseInterstitial() {
+    if (card_ && cardFormat_ == AdFormat::Interstitial && cardTime_ >= settings_.interstitialCloseAfter)
+        CloseCard(nullptr);
+}
+
+// --- Banner ---
+
+void DesktopAds::ShowBanner(const AdBannerOptions& options) {
+    if (!started_) return;
+    bannerPosition_ = options.position == kBannerTop ? kBannerTop : kBannerBottom;
+    bannerWanted_ = true;
+    if (!bannerLoaded_ && !bannerLoading_) {
+        bannerLoading_ = true;
+        bannerTimer_ = settings_.bannerLoadDelay;
+        EnsureDriver();
+    }
+    PlaceBanner();
+}
+
+void DesktopAds::HideBanner() {
+    bannerWanted_ = false;
+    PlaceBanner();
+}
+
+void DesktopAds::DestroyBanner() {
+    bannerWanted_ = bannerLoading_ = bannerLoaded_ = false;
+    if (Object* b = banner_.get()) b->world().Destroy(b);
+    banner_.reset();
+}
+
+bool DesktopAds::BannerVisible() const {
+    const Object* b = banner_.get();
+    return b && b->ActiveSelf();
+}
+
+void DesktopAds::PlaceBanner() {
+    if (!bannerLoaded_ || !Engine::Exists()) return;
+    if (!banner_) {
+        Object& root = MakeCanvas(Engine::Get().world, "AdBanner", settings_.sortOrder - 1);
+        Object& strip = UiChild(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, 110});
+        strip.Add<Image>().color = kButtonColor;
+        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Advertisement", 40, kAccent);
+        banner_ = Ref<Object>(&root);
+    }
+    Object& root = *banner_;
+    if (Object* strip = root.FindChild("Strip")) {
+        auto* r = strip->rect();
+        const bool top = bannerPosition_ == kBannerTop;
+        r->SetAnchors({0, top ? 1.f : 0.f}, {1, top ? 1.f : 0.f});
+        r->pivot = {0.5f, top ? 1.f : 0.f};
+    }
+    root.SetActive(bannerWanted_);
+}
+
+}  // namespace ts

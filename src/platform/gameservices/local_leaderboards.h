@@ -1,0 +1,43 @@
+#pragma once
+// Leaderboards without a platform service (the desktop): the best value reported to every board
+// is kept in a small file of the data directory, written atomically, and shown on request.
+#include "platform/gameservices/game_services.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace ts {
+
+class FileSystem;
+
+class LocalLeaderboards : public GameServices {
+public:
+    static constexpr const char* kFileName = "Leaderboards.txt";   // one "id<TAB>best" line per board
+
+    LocalLeaderboards(FileSystem& files, const std::string& dataDirectory);
+
+    bool ServicesAvailable() override { return true; }
+    void Authenticate(std::function<void(bool)> done) override { if (done) done(true); }
+    bool IsAuthenticated() const override { return true; }
+    std::string UserName() const override { return {}; }
+    void ReportScore(const std::string& leaderboardId, int64_t value) override;   // kept when above the best
+    void ShowLeaderboards() override { if (onShow) onShow(); }
+    std::string GetCloudValue(const std::string&) override { return {}; }
+    void SetCloudValue(const std::string&, const std::string&) override {}
+
+    std::optional<int64_t> Best(const std::string& leaderboardId) const;
+    const std::string& Path() const { return path_; }
+    std::function<void()> onShow;   // the game shows the boards in its own window
+
+private:
+    void Load();
+    bool Save();
+
+    FileSystem& files_;
+    std::string dir_, path_;
+    std::map<std::string, int64_t> best_;
+};
+
+}  // namespace ts

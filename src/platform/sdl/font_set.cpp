@@ -1,0 +1,143 @@
+#include "platform/sdl/font_set.h"
+
+#include "platform/engine/log.h"
+#include "platform/sdl/text_markup.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace ts {
+
+namespace {
+
+// One loaded configuration for all the look-ups of a start: loading it is the slow part.
+class FontConfig {
+public:
+    FontConfig() : config_(FcInitLoadConfigAndFonts()) {}
+    ~FontConfig() { if (config_) FcConfigDestroy(config_); }
+    FontConfig(const FontConfig&) = delete;
+    FontConfig& operator=(const FontConfig&) = delete;
+
+    std::optional<FontFile> Find(const char* pattern) const {
+        if (!config_) return std::nullopt;
+        FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+        if (!p) return std::nullopt;
+        FcConfigSubstitute(config_, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        std::optional<FontFile> found;
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config_, p, &result)) {
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            int index = 0;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                FcPatternGetString(match, FC_FAMILY, 0, &family);
+                found = FontFile{reinterpret_cast<const char*>(file), index,
+                                 family ? reinterpret_cast<const char*>(family) : ""};
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(p);
+        return found;
+    }
+
+private:
+    FcConfig* config_;
+};
+
+}  // namespace
+
+std::optional<FontFile> FindFontFile(const char* pattern) { return FontConfig().Find(pattern); }
+
+bool IsCjkCodePoint(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0x31F0 && c <= 0x31FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
+}
+
+FontSet::FontSet() {
+    ttf_ = TTF_Init() == 0;
+    if (!ttf_) Log::Warn("text: SDL_ttf did not start: {}", TTF_GetError());
+}
+
+FontSet::~FontSet() {
+    sized_.clear();
+    for (auto& p : probe_) p.reset();
+    if (ttf_) TTF_Quit();
+}
+
+FontSet::FontPtr FontSet::OpenFile(const FontFile& file, int pixelSize) const {
+    if (!ttf_ || file.path.empty()) return nullptr;
+    return FontPtr(TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index));
+}
+
+bool FontSet::Open(std::string& error) {
+    if (!ttf_) {
+        error = "SDL_ttf did not start";
+        return false;
+    }
+    const FontConfig config;
+    if (auto latin = config.Find("DejaVu Sans")) files_[0] = *latin;
+    probe_[0] = OpenFile(files_[0], 16);
+    if (!probe_[0]) {
+        error = "no font for Latin text (DejaVu Sans) was found";
+        return false;
+    }
+    if (auto bold = config.Find("DejaVu Sans:bold"); bold && bold->path != files_[0].path) boldLatin_ = bold;
+    // The first candidate that really draws Chinese, kana and Hangul.
+    for (const char* name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR"}) {
+        auto file = config.Find(name);
+        if (!file) continue;
+        FontPtr f = OpenFile(*file, 16);
+        if (f && TTF_GlyphIsProvided32(f.get(), 0x4E2D) && TTF_GlyphIsProvided32(f.get(), 0x3042) &&
+            TTF_GlyphIsProvided32(f.get(), 0xAC00)) {
+            files_[1] = *file;
+            probe_[1] = std::move(f);
+            break;
+        }
+    }
+    if (!probe_[1]) Log::Warn("text: no CJK font found; Chinese, Japanese and Korean text will show boxes");
+    return true;
+}
+
+bool FontSet::Provides(FontFace face, char32_t cp) const {
+    const auto& p = probe_[static_cast<int>(face)];
+    return p && TTF_GlyphIsProvided32(p.get(), static_cast<Uint32>(cp));
+}
+
+FontFace FontSet::FaceFor(char32_t cp) const {
+    if (HasCjk() && IsCjkCodePoint(cp)) return FontFace::Cjk;
+    if (Provides(FontFace::Latin, cp) || !HasCjk()) return FontFace::Latin;
+    return Provides(FontFace::Cjk, cp) ? FontFace::Cjk : FontFace::Latin;
+}
+
+std::optional<char32_t> FontSet::FirstMissing(std::string_view s) const {
+    for (size_t i = 0; i < s.size();) {
+        const char32_t cp = NextCodePoint(s, i);
+        if (cp == '\n' || cp == '\r' || cp == '\t') continue;
+        if (!Provides(FaceFor(cp), cp)) return cp;
+    }
+    return std::nullopt;
+}
+
+TTF_Font* FontSet::Get(FontFace face, int pixelSize, bool bold, bool italic) {
+    if (face == FontFace::Cjk && !HasCjk()) face = FontFace::Latin;
+    pixelSize = pixelSize < 1 ? 1 : (pixelSize > 512 ? 512 : pixelSize);
+    auto key = std::make_tuple(static_cast<int>(face), pixelSize, bold, italic);
+    auto it = sized_.find(key);
+    if (it != sized_.end()) return it->second.get();
+    const bool boldFile = bold && face == FontFace::Latin && boldLatin_;
+    FontPtr f = OpenFile(boldFile ? *boldLatin_ : files_[static_cast<int>(face)], pixelSize);
+    if (!f) return nullptr;
+    int style = TTF_STYLE_NORMAL;
+    if (bold && !boldFile) style |= TTF_STYLE_BOLD;
+    if (italic) style |= TTF_STYLE_ITALIC;
+    TTF_SetFontStyle(f.get(), style);
+    TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
+    TTF_Font* raw = f.get();
+    sized_.emplace(key, std::move(f));
+    return raw;
+}
+
+}  // namespace ts

@@ -1,0 +1,78 @@
+#include "platform/sdl/sdl_device.h"
+
+#include "platform/engine/log.h"
+
+#include <cstdlib>
+
+namespace ts {
+
+std::string LanguageFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* v : {lcAll, lcMessages, lang}) {
+        if (!v || !*v) continue;
+        const std::string s(v);
+        if (s == "C" || s == "POSIX" || s.starts_with("C.")) continue;   // no language, just bytes
+        return s;
+    }
+    return "en";
+}
+
+void SdlDevice::OpenUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) Log::Warn("could not open {}: {}", url, SDL_GetError());
+}
+
+void SdlDevice::SetClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warn("clipboard: {}", SDL_GetError());
+}
+
+std::string SdlDevice::Clipboard() {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+std::string SdlDevice::SystemLanguage() {
+    return LanguageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+void SdlDevice::ShowNativeMessage(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                                  std::function<void(int)> onButton) {
+    pending_.push_back({title, text, buttons.empty() ? std::vector<std::string>{"OK"} : buttons, std::move(onButton)});
+}
+
+int SdlDevice::Ask(const Dialog& d) const {
+    if (answerAtOnce) {
+        Log::Info("message box \"{}\" answered with \"{}\" (nobody is watching this run)", d.title, d.buttons[0]);
+        return 0;
+    }
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    const int last = static_cast<int>(d.buttons.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+        Uint32 flags = 0;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == last) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({flags, i, d.buttons[static_cast<size_t>(i)].c_str()});
+    }
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, parent,
+                                  d.title.c_str(), d.text.c_str(), static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        Log::Warn("message box could not be shown: {}", SDL_GetError());
+        return 0;
+    }
+    // Closed without a button: the escape choice.
+    return pressed >= 0 ? pressed : last;
+}
+
+bool SdlDevice::ShowPending() {
+    if (pending_.empty()) return false;
+    std::vector<Dialog> now;
+    now.swap(pending_);   // a callback may queue the next dialog
+    for (Dialog& d : now) {
+        const int pressed = Ask(d);
+        if (d.onButton) d.onButton(pressed);
+    }
+    return true;
+}
+
+}  // namespace ts

@@ -1,0 +1,231 @@
+#include "platform/sdl/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts {
+namespace {
+
+bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t'; }
+
+int PixelSize(float size, float pixelsPerUnit) { return std::max(1, static_cast<int>(std::lround(size * pixelsPerUnit))); }
+
+int HorizontalOffset(TextAlign a, int room) {
+    switch (a) {
+        case TextAlign::UpperCenter: case TextAlign::MiddleCenter: case TextAlign::LowerCenter: return room / 2;
+        case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight: return room;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+TTF_Font* TextLayout::FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit) {
+    const TextStyle& s = spans[p.span].style;
+    return fonts_.Get(p.face, PixelSize(s.size, pixelsPerUnit), s.bold, s.italic);
+}
+
+// Words, spaces and line ends; a CJK character is a word of its own, so lines may break around it.
+void TextLayout::Split(const std::vector<TextSpan>& spans) {
+    pieces_.clear();
+    atoms_.clear();
+    AtomKind current = AtomKind::Newline;
+    bool open = false;
+    auto startAtom = [&](AtomKind kind) {
+        atoms_.push_back({kind, pieces_.size(), 0, 0});
+        current = kind;
+        open = true;
+    };
+    auto append = [&](size_t span, FontFace face, char32_t cp) {
+        Atom& atom = atoms_.back();
+        if (atom.pieceCount == 0 || pieces_.back().span != span || pieces_.back().face != face) {
+            pieces_.push_back({span, face, {}, 0});
+            ++atom.pieceCount;
+        }
+        AppendUtf8(pieces_.back().text, cp == '\t' ? U' ' : cp);
+    };
+    for (size_t s = 0; s < spans.size(); ++s) {
+        const std::string& text = spans[s].text;
+        for (size_t i = 0; i < text.size();) {
+            const char32_t cp = NextCodePoint(text, i);
+            if (cp == '\r') continue;
+            if (cp == '\n') {
+                atoms_.push_back({AtomKind::Newline, pieces_.size(), 0, 0});
+                open = false;
+                continue;
+            }
+            const FontFace face = fonts_.FaceFor(cp);
+            if (IsSpace(cp)) {
+                if (!open || current != AtomKind::Space) startAtom(AtomKind::Space);
+            } else if (IsCjkCodePoint(cp)) {
+                startAtom(AtomKind::Word);
+                append(s, face, cp);
+                open = false;   // the next character starts a new atom
+                continue;
+            } else if (!open || current != AtomKind::Word) {
+                startAtom(AtomKind::Word);
+            }
+            append(s, face, cp);
+        }
+    }
+}
+
+void TextLayout::Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit) {
+    for (Atom& atom : atoms_) {
+        atom.width = 0;
+        for (size_t k = 0; k < atom.pieceCount; ++k) {
+            Piece& p = pieces_[atom.firstPiece + k];
+            int w = 0, h = 0;
+            if (TTF_Font* f = FontOf(p, spans, pixelsPerUnit)) TTF_SizeUTF8(f, p.text.c_str(), &w, &h);
+            p.width = w;
+            atom.width += w;
+        }
+    }
+}
+
+void TextLayout::BreakLines(bool wrap, float maxWidth) {
+    lines_.clear();
+    Line line;
+    int pendingSpace = 0;        // spaces between words count once a word follows on the same line
+    bool hasWord = false, wrapped = false;
+    for (size_t i = 0; i < atoms_.size(); ++i) {
+        const Atom& a = atoms_[i];
+        if (a.kind == AtomKind::Newline) {
+            lines_.push_back(line);
+            line = Line{i + 1, i + 1, 0};
+            pendingSpace = 0;
+            hasWord = wrapped = false;
+        } else if (a.kind == AtomKind::Space) {
+            if (hasWord) {
+                pendingSpace += a.width;
+            } else if (wrapped) {
+                line.firstAtom = line.endAtom = i + 1;   // a wrapped line starts at its first word
+            } else {
+                line.width += a.width;                   // leading spaces of a line stay
+                line.endAtom = i + 1;
+            }
+        } else {
+            if (wrap && hasWord && static_cast<float>(line.width + pendingSpace + a.width) > maxWidth) {
+                lines_.push_back(line);
+                line = Line{i, i, 0};
+                pendingSpace = 0;
+                wrapped = true;
+            }
+            line.width += pendingSpace + a.width;
+            line.endAtom = i + 1;
+            pendingSpace = 0;
+            hasWord = true;
+        }
+    }
+    lines_.push_back(line);
+}
+
+TextBlock TextLayout::Build(const TextLayoutRequest& r) {
+    TextBlock block;
+    const std::vector<TextSpan> spans = ParseMarkup(r.markup, r.base);
+    if (spans.empty()) return block;
+    if (fonts_.OpenCount() > 48) fonts_.CloseSizes();   // after many sizes (resizes): start over
+    Split(spans);
+    Measure(spans, r.pixelsPerUnit);
+    BreakLines(r.wrap, r.maxWidth);
+    TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
+    for (const Line& l : lines_) block.width = std::max(block.width, l.width);
+    int top = 0;
+    for (const Line& line : lines_) {
+        int ascent = 0, skip = 0, height = 0;
+        for (size_t a = line.firstAtom; a < line.endAtom; ++a)
+            for (size_t k = 0; k < atoms_[a].pieceCount; ++k)
+                if (TTF_Font* f = FontOf(pieces_[atoms_[a].firstPiece + k], spans, r.pixelsPerUnit)) {
+                    ascent = std::max(ascent, TTF_FontAscent(f));
+                    skip = std::max(skip, TTF_FontLineSkip(f));
+                    height = std::max(height, TTF_FontHeight(f));
+                }
+        if (skip == 0 && baseFont) {   // an empty line is as tall as the label's own font
+            ascent = TTF_FontAscent(baseFont);
+            skip = TTF_FontLineSkip(baseFont);
+            height = TTF_FontHeight(baseFont);
+        }
+        // Neighbouring pieces of one span and face are drawn as one run, for kerning and speed.
+        int x = HorizontalOffset(r.alignment, block.width - line.width);
+        size_t run = block.runs.size();
+        size_t runSpan = 0;
+        FontFace runFace = FontFace::Latin;
+        auto closeRun = [&] {
+            if (run >= block.runs.size()) return;
+            PlacedRun& pr = block.runs[run];
+            int w = 0, h = 0;
+            if (pr.font) TTF_SizeUTF8(pr.font, pr.text.c_str(), &w, &h);
+            x = pr.x + w;
+        };
+        for (size_t a = line.firstAtom; a < line.endAtom; ++a)
+            for (size_t k = 0; k < atoms_[a].pieceCount; ++k) {
+                const Piece& p = pieces_[atoms_[a].firstPiece + k];
+                if (run >= block.runs.size() || p.span != runSpan || p.face != runFace) {
+                    closeRun();
+                    block.runs.push_back({FontOf(p, spans, r.pixelsPerUnit), {}, spans[p.span].style.color, x, top + ascent});
+                    run = block.runs.size() - 1;
+                    runSpan = p.span;
+                    runFace = p.face;
+                }
+                block.runs[run].text += p.text;
+            }
+        block.height = std::max(block.height, top + height);
+        top += std::max(skip, 1);
+        ++block.lines;
+    }
+    block.height = std::max(block.height, top);
+    return block;
+}
+
+bool TextLayout::Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = block.width + 2 * pad;
+    height = block.height + 2 * pad;
+    if (block.runs.empty() || block.width <= 0 || block.height <= 0) return false;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    // Clear pixels take the first run's colour, so filtering at glyph edges never darkens them.
+    const Color fill = block.runs.front().color;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = static_cast<uint8_t>(fill.r * 255.f + 0.5f);
+        rgba[i + 1] = static_cast<uint8_t>(fill.g * 255.f + 0.5f);
+        rgba[i + 2] = static_cast<uint8_t>(fill.b * 255.f + 0.5f);
+    }
+    for (const PlacedRun& run : block.runs) {
+        if (!run.font || run.text.empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) continue;
+        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = c;
+            if (!s) continue;
+        }
+        const int x0 = pad + run.x, y0 = pad + run.baseline - TTF_FontAscent(run.font);
+        const float cr = run.color.r, cg = run.color.g, cb = run.color.b, ca = Clamp01(run.color.a);
+        for (int sy = 0; sy < s->h; ++sy) {
+            const int dy = y0 + sy;
+            if (dy < 0 || dy >= height) continue;
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + sy * s->pitch);
+            uint8_t* out = &rgba[static_cast<size_t>(height - 1 - dy) * static_cast<size_t>(width) * 4];
+            for (int sx = 0; sx < s->w; ++sx) {
+                const int dx = x0 + sx;
+                if (dx < 0 || dx >= width) continue;
+                const float a = static_cast<float>(row[sx] >> 24) / 255.f * ca;
+                if (a <= 0) continue;
+                uint8_t* px = out + dx * 4;
+                const float da = px[3] / 255.f;
+                const float oa = a + da * (1 - a);
+                auto mix = [&](uint8_t d, float c) {
+                    return static_cast<uint8_t>(std::clamp((c * a + d / 255.f * da * (1 - a)) / oa, 0.f, 1.f) * 255.f + 0.5f);
+                };
+                px[0] = mix(px[0], cr);
+                px[1] = mix(px[1], cg);
+                px[2] = mix(px[2], cb);
+                px[3] = static_cast<uint8_t>(oa * 255.f + 0.5f);
+            }
+        }
+        SDL_FreeSurface(s);
+    }
+    return true;
+}
+
+}  // namespace ts

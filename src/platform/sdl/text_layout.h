@@ -1,0 +1,60 @@
+#pragma once
+// Lays a label's marked-up text out in pixels: runs of one font and colour, broken into lines at
+// spaces and between CJK characters when it wraps, each line aligned; then draws the block.
+#include "platform/engine/ui.h"
+#include "platform/sdl/font_set.h"
+#include "platform/sdl/text_markup.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+struct TextLayoutRequest {
+    std::string_view markup;
+    TextStyle base;                       // size in canvas units
+    float pixelsPerUnit = 1;              // canvas units to pixels
+    bool wrap = true;
+    float maxWidth = 0;                   // pixels, when wrapping
+    TextAlign alignment = TextAlign::MiddleCenter;
+};
+
+struct PlacedRun {
+    TTF_Font* font = nullptr;
+    std::string text;
+    Color color;
+    int x = 0, baseline = 0;              // pixels from the block's upper-left corner
+};
+
+struct TextBlock {
+    std::vector<PlacedRun> runs;
+    int width = 0, height = 0;            // pixels
+    int lines = 0;
+};
+
+class TextLayout {
+public:
+    explicit TextLayout(FontSet& fonts) : fonts_(fonts) {}
+    TextBlock Build(const TextLayoutRequest& request);
+    // RGBA pixels of the block, rows bottom-up, with `pad` clear pixels around it; false if empty.
+    static bool Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>& rgba, int& width, int& height);
+
+private:
+    struct Piece { size_t span; FontFace face; std::string text; int width = 0; };
+    enum class AtomKind { Word, Space, Newline };
+    struct Atom { AtomKind kind; size_t firstPiece, pieceCount; int width = 0; };
+    struct Line { size_t firstAtom = 0, endAtom = 0; int width = 0; };
+
+    void Split(const std::vector<TextSpan>& spans);
+    void Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit);
+    void BreakLines(bool wrap, float maxWidth);
+    TTF_Font* FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit);
+
+    FontSet& fonts_;
+    std::vector<Piece> pieces_;
+    std::vector<Atom> atoms_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace ts

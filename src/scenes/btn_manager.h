@@ -1,0 +1,63 @@
+#pragma once
+// BtnManager: the component on every clickable control. Its fields say what a click does: switch
+// scene, destroy an object, or run the scene's action for `actionId` (main scene: also a panel to
+// open). It plays the button sounds by its `soundMode`.
+#include "platform/engine/engine.h"
+
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+class BtnManager;
+
+// What one click asks of its scene; `source` is the clicked button (none for a message window's
+// button, which only carries an action id).
+struct ButtonAction {
+    int panelToOpen = -1;
+    int actionId = 0;
+    int actionParam = 0;
+    BtnManager* source = nullptr;
+};
+
+// A scene controller that runs its scene's button actions. True when the action ended the click
+// early (no after-sound).
+class SceneButtonActions {
+public:
+    virtual ~SceneButtonActions() = default;
+    virtual bool RunButtonAction(const ButtonAction& action) = 0;
+};
+
+class BtnManager : public Component {
+public:
+    // targetScene values beyond the five scenes.
+    static constexpr int kDestroyParent = -100, kDestroySelf = -99;
+    // soundMode values.
+    static constexpr int kSilent = 0, kClickBefore = 1, kClickAfter = 2, kRefusalAfter = -1;
+
+    int panelToOpen = -1;                // main scene: a panel to open instead of an action
+    int actionId = 0;                    // interpreted per scene
+    int actionParam = 0;
+    int soundMode = kClickBefore;
+    int targetScene = 0;                 // 1 Main, 2 Stick, 3 Level, 4 Store, 5 Intro; 6..99 nothing
+    Ref<Button> button;                  // the control on the same object
+
+    void Awake() override;               // takes the button
+    void Start() override;               // listens to it; the main scene's sound button shows the setting
+
+    void OnClick();                      // the dispatcher
+    void RefreshSoundIcon();             // "Btn_SoundOn" / "Btn_MusicOff" / "Btn_SoundOff" on the child "Image"
+    void StopBlink();                    // every tween on this object stops, uncompleted
+
+    static Routine RequestShareRoutine();   // asks the share service for a screenshot share
+    static void GoToScene(std::string_view sceneName);   // MainScene and StickScene behind the loading screen
+    static void ReturnFromPanel();       // the main scene's back rule
+    static std::string_view SceneName(int targetScene);  // the scene a target number names; empty for others
+    static void PlayClick();
+    static void PlayRefusal();
+    // Runs an action id in the active scene as a button would (the message window's button).
+    static bool DispatchAction(const ButtonAction& action);
+    static void RunIntroAction(int actionId);   // the intro scene's three links
+};
+
+}  // namespace ts

@@ -1,0 +1,12 @@
+#pragma once
+// MainSceneController: the main scene's small companion; it opens panel 0 when it starts.
+#include "platform/engine/object.h"
+
+namespace ts {
+
+class MainSceneController : public Component {
+public:
+    void Start() override;
+};
+
+}  // namespace ts

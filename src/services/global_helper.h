@@ -1,0 +1,160 @@
+#pragma once
+// GlobalHelper: the persistent service object of the first scene. It owns the level-progress
+// file and its checksum, the coin balance, the play counter and every talk with the advertising
+// service, the message window, screenshots and sharing, and the small shared helpers. Every
+// operation is static, so callers reach it without holding the object.
+//
+// Its code is split by concern: global_helper.cpp (creation, start, saves, coins, helpers),
+// global_helper_ads.cpp (advertising), global_helper_share.cpp (message window, capture, share).
+#include "platform/ads/ad_service.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/object.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/share/share_sheet.h"
+#include "services/level_data.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+
+// What a finished rewarded video grants, by scene. The scene controllers fill in the calls of
+// their scene when they start; `owner` is the controller, so a route of a scene that is gone
+// reads as dead and grants nothing.
+struct RewardRoute {
+    Ref<Component> owner;
+    std::function<void()> continueAttempt;      // "MainScene", kind 0, completed
+    std::function<void()> openResultPanel;      // "MainScene", kind 0, abandoned
+    std::function<void(int hints)> addHints;    // "MainScene", kind 2, completed
+    std::function<void()> hidePopup;            // "LevelScene" / "StickScene", completed
+    std::function<void(int coins)> addCoins;    // "LevelScene" / "StickScene", completed
+};
+
+// Which outside services this run talks to. The desktop game keeps the defaults (the stand-ins);
+// tests put scripted ones here before the global objects start.
+struct ServiceBackends {
+    std::function<std::unique_ptr<AdService>()> makeAds;       // empty: the desktop stand-in
+    std::function<std::unique_ptr<ShareSheet>()> makeShare;    // empty: clipboard and a message
+    bool adsOff = false;                                       // the player's "no advertising" setting
+};
+
+class GlobalHelper : public Component {
+public:
+    static inline Ref<GlobalHelper> Instance;
+
+    // Designer fields.
+    bool useLevelDataFile = true;        // false: world records live under "DATA:LEVEL:" + world
+    std::string adPublisherId;           // advertising account; the build's id when empty
+    bool adsEnabled = true;              // false keeps the banner destroyed and interstitials off
+    bool interstitialEnabled = true;
+    bool bannerEnabled = true;
+    bool bannerAtBottom = true;          // banner position "bottom", else "top"
+    bool seedInterstitialCounter = true; // continue the interstitial cadence across runs
+    std::string popupButtonText = "O.O"; // caption of the native popup's button when none is given
+
+    void Awake() override;               // the creation rule
+    void Start() override;               // save set-up, coin cache, advertising
+    void Update() override;              // takes Instance back when it went
+
+    // --- Saved progress (forwarded to the level store) ---
+    static WorldRecord LoadWorldRecord(int world);
+    static void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh = true);
+    static void StoreLevelDataHash();
+    static bool VerifyLevelData(bool reset);
+    static void OpenLevelDataFile();
+
+    // --- Coins ---
+    static int GetCoins();               // the cache, loaded from "COINS" when below 0
+    static void AddCoins(int amount);    // 0: nothing written; else cache + amount, stored and flushed
+    // Unlocked sticks in ",0,5,2," form.
+    static std::string UnlockedSticks();                 // "StickUnlocked", ",0," when missing
+    static bool IsStickUnlocked(int stick);
+    static void UnlockStick(int stick);                  // appends "id," when not there yet; not flushed
+
+    // --- Advertising ---
+    static int GetPlayCount();           // "playTimes" cached
+    static void CountPlay();             // one finished play: counter, pacing counter, flushed
+    static bool IsInterstitialDue();     // the pacing rule the result panel asks right after CountPlay
+    static bool IsRewardedVideoReady();
+    static void ShowRewardedVideo(int rewardKind);       // 0 continue / coins, 2 hints
+    static void OnRewardedVideoResult(bool completed);
+    static void ShowInterstitial();
+    static void ShowBanner();
+    static void HideBanner();
+    static void SetGameMuted(bool muted);                // the game's audio, while an ad plays
+
+    // --- Message window, screenshots, share ---
+    static void ShowMessageBox(const std::string& message, std::optional<std::string> title,
+                               std::optional<std::string> button, int actionId);
+    static void ShowMessage(const std::string& message);  // no title, no button
+    static void ShareNative(const std::string& text, const std::string& image, const std::string& subject,
+                            const std::string& chooserTitle);
+    static Routine ShareScreenshotRoutine(std::optional<std::string> text, std::optional<std::string> path);
+    static Routine CaptureScreenshotRoutine();
+    static std::string ScreenshotPath();                 // data dir + "/ScreenShot.png" (developer mode: "/../ScreenShot_0.png")
+    static std::string NumberedScreenshotPath(int n);    // data dir + "/../ScreenShot_" + n + ".png"
+    static std::string DefaultShareText();               // share text, a space, the store link
+
+    // --- Shared helpers ---
+    static int RandomRangeExcept(int current, int max, int min);
+    static float WrapValue(float value, float period, int mode);
+    static int32_t UnixSeconds();
+    static std::vector<Ref<Object>> CopyObjectList(const std::vector<Ref<Object>>& list);
+    static bool IsApplePlatform();
+    static uint32_t HashText(std::string_view text);
+    static std::string CheckDigits(std::string_view text);
+    static std::string Md5Hex(std::string_view text);
+    static std::vector<int> PickDistinct(int min, int max, int count);   // with the engine's random
+    static std::vector<int> PickDistinctHashed(int min, int max, int count, std::string_view key);
+
+    // --- Static state ---
+    static inline std::string levelDataPath;
+    static inline int coinCache = -1;
+    static inline int playCount = -1;
+    static inline int playsSinceInterstitial = -1;
+    static inline int pendingRewardKind = 0;
+    static inline int adNetworkEvents = 0;
+    static inline bool bannerLoaded = false;
+    static inline bool bannerHidden = true;
+    static inline AdBannerOptions bannerOptions;         // position "bottom" or "top", chosen at start
+    static inline bool rewardedVideoShowing = false;     // a result is awaited; a second one grants nothing
+    static inline bool gameMuted = false;
+    static inline int screenshotRequest = -1;            // -1 none, 1 capture and share, 2 numbered capture
+    static inline int screenshotCounter = 0;
+    static inline bool shareOnItsWay = false;            // captured, the share sheet opens next frame
+    static inline uint64_t shareFrame = 0;               // the frame the last share sheet opened in
+    static inline std::vector<Ref<Object>> sharedObjects;   // scene objects kept across loads
+    static inline RewardRoute rewardRoute;
+    static inline std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
+    static inline std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
+    static inline ServiceBackends backends;
+
+    static AdService* Ads();             // the advertising service once started, else nullptr
+    static ShareSheet& Share();          // made on first use
+    static LevelDataStore& LevelData();  // made on first use for the running engine
+    static void ResetStatics();
+
+private:
+    struct Switches { bool ads, interstitial, banner, seedCounter, levelFile; };
+    static Switches Current();           // the live object's designer fields, else their defaults
+    void SetUpAdvertising();
+    static void OnRewardedVideoEvent(const std::string& event, const std::string& tag);
+    static void OnInterstitialEvent(const std::string& event, const std::string& tag);
+    static void OnBannerEvent(const std::string& event, const std::string& tag);
+    static void GrantReward(bool completed);
+    static inline std::unique_ptr<AdService> adService_;
+    static inline std::unique_ptr<ShareSheet> shareSheet_;
+    static inline std::unique_ptr<LevelDataStore> levelData_;
+    static inline const void* levelDataOwner_ = nullptr;   // the file system the store was made for
+    static inline std::string levelDataPack_;               // and the pack id
+    static inline std::string videoScene_;                  // the scene the rewarded video was shown in
+    static inline std::vector<Ref<AudioSource>> mutedByAds_;   // sources muted for an ad, given back exactly
+};
+
+}  // namespace ts

@@ -1,0 +1,23 @@
+#pragma once
+// The in-game message window ("Zorvik/Prefabs/MsgWindow"): a title bar, the message and one
+// button that carries the caller's action id. It never blocks the frame loop, so it serves every
+// platform. The button hands its action id to GlobalHelper::messageActionHandler (the menus'
+// route) and closes the window; a window shown without a button closes on a tap anywhere.
+#include "platform/engine/object.h"
+
+namespace ts {
+
+class MsgWindow : public Component {
+public:
+    static constexpr const char* kPrefabPath = "Zorvik/Prefabs/MsgWindow";
+
+    int actionId = 0;                // set by ShowMessageBox
+
+    void Awake() override;           // wires the button and the tap-to-close background
+    void Press();                    // the button: deliver the action id, then close
+    void TapOutside();               // the background: closes a window without a button
+    void Close();
+    bool HasButton() const;          // the "Button" child is shown
+};
+
+}  // namespace ts

@@ -1,0 +1,143 @@
+// The main scene's screens in a real window (a private Xvfb): home, the in-game display, the
+// continue offer, the result and the language list, saved under build/artifacts/ and checked
+// for labels that were really drawn.
+#ifdef TS_HAVE_SDL
+#include "content/game_content.h"
+#include "content/statics.h"
+#include "gameplay/block_manager.h"
+#include "gameplay/main_controller.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "platform/ads/scripted_ads.h"
+#include "platform/store/key_value_store.h"
+#include "scenes/load_scene_manager.h"
+#include "scenes/ui_query.h"
+#include "sdl/display_fixture.h"
+#include "services/global_helper.h"
+#include "services/persisted_keys.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace ts::test {
+
+namespace {
+
+class WindowScreensTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        DisplayTest::SetUp();
+    }
+    void TearDown() override {
+        DisplayTest::TearDown();
+        ResetGameStatics();
+    }
+    void FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
+    }
+    void Wait(float seconds) {
+        const double until = engine().time.Elapsed() + seconds;
+        FramesUntil([&] { return engine().time.Elapsed() >= until; });
+    }
+    void Press(const std::string& name) {
+        Button* b = FindButtonByName(engine().world, name);
+        ASSERT_NE(b, nullptr) << name;
+        engine().ui.ClickButton(*b);
+    }
+    void Tap() {
+        const Vec2 p{static_cast<float>(engine().screen.width) * 0.5f, static_cast<float>(engine().screen.height) * 0.45f};
+        engine().input.PointerPress(p);
+        Frames(1);
+        engine().input.PointerRelease(p);
+        Frames(1);
+    }
+    // The screen as drawn now, kept as an artifact.
+    Picture Shot(const std::string& name) {
+        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/" + name;
+        Frames(1);
+        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
+        Picture p;
+        EXPECT_TRUE(p.Load(path)) << path;
+        return p;
+    }
+    // Pixels of the label's colour inside its rectangle: its glyphs, drawn light (or gold) on darker ground.
+    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
+    static bool Gold(Picture::Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }
+    int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
+        if (!o || !o->rect()) return -1;
+        const Rect r = o->rect()->CanvasRect();
+        const float k = static_cast<float>(p.width) / kCanvasWidth;
+        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
+        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
+        return p.CountWhere(x0, y0, x1, y1, test);
+    }
+    Object* In(int panel, const char* path) { return main().panels[static_cast<size_t>(panel)]->FindChild(path); }
+    MainController& main() { return *MainController::Instance; }
+};
+
+TEST_F(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
+    Open();
+    KeyValueStore& prefs = engine().prefs();
+    prefs.SetInt(keys::kPlayTimes.name, 6);
+    prefs.SetInt(keys::kCoins.name, 40);
+    prefs.SetString(keys::kStickUnlocked.name, ",0,3,");
+    ScriptedAds* ads = nullptr;
+    GlobalHelper::backends.makeAds = [&ads] {
+        auto made = std::make_unique<ScriptedAds>();
+        ads = made.get();
+        ads->available[AdFormat::RewardedVideo] = true;
+        return std::unique_ptr<AdService>(std::move(made));
+    };
+    RegisterGameContent(engine());
+    StartGame(engine());
+    FramesUntil([&] {
+        return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
+               LoadSceneManager::Instance->completedLoads > 0;
+    });
+    ASSERT_TRUE(MainController::Instance);
+    Wait(0.5f);
+    Picture home = Shot("main_home.png");
+    EXPECT_GT(Ink(home, In(1, "Title")), 200);
+    EXPECT_GT(Ink(home, In(1, "Tagline")), 20);
+
+    Press("HomePlayButton");
+    FramesUntil([&] { return PlayerController::Instance->playPhase == 0; });
+    Tap();
+    ASSERT_EQ(main().gameState, MainController::kRunning);
+    PlayerController& play = *PlayerController::Instance;
+    while (ScoreManager::Instance->score < 7) ScoreManager::Instance->AddScore(1);
+    play.stickBlock->SetCellState(BlockManager::kRaising);
+    Picture hud = Shot("main_ingame.png");
+    EXPECT_GT(Ink(hud, &play.remainingLabel->object()), 100);
+
+    play.FailAttempt();
+    FramesUntil([&] { return main().panels[3]->ActiveInHierarchy(); });
+    Wait(0.7f);
+    Picture offer = Shot("main_continue.png");
+    EXPECT_GT(Ink(offer, In(3, "Title")), 100);
+    EXPECT_GT(Ink(offer, In(3, "ContinueSecondary/Price"), Gold), 0);
+
+    Press("NoThanks");
+    FramesUntil([&] { return main().panels[4]->ActiveInHierarchy(); });
+    Wait(2.2f);
+    Picture result = Shot("main_result.png");
+    EXPECT_GT(Ink(result, &main().resultHeader->object()), 20);
+    EXPECT_GT(Ink(result, &main().recordLabel->object(), Gold), 50);
+    EXPECT_GT(Ink(result, In(4, "ResultPlayButton/Text")), 50);
+
+    main().OpenPanel(0);
+    main().OpenPanel(6);
+    Wait(0.8f);
+    Picture languages = Shot("main_languages.png");
+    EXPECT_GT(Ink(languages, In(6, "Header/Title")), 50);
+    const Object* row = engine().world.Find("LanguageRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(Ink(languages, row->FindChild("Text")), 50);
+}
+
+}  // namespace
+}  // namespace ts::test
+#endif

@@ -1,0 +1,124 @@
+// tapsphere-tool as scripts use it: one answer per line on stdout, exit 2 and nothing on
+// stdout for bad usage.
+#include "gameplay/level_layout.h"
+#include "platform/files/file_system.h"
+#include "platform/store/key_value_store.h"
+#include "services/build_settings.h"
+#include "services/hashing.h"
+#include "services/level_data.h"
+#include "services/persisted_keys.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef TS_HAVE_LIBXXHASH
+#include <xxhash.h>
+#endif
+
+namespace ts {
+namespace {
+
+struct Output {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+std::string ToolPath() { return std::string(TS_TEST_BINARY_DIR) + "/tapsphere-tool"; }
+
+// Arguments are single-quoted for the shell; none of the test's arguments holds a quote.
+Output RunTool(const std::vector<std::string>& args) {
+    std::string command = fmt::format("'{}'", ToolPath());
+    for (const auto& a : args) command += fmt::format(" '{}'", a);
+    command += " 2>/dev/null";
+    Output out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        out.lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(ToolPath())) << ToolPath(); }
+};
+
+TEST_F(ToolTest, HashCommandsPrintOneUnsignedDecimalOrDigest) {
+    EXPECT_EQ(RunTool({"md5", "abc"}).lines, std::vector<std::string>{"900150983cd24fb0d6963f7d28e17f72"});
+    EXPECT_EQ(RunTool({"hash", "a b"}).lines, std::vector<std::string>{std::to_string(HashText("a b"))});
+    EXPECT_EQ(RunTool({"checkdigits", "3,3,0,"}).lines, std::vector<std::string>{CheckDigits("3,3,0,")});
+    EXPECT_EQ(RunTool({"packid"}).lines, std::vector<std::string>{DefaultBuildSettings().packId});
+#ifdef TS_HAVE_LIBXXHASH
+    EXPECT_EQ(RunTool({"xxh32", "abc"}).lines, std::vector<std::string>{std::to_string(XXH32("abc", 3, 0))});
+    EXPECT_EQ(RunTool({"xxh32", "--seed", "4294967295", "abc"}).lines,
+              std::vector<std::string>{std::to_string(XXH32("abc", 3, 4294967295u))});
+#endif
+}
+
+TEST_F(ToolTest, PickAndLayoutPrintOneValuePerLineInDrawOrder) {
+    std::vector<std::string> expected;
+    for (int v : PickDistinctHashed(0, 9, 4, "key")) expected.push_back(std::to_string(v));
+    EXPECT_EQ(RunTool({"pick", "0", "9", "4", "key"}).lines, expected);
+
+    const Output layout = RunTool({"layout", "1", "3"});
+    const std::string description = LevelDescription(1, 3, DefaultBuildSettings().packId);
+    expected = {description, "131"};
+    for (int v : WallIndices(description, LayoutFor(1, 3))) expected.push_back(std::to_string(v));
+    EXPECT_EQ(layout.exitCode, 0);
+    EXPECT_EQ(layout.lines, expected);
+}
+
+TEST_F(ToolTest, RecordsAndPrefsReadADataDirectory) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ts-tool-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        auto disk = MakeDiskFileSystem();
+        KeyValueStore store(*disk, dir.string() + "/" + std::string(kStoreFileName));
+        LevelDataStore levels(*disk, store, dir.string(), DefaultBuildSettings().packId, GameHashing());
+        levels.OpenLevelDataFile();
+        levels.SaveWorldRecord(0, 3, 5, 1, true);
+        levels.SaveWorldRecord(2, 7, 9, 0, true);
+        store.SetInt(keys::kCoins.name, 42);
+        store.Flush();
+    }
+    EXPECT_EQ(RunTool({"records", "--data-dir", dir.string()}).lines,
+              (std::vector<std::string>{"0: 3,5,1", "1: 1,1,0", "2: 7,9,0"}));
+    const auto prefs = RunTool({"prefs", "--data-dir", dir.string()}).lines;
+    EXPECT_NE(std::find(prefs.begin(), prefs.end(), "COINS=42"), prefs.end());
+    EXPECT_EQ(std::count_if(prefs.begin(), prefs.end(), [](const std::string& l) { return l.starts_with("LevelDataHash="); }), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ToolTest, BadUsageExitsWithTwoAndPrintsNothingOnStdout) {
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"nope"}, {"md5"}, {"md5", "a", "b"}, {"xxh32", "--seed"}, {"xxh32", "--seed", "-1", "a"},
+        {"pick", "0", "x", "1", "k"}, {"pick", "0", "9", "1"}, {"layout", "1", "0"}, {"layout", "-1", "1"},
+        {"records", "--data-dir"}, {"packid", "extra"},
+    };
+    for (const auto& args : bad) {
+        const Output out = RunTool(args);
+        EXPECT_EQ(out.exitCode, 2) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_TRUE(out.lines.empty());
+    }
+}
+
+}  // namespace
+}  // namespace ts
