@@ -1,6 +1,7 @@
 // Opening the result panel after a finished play: its texts, its tweens (the fade-ins, the
 // slide, the bar, the jumping button, the background) and the coin notice for 15 s of play.
-// Goal: 1 ms or less.
+// Goal: 1 ms or less. Two of its steps save the store to disk (the coins, the play count), so the
+// wall time follows the disk; TS_BENCH_DIR=/dev/shm/x measures the rest on its own.
 #include "content/game_content.h"
 #include "content/statics.h"
 #include "gameplay/main_controller.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -19,7 +21,7 @@ namespace {
 std::unique_ptr<HeadlessGame> MainSceneGame() {
     ResetGameStatics();
     HeadlessOptions o;
-    o.dataDirectory = (std::filesystem::temp_directory_path() / "tapsphere-bench-menu").string();
+    o.dataDirectory = std::getenv("TS_BENCH_DIR") ? std::string(std::getenv("TS_BENCH_DIR")) : (std::filesystem::temp_directory_path() / "tapsphere-bench-menu").string();
     std::filesystem::remove_all(o.dataDirectory);
     auto game = std::make_unique<HeadlessGame>(o);
     RegisterGameContent(game->engine());

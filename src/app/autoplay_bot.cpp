@@ -107,23 +107,26 @@ float BoxDistanceSq(Vec3 p, Vec3 center, Vec3 half) {
     return glm::dot(d, d);
 }
 
-bool WallTouches(const BlockManager& cell, float t, Vec3 stickInContainer, float reach) {
-    const Object* wall = cell.wallPart.get();
-    if (!wall) return false;
-    const Collider* box = wall->Get<Collider>();
-    if (!box) return false;
-    Vec3 ws;
-    if (!WallScaleAt(cell, *wall, t, ws)) return false;
-    const Transform& ct = cell.object().transform;
-    const Vec3 cellScale = ct.LocalScale();
-    const Vec3 p = glm::inverse(ct.LocalRotation()) * (stickInContainer - ct.LocalPosition());
-    const Vec3 k = ws * cellScale;
-    const Vec3 center = wall->transform.LocalPosition() * cellScale + box->center * k;
-    const Vec3 half = glm::abs(box->size * 0.5f * k);
-    return BoxDistanceSq(p, center, half) <= reach * reach;
-}
-
 }  // namespace
+
+// A cell that may show a wall near the stick soon, with what its test needs worked out once.
+struct AutoplayBot::Candidate {
+    const BlockManager* cell;
+    const Object* wall;
+    Quat toCell;           // container space to the cell's frame
+    Vec3 position;         // in container space
+    Vec3 cellScale, wallOffset, boxCenter, boxHalf;
+    float extent;          // no part of the wall is farther than this from the cell's origin
+
+    bool Touches(float t, Vec3 stick, float reach) const {
+        const Vec3 rel = stick - position;
+        if (glm::dot(rel, rel) > (extent + reach) * (extent + reach)) return false;
+        Vec3 ws;
+        if (!WallScaleAt(*cell, *wall, t, ws)) return false;
+        const Vec3 k = ws * cellScale;
+        return BoxDistanceSq(toCell * rel, wallOffset + boxCenter * k, glm::abs(boxHalf * k)) <= reach * reach;
+    }
+};
 
 std::string AttemptLine(int number, const AttemptResult& r) {
     return fmt::format("attempt {}: world {} level {} score {} seconds {:.2f} result {}", number, r.world, r.level,
@@ -154,13 +157,19 @@ bool AutoplayBot::CollectCandidates(float seconds) {
     const Object& container = *play->cellContainer;
     const Vec3 here = glm::inverse(container.transform.Rotation()) * (contact.center - container.transform.Position());
     const float speed = glm::length(play->spinVectors[1]) * play->spinSpeed * 0.01745329f * glm::length(here);
-    const float reach = speed * seconds + 4;   // cells farther never matter
+    const float reach = speed * seconds + 3;   // cells farther never matter
     for (const Ref<BlockManager>& ref : play->cells) {
         const BlockManager* cell = ref.get();
-        if (!cell || cell->cellState <= 0) continue;
+        if (!cell || cell->cellState <= 0 || !cell->wallPart) continue;
         if (cell->cellState == BlockManager::kDot && cell->stateTimer > seconds) continue;
-        if (glm::distance(cell->object().transform.LocalPosition(), here) > reach) continue;
-        candidates_.push_back(cell);
+        const Transform& ct = cell->object().transform;
+        if (glm::distance(ct.LocalPosition(), here) > reach) continue;
+        const Collider* box = cell->wallPart->Get<Collider>();
+        if (!box) continue;
+        Candidate c{cell, cell->wallPart.get(), glm::inverse(ct.LocalRotation()), ct.LocalPosition(), ct.LocalScale(),
+                    cell->wallPart->transform.LocalPosition() * ct.LocalScale(), box->center, box->size * 0.5f, 0};
+        c.extent = glm::length(c.wallOffset) + glm::length((glm::abs(box->center) + c.boxHalf) * c.cellScale) * 1.1f;   // 1.1: the build's out-back overshoot
+        candidates_.push_back(c);
     }
     return true;
 }
@@ -176,8 +185,8 @@ float AutoplayBot::Survival(int direction, float seconds, float turnAt) const {
     for (int i = 0; i < n; ++i) {
         const float t = sampleStep * static_cast<float>(i + 1);
         if (t < shieldLeft - 0.05f) continue;
-        for (const BlockManager* cell : candidates_)
-            if (WallTouches(*cell, t, path[static_cast<size_t>(i)], reach)) return t;
+        for (const Candidate& c : candidates_)
+            if (c.Touches(t, path[static_cast<size_t>(i)], reach)) return t;
     }
     return kNever;
 }
@@ -223,13 +232,17 @@ void AutoplayBot::Tap() {
     pressed_ = true;
 }
 
+void AutoplayBot::ChooseWorld() const {
+    if (world < 0) return;
+    KeyValueStore& prefs = Prefs();
+    prefs.SetInt(keys::kWorld.name, world);
+    prefs.SetInt(keys::kWorldMax.name, std::max(world, prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing)));
+    prefs.Flush();
+}
+
 void AutoplayBot::ChooseWorldAndLevel() const {
     KeyValueStore& prefs = Prefs();
-    if (world >= 0) {
-        prefs.SetInt(keys::kWorld.name, world);
-        prefs.SetInt(keys::kWorldMax.name, std::max(world, prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing)));
-        prefs.Flush();
-    }
+    ChooseWorld();
     if (level >= 1) {
         const int w = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
         const WorldRecord rec = GlobalHelper::LoadWorldRecord(w);
@@ -375,6 +388,7 @@ int RunAutoplayHeadless(const AutoplayRun& run) {
         bot.level = run.level;
         bot.onAttemptEnd = [](int n, const AttemptResult& r) { std::printf("%s\n", AttemptLine(n, r).c_str()); };
         const Ref<AutoplayBot> botRef(&bot);
+        bot.ChooseWorld();   // before the scene starts, as a player's choice would be
         engine.scenes.Load("MainScene");
         const double limit = (bot.giveUpSeconds + 30) * run.attempts;
         while (botRef && !botRef->Finished() && engine.time.Elapsed() < limit && !engine.QuitRequested()) game.Frame();
@@ -398,6 +412,7 @@ void StartAttractMode(Engine& engine, int world, int level) {
     bot.attempts = 0;
     bot.world = world;
     bot.level = level;
+    bot.ChooseWorld();
     engine.scenes.Load("MainScene");
 }
 

@@ -51,10 +51,11 @@ public:
     int DotsAhead(int direction, float seconds) const;   // dots the stick would pass
 
     void Update() override;
+    void ChooseWorld() const;           // "World" (and "WorldMax"), as the world selection writes them
+    void ChooseWorldAndLevel() const;   // and the world's record: needs the started services
 
 private:
     enum class Phase { WaitScene, WaitBuilt, Playing, WaitEnd, Done };
-    void ChooseWorldAndLevel() const;
     void BeginAttempt(MainController& mc, PlayerController& play);
     void Steer(const PlayerController& play);
     void FinishAttempt(const PlayerController& play);
@@ -63,8 +64,8 @@ private:
     float Survival(int direction, float seconds, float turnAt) const;
     float BestSurvival(int direction);          // holding, or turning once later
 
-    struct Path;
-    std::vector<const BlockManager*> candidates_;
+    struct Candidate;
+    std::vector<Candidate> candidates_;
     Vec3 contactCenter_{0};
     float contactRadius_ = 0;
 

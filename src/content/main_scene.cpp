@@ -59,6 +59,11 @@ ButtonParts PlayButton(World& w, Object* parent, std::string name, Place place) 
 
 Object& Panel(World& w, Object& canvas, const char* name) { return Node(w, &canvas, name, Fill()); }
 
+// The part of a panel between the in-game display's score at the top and `bottom`: its children
+// sit at a share of its height, so the panel fits tall phones and 3:4 tablets alike.
+Object& Box(World& w, Object& panel, float top, float bottom) { return Node(w, &panel, "Box", Fill({0, bottom}, {0, top})); }
+Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}, size); }
+
 // ---- Panel 0: the coin bar ---------------------------------------------------------------------
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
@@ -120,47 +125,48 @@ Image& Countdown(World& w, Object& button, float inset) {
 
 Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "ContinueOffer");
-    Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 0.5f}, {0, 430}, {960, 120}), "^continue_question", 84);
+    Object& box = Box(w, panel, 320, 40);
+    Text& title = MakeLabel(w, &box, "Title", Row(0.93f, {960, 110}), "^continue_question", 84);
     title.bold = true;
 
     ButtonStyle primaryStyle;
     primaryStyle.fill = kPrimary;
     primaryStyle.icon = "Btn_WatchAd0";
-    primaryStyle.radius = 210;
-    ButtonParts primary = MakeButton(w, &panel, "ContinuePrimary", At({0.5f, 0.5f}, {0, 110}, {420, 420}), primaryStyle);
+    primaryStyle.radius = 190;
+    ButtonParts primary = MakeButton(w, &box, "ContinuePrimary", Row(0.64f, {380, 380}), primaryStyle);
     main.adCountdownImage = &Countdown(w, *primary.root, 22);
 
     ButtonStyle secondaryStyle;
     secondaryStyle.icon = "Btn_CoinContinue";
-    secondaryStyle.radius = 150;
-    ButtonParts secondary = MakeButton(w, &panel, "ContinueSecondary", At({0.5f, 0.5f}, {0, -290}, {300, 300}), secondaryStyle);
-    main.coinCountdownImage = &Countdown(w, *secondary.root, 16);
-    Image& price = MakeImage(w, secondary.root, "PriceCoin", At({0.5f, 0}, {-44, -52}, {64, 64}), kInk, Icon("Coin"));
+    secondaryStyle.radius = 130;
+    ButtonParts secondary = MakeButton(w, &box, "ContinueSecondary", Row(0.30f, {260, 260}), secondaryStyle);
+    main.coinCountdownImage = &Countdown(w, *secondary.root, 14);
+    Image& price = MakeImage(w, secondary.root, "PriceCoin", At({1, 0.5f}, {60, 0}, {64, 64}), kInk, Icon("Coin"));
     main.coinPriceImage = &price;
-    MakeLabel(w, secondary.root, "Price", At({0.5f, 0}, {70, -52}, {120, 64}),
+    MakeLabel(w, secondary.root, "Price", At({1, 0.5f}, {160, 0}, {120, 64}),
               fmt::format("{}", VexaGlobalConfig::Current().continueCost), 48, kGold, TextAlign::MiddleLeft).bold = true;
 
     ButtonStyle skip;
     skip.label = "^no_thanks";
     skip.fontSize = 44;
-    MakeButton(w, &panel, "NoThanks", At({0.5f, 0.5f}, {0, -620}, {440, 116}), skip).manager->actionId = 20;
+    MakeButton(w, &box, "NoThanks", Row(0.06f, {440, 110}), skip).manager->actionId = 20;
     return panel;
 }
 
 // ---- Panel 4: the result -------------------------------------------------------------------------
 
-void BuildEndlessGroup(World& w, Object& panel, MainController& main) {
-    Object& group = Node(w, &panel, "EndlessResult", At({0.5f, 0.5f}, {0, 330}, {960, 360}));
+void BuildEndlessGroup(World& w, Object& box, MainController& main) {
+    Object& group = Node(w, &box, "EndlessResult", Row(0.72f, {960, 300}));
     auto stat = [&](const char* name, float x, const char* key) -> Text& {
-        Image& card = MakePanelImage(w, &group, name, At({0.5f, 0.5f}, {x, 50}, {420, 220}), kSecondary, 40);
-        MakeLabel(w, &card.object(), "Caption", At({0.5f, 1}, {0, -44}, {400, 60}), key, 36, kInkDim);
-        Text& value = MakeLabel(w, &card.object(), "Value", At({0.5f, 0}, {0, 78}, {400, 120}), "000", 90);
+        Image& card = MakePanelImage(w, &group, name, At({0.5f, 0.5f}, {x, 45}, {420, 190}), kSecondary, 40);
+        MakeLabel(w, &card.object(), "Caption", At({0.5f, 1}, {0, -40}, {400, 56}), key, 36, kInkDim);
+        Text& value = MakeLabel(w, &card.object(), "Value", At({0.5f, 0}, {0, 62}, {400, 110}), "000", 86);
         value.bold = true;
         return value;
     };
     main.bestLabel = &stat("Best", -230, "^best");
     main.launchBestLabel = &stat("SessionBest", 230, "^session_best");
-    Text& record = MakeLabel(w, &group, "Record", At({0.5f, 0.5f}, {0, -130}, {960, 80}), "^high_score", 50, kGold);
+    Text& record = MakeLabel(w, &group, "Record", At({0.5f, 0.5f}, {0, -105}, {960, 70}), "^high_score", 50, kGold);
     record.bold = true;
     main.recordLabel = &record;
     main.endlessResultGroup = &group;
@@ -185,22 +191,22 @@ void BuildResultBar(World& w, Object& panel, MainController& main) {
 
 Object& BuildResult(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "Result");
-    main.resultHeader = &MakeLabel(w, &panel, "Header", At({0.5f, 1}, {0, -340}, {900, 70}), "^result", 46, kInkDim);
-    Object& levelGroup = Node(w, &panel, "LevelResult", At({0.5f, 0.5f}, {0, 380}, {980, 200}));
+    Object& box = Box(w, panel, 300, 250);
+    main.resultHeader = &MakeLabel(w, &box, "Header", Row(0.96f, {900, 70}), "^result", 46, kInkDim);
+    Object& levelGroup = Node(w, &box, "LevelResult", Row(0.78f, {980, 200}));
     Text& title = MakeLabel(w, &levelGroup, "Title", Fill(), "^game_over", 100);
     title.bold = true;
     title.object().Get<LocalizedText>()->letterStyle = LetterStyle::Upper;
     main.resultTitle = &title;
     main.levelResultGroup = &levelGroup;
-    BuildEndlessGroup(w, panel, main);
+    BuildEndlessGroup(w, box, main);
 
-    ButtonParts play = PlayButton(w, &panel, "ResultPlayButton", At({0.5f, 0.5f}, {0, -60}, {580, 176}));
+    ButtonParts play = PlayButton(w, &box, "ResultPlayButton", Row(0.36f, {580, 176}));
     main.playButtons.push_back(play.button);
     const std::pair<const char*, int> icons[] = {{"Btn_Home", 1}, {"Btn_Share", 12}, {"Btn_Leaderboard", 11}};
     const char* names[] = {"ResultHome", "ResultShare", "ResultLeaderboard"};
     for (int i = 0; i < 3; ++i) {
-        ButtonParts b = RoundIconButton(w, &panel, names[i], At({0.5f, 0.5f}, {-210.f + 210.f * static_cast<float>(i), -300}, {156, 156}),
-                                        icons[i].first);
+        ButtonParts b = RoundIconButton(w, &box, names[i], Row(0.12f, {156, 156}, -210.f + 210.f * static_cast<float>(i)), icons[i].first);
         b.manager->actionId = icons[i].second;
     }
     BuildResultBar(w, panel, main);
@@ -267,7 +273,7 @@ void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
     main.unavailableColor = {1, 1, 1, 0.3f};
     WireTwoPlayer(w, main, panels);
     // Escape: the overlays' closers (added with them) first; on the result it goes home.
-    if (Object* home = panels[4]->FindChild("ResultHome")) main.backButtons.emplace_back(home->Get<Button>());
+    if (Object* home = panels[4]->FindChild("Box/ResultHome")) main.backButtons.emplace_back(home->Get<Button>());
     w.Create("MainSceneController").Add<MainSceneController>();
 }
 

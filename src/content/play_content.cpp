@@ -284,7 +284,7 @@ void RegisterPlayScene(Engine& engine) {
         AddGlobalObjects(world);
         world.Create("ScoreManager").Add<ScoreManager>();
         AddSoundManager(world);
-        BuildPlayWorld(world);
+        BuildPlayWorld(world);   // no menus: tests and the bot start attempts themselves
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main scene's 3D part: the ball of cells, the stick holder, camera, light and sky, the
-// templates the play controller instantiates, and its controllers. The panels (issue of the
-// menus) add the user interface on top and assign the play controller's optional labels.
+// templates the play controller instantiates, and its controllers. The main scene's menus add
+// the user interface on top and assign the play controller's optional labels.
 #include "platform/engine/math.h"
 
 #include <array>
@@ -12,21 +12,24 @@ class Engine;
 class Object;
 class World;
 
-// The tuned designer values of the play scene (see each line for why).
+// The tuned designer values of the play scene, checked with the autoplay bot (a practised player:
+// it wins level 1 of world 1 in about 7 attempts of 10, in some 30 s) and by eye in the window.
 struct PlayTuning {
     // Idle: a slow turn that shows the ball on the home panel. Play: degrees per second about the
-    // world x and y axes at spin speed 1; 25 deg/s at radius 10 moves the surface 4.4 units/s
-    // forward and as much sideways, so a rising wall under a collected dot (0.73 s to reach the
-    // stick's feet) is left behind, and one cell (about 3 units) passes in a little over half a second.
+    // world x and y axes at spin speed 1. 20 deg/s at radius 10 moves the ground 3.5 units/s
+    // forward and as much sideways: a cell (3.3 units apart at level 1) every ~0.7 s, time enough
+    // to see a wall coming, and still fast enough to leave behind the wall a collected dot raises
+    // (it reaches the stick's contact sphere 0.76 s after the collect).
     std::array<Vec3, 2> spinVectors{Vec3{4, 12, 0}, Vec3{20, 20, 0}};
-    float baseMaxSpinSpeed = 1.7f;      // level 1 starts at 1.005 and creeps toward this: later levels, longer runs are faster
+    float baseMaxSpinSpeed = 1.7f;       // every level starts at 1 + level / 200 and creeps toward this
     float spinAcceleration = 0.025f;     // per second: about 40 s to cover two thirds of the way
     float skyboxSpinRate = 1.5f;         // degrees per second: the sky drifts, never distracts
-    Vec3 followerOffset{0, 6.5f, -8.5f}; // the camera rig: behind (+y) and above (-z) the stick
-    Vec3 cameraLookAhead{0, -5.5f, -9.3f};   // world point the camera looks at: the path ahead
+    Vec3 followerOffset{0, 4.2f, -9.5f}; // the camera rig: a little behind (+y), high above (-z) the stick
+    Vec3 cameraLookAhead{0, -4.5f, -10.f};   // where it looks: the ground ahead, so walls show early
     float cameraFov = 62;                // widened toward 90 on narrow screens at scene start
-    // Cells: footprint of a wall at cell scale 1 (cells are about 3.2 units apart at level 1),
-    // its height (the stick's contact sphere spans 0.6 to 1.4 above the ground), the dot.
+    // Cells. A wall is 1.45 wide at cell scale 1 (0.7 at level 100): 1.6 left the stick too few
+    // gaps at level 1 (the bot won 2 in 10), 1.3 made it trivial (10 in 10). Its height covers the
+    // stick's contact sphere (0.62 to 1.38 above the ground); the dot floats at its middle.
     float wallWidth = 1.45f;
     float wallHeight = 1.4f;
     float dotHeight = 0.7f;
@@ -38,6 +41,6 @@ const PlayTuning& DefaultPlayTuning();
 
 void RegisterPlayContent(Engine& engine);   // stick models, cell and effect templates, materials, sky, sounds
 Object& BuildPlayWorld(World& world);       // ball, cells' parent, stick holder, camera, light; the controllers
-void RegisterPlayScene(Engine& engine);     // "MainScene": global objects, score, sound and the play world
+void RegisterPlayScene(Engine& engine);     // a bare "MainScene" without menus (tests, tools): global objects, score, sound, the play world
 
 }  // namespace ts

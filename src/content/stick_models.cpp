@@ -67,6 +67,8 @@ constexpr std::array<StickLook, kStickModelCount> kLooks{{
     {Body::Ball, 0x000000, Head::Ball, 0x263238, Hat::Antenna, 0x76FF03, Eyes::Visor, true, true, 1.0f},   // 33 shadow
 }};
 
+constexpr float kModelScale = 1.25f;   // drawn a little larger than its contact sphere suggests: it reads from the camera
+
 Color Rgb(uint32_t rgb) { return Color::Hex((rgb << 8) | 0xFF); }
 
 struct Parts {   // shared meshes and the materials by colour
@@ -202,7 +204,7 @@ Object& BuildStick(World& world, const Parts& parts, int id) {
     Collider& contact = Collider::AddSphere(stick, kStickContactRadius, {0, kStickContactHeight, 0});
     contact.detectsContacts = true;
     Object& model = world.Create("Model", &stick);
-    const float top = BuildBody(world, model, parts, look);
+    model.transform.SetLocalScale(Vec3(kModelScale));    const float top = BuildBody(world, model, parts, look);
     const auto [face, radius] = BuildHead(world, model, parts, look, top);
     BuildFace(world, model, parts, look, face, radius);
     BuildHat(world, model, parts, look, face, radius);

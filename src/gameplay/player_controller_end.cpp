@@ -21,6 +21,7 @@ namespace ts {
 namespace {
 
 constexpr int kFirstContinueScore = 5;       // a continue is offered from this score on
+constexpr int kSpeedUpScore = 100;           // past this score the spin keeps speeding up
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
 constexpr float kExplosionLife = 10;
@@ -40,8 +41,8 @@ bool MusicMode2() {
 void PlayerController::OnScoreChanged(int score) {
     if (score > kFirstContinueScore - 1) {
         continuesAllowed = 1;
-        if (score > kLastLevel)   // past 100 points the spin keeps speeding up
-            maxSpinSpeed = static_cast<float>(score - 100) / 500.f + baseMaxSpinSpeed;
+        if (score > kSpeedUpScore)
+            maxSpinSpeed = static_cast<float>(score - kSpeedUpScore) / 500.f + baseMaxSpinSpeed;
     }
     if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount <= 0 ? score : targetCount - score));
     if (targetCount > 0 && continuesAllowed >= 1) {

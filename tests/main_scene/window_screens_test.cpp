@@ -23,7 +23,7 @@ namespace ts::test {
 
 namespace {
 
-class WindowScreensTest : public DisplayTest {
+class WindowScreensTest : public DisplayTest, public ::testing::WithParamInterface<Vec2> {
 protected:
     void SetUp() override {
         ResetGameStatics();
@@ -78,8 +78,12 @@ protected:
     MainController& main() { return *MainController::Instance; }
 };
 
-TEST_F(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
-    Open();
+TEST_P(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
+    WindowOptions window;
+    window.width = static_cast<int>(GetParam().x);
+    window.height = static_cast<int>(GetParam().y);
+    Open(window);
+    const std::string size = fmt::format("{}x{}", window.width, window.height);
     KeyValueStore& prefs = engine().prefs();
     prefs.SetInt(keys::kPlayTimes.name, 6);
     prefs.SetInt(keys::kCoins.name, 40);
@@ -99,7 +103,7 @@ TEST_F(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
     });
     ASSERT_TRUE(MainController::Instance);
     Wait(0.5f);
-    Picture home = Shot("main_home.png");
+    Picture home = Shot(fmt::format("main_home_{}.png", size));
     EXPECT_GT(Ink(home, In(1, "Title")), 200);
     EXPECT_GT(Ink(home, In(1, "Tagline")), 20);
 
@@ -110,33 +114,36 @@ TEST_F(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
     PlayerController& play = *PlayerController::Instance;
     while (ScoreManager::Instance->score < 7) ScoreManager::Instance->AddScore(1);
     play.stickBlock->SetCellState(BlockManager::kRaising);
-    Picture hud = Shot("main_ingame.png");
+    Picture hud = Shot(fmt::format("main_ingame_{}.png", size));
     EXPECT_GT(Ink(hud, &play.remainingLabel->object()), 100);
 
     play.FailAttempt();
     FramesUntil([&] { return main().panels[3]->ActiveInHierarchy(); });
     Wait(0.7f);
-    Picture offer = Shot("main_continue.png");
-    EXPECT_GT(Ink(offer, In(3, "Title")), 100);
-    EXPECT_GT(Ink(offer, In(3, "ContinueSecondary/Price"), Gold), 0);
+    Picture offer = Shot(fmt::format("main_continue_{}.png", size));
+    EXPECT_GT(Ink(offer, In(3, "Box/Title")), 100);
+    EXPECT_GT(Ink(offer, In(3, "Box/ContinueSecondary/Price"), Gold), 0);
 
     Press("NoThanks");
     FramesUntil([&] { return main().panels[4]->ActiveInHierarchy(); });
     Wait(2.2f);
-    Picture result = Shot("main_result.png");
+    Picture result = Shot(fmt::format("main_result_{}.png", size));
     EXPECT_GT(Ink(result, &main().resultHeader->object()), 20);
     EXPECT_GT(Ink(result, &main().recordLabel->object(), Gold), 50);
-    EXPECT_GT(Ink(result, In(4, "ResultPlayButton/Text")), 50);
+    EXPECT_GT(Ink(result, In(4, "Box/ResultPlayButton/Text")), 50);
 
     main().OpenPanel(0);
     main().OpenPanel(6);
     Wait(0.8f);
-    Picture languages = Shot("main_languages.png");
+    Picture languages = Shot(fmt::format("main_languages_{}.png", size));
     EXPECT_GT(Ink(languages, In(6, "Header/Title")), 50);
     const Object* row = engine().world.Find("LanguageRow");
     ASSERT_NE(row, nullptr);
     EXPECT_GT(Ink(languages, row->FindChild("Text")), 50);
 }
+
+// A phone, a tall phone and a 3:4 tablet.
+INSTANTIATE_TEST_SUITE_P(Screens, WindowScreensTest, ::testing::Values(Vec2{540, 960}, Vec2{540, 1170}, Vec2{768, 1024}));
 
 }  // namespace
 }  // namespace ts::test

@@ -356,39 +356,30 @@ void Tweens::Advance(float dt) {
     }
 }
 
-int Tweens::Kill(const Object& target, bool complete) {
-    const Handle h = target.SlotHandle();
+template <class Match>
+int Tweens::KillWhere(Match match, bool complete) {
     int n = 0;
-    for (size_t i = 0; i < pool_.size(); ++i) {
+    for (size_t i = 0; i < pool_.size(); ++i) {   // by index: a completion may start new tweens
         Tween& t = pool_[i];
-        if (!t.alive || t.inSequence || !(t.object == h)) continue;
+        if (!t.alive || t.inSequence || !match(t)) continue;
         Finish(t, complete, complete);
         ++n;
     }
     return n;
+}
+
+int Tweens::Kill(const Object& target, bool complete) {
+    const Handle h = target.SlotHandle();
+    return KillWhere([h](const Tween& t) { return t.object == h; }, complete);
 }
 
 int Tweens::Kill(const Component& target, bool complete) {
     const Handle h = target.SlotHandle();
-    int n = 0;
-    for (size_t i = 0; i < pool_.size(); ++i) {
-        Tween& t = pool_[i];
-        if (!t.alive || t.inSequence || !(t.component == h)) continue;
-        Finish(t, complete, complete);
-        ++n;
-    }
-    return n;
+    return KillWhere([h](const Tween& t) { return t.component == h; }, complete);
 }
 
 int Tweens::Kill(const Material& target, bool complete) {
-    int n = 0;
-    for (size_t i = 0; i < pool_.size(); ++i) {
-        Tween& t = pool_[i];
-        if (!t.alive || t.inSequence || t.materialKey != &target) continue;
-        Finish(t, complete, complete);
-        ++n;
-    }
-    return n;
+    return KillWhere([&target](const Tween& t) { return t.materialKey == &target; }, complete);
 }
 
 void Tweens::Kill(TweenId id, bool complete) {

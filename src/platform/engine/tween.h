@@ -117,6 +117,7 @@ private:
     bool Step(Tween& t, float dt);                  // false when it ended
     void Finish(Tween& t, bool complete, bool callback);
     void Release(Tween& t);
+    template <class Match> int KillWhere(Match match, bool complete);
 
     std::vector<Tween> pool_;
     std::vector<uint32_t> free_;
