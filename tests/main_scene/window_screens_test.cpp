@@ -12,7 +12,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/ui_query.h"
-#include "sdl/display_fixture.h"
+#include "support/window/display_fixture.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 

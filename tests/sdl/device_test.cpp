@@ -1,5 +1,5 @@
 // The desktop device: the language from the environment and the clipboard.
-#include "display_fixture.h"
+#include "support/window/display_fixture.h"
 #include "platform/sdl/sdl_device.h"
 
 namespace ts::test {

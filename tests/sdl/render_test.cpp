@@ -1,6 +1,6 @@
 // The window renderer, checked by pixel: a small lit scene, the UI canvas over it and labels in
 // six scripts, read back through a PNG as the game's screenshot would be.
-#include "display_fixture.h"
+#include "support/window/display_fixture.h"
 #include "scene_builder.h"
 #include "platform/sdl/text_markup.h"
 

@@ -1,7 +1,7 @@
 // The desktop runtime around the engine: the window's life, screenshots, resizes, focus, a lost
 // context, dialogs and what a frame costs once nothing changes.
 #include "allocation_counter.h"
-#include "display_fixture.h"
+#include "support/window/display_fixture.h"
 #include "scene_builder.h"
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"

@@ -1,4 +1,4 @@
-#include "display_fixture.h"
+#include "support/window/display_fixture.h"
 
 #include <SDL_image.h>
 
