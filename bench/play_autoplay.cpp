@@ -4,7 +4,7 @@
 #include "play_common.h"
 
 // The bot belongs to the game's executable; its one source file is compiled into this program.
-#include "app/autoplay_bot.cpp"
+#include "app/autoplay_bot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+#include "content/persistent_objects.h"
 #include "content/intro_scene.h"
 
 #include "content/global_objects.h"
@@ -81,12 +82,7 @@ void RegisterIntroTemplates(Engine& engine) {
 
 void BuildIntroScene(World& w) {
     MakeUiCamera(w, {0.06f, 0.07f, 0.12f, 1});
-    AddGlobalObjects(w);
-    w.Create("ScoreManager").Add<ScoreManager>();
-    Object& sound = w.Create("SoundManager");
-    sound.Add<AudioSource>();
-    sound.Add<AudioSource>().loop = true;
-    ApplySounds(sound.Add<SoundManager>(), E().resources);
+    AddPersistentObjects(w);
     BuildLoader(w);
     BuildLinks(w);
     w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>();

@@ -1,3 +1,4 @@
+#include "content/persistent_objects.h"
 #include "content/main_scene.h"
 
 #include "content/global_objects.h"
@@ -280,12 +281,7 @@ void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
 void BuildMainScene(World& w) {
     // The persistent objects come from the opening scene; these copies only serve a main scene
     // that was loaded first (they destroy themselves when the originals exist).
-    AddGlobalObjects(w);
-    w.Create("ScoreManager").Add<ScoreManager>();
-    Object& sound = w.Create("SoundManager");
-    sound.Add<AudioSource>();
-    sound.Add<AudioSource>().loop = true;
-    ApplySounds(sound.Add<SoundManager>(), E().resources);
+    AddPersistentObjects(w);
 
     Object& controllers = BuildPlayWorld(w);
     PlayerController* play = controllers.Get<PlayerController>();

@@ -2,7 +2,8 @@
 
 #include "content/global_objects.h"
 #include "content/play_sky_tint.h"
-#include "content/play_sounds.h"
+#include "content/persistent_objects.h"
+#include "content/sounds.h"
 #include "content/stick_models.h"
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
@@ -232,24 +233,6 @@ void SetDesignerValues(PlayerController& play, const PlayTuning& t) {
     play.avatarTemplate = res.LoadPrefab(kAvatarPath);
 }
 
-void AddSoundManager(World& world) {
-    Object& o = world.Create("SoundManager");
-    o.Add<AudioSource>();                // effects
-    o.Add<AudioSource>().loop = true;    // music
-    SoundManager& sound = o.Add<SoundManager>();
-    const Resources& res = E().resources;
-    auto clip = [&](const char* name) { return res.LoadClip(std::string(kSoundPath) + name); };
-    sound.tapSound.clip = clip("Tap");
-    sound.collectSound.clip = clip("Collect");
-    sound.crashSound.clip = clip("Crash");
-    sound.successSound.clip = clip("Success");
-    sound.clickSound.clip = clip("Click");
-    sound.refusalSound.clip = clip("Refusal");
-    sound.menuMusic.clip = clip("MenuMusic");
-    sound.gameMusic.clip = clip("GameMusic");
-    sound.musicMode = 2;                 // the play track restarts with every attempt
-}
-
 }  // namespace
 
 const PlayTuning& DefaultPlayTuning() {
@@ -262,7 +245,7 @@ void RegisterPlayContent(Engine& engine) {
     RegisterMaterials(res);
     RegisterTemplates(res);
     RegisterStickModels(res);
-    RegisterPlaySounds(res);
+    RegisterSounds(res);
 }
 
 Object& BuildPlayWorld(World& world) {
@@ -281,9 +264,7 @@ Object& BuildPlayWorld(World& world) {
 void RegisterPlayScene(Engine& engine) {
     RegisterPlayContent(engine);
     engine.scenes.Register("MainScene", [](World& world) {
-        AddGlobalObjects(world);
-        world.Create("ScoreManager").Add<ScoreManager>();
-        AddSoundManager(world);
+        AddPersistentObjects(world);
         BuildPlayWorld(world);   // no menus: tests and the bot start attempts themselves
     });
 }
