@@ -98,14 +98,23 @@ Object::Object(World& world, std::string n) : name(std::move(n)), transform(*thi
 Object::~Object() = default;
 
 bool Object::ActiveInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return !destroyed_;
+    // Asked for every component every frame, so the answer is kept until an activation or a
+    // parent changes above it.
+    if (activeCache_ < 0)
+        activeCache_ = (!destroyed_ && activeSelf_ && (!parent_ || parent_->ActiveInHierarchy())) ? 1 : 0;
+    return activeCache_ == 1;
+}
+
+void Object::InvalidateActive() {
+    if (activeCache_ < 0) return;   // an unknown answer has no known answers below it
+    activeCache_ = -1;
+    for (Object* c : children_) c->InvalidateActive();
 }
 
 void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    InvalidateActive();
     if (active && ActiveInHierarchy() && world_.buildDepth_ == 0) world_.AwakeTree(*this);
 }
 
@@ -120,6 +129,7 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
         world_.RemoveRoot(*this);
     }
     parent_ = parent;
+    InvalidateActive();
     if (parent_) {
         parent_->children_.push_back(this);
     } else {

@@ -157,6 +157,7 @@ private:
     friend class Transform;
     friend class RectTransform;
     Component& Attach(std::unique_ptr<Component> c, uint32_t typeId);
+    void InvalidateActive();
 
     World& world_;
     Handle handle_;
@@ -165,6 +166,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     RectTransform* rect_ = nullptr;
     bool activeSelf_ = true;
+    mutable int8_t activeCache_ = -1;   // ActiveInHierarchy: -1 unknown; valid only while every ancestor's is
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
     size_t storeIndex_ = 0;

@@ -135,6 +135,7 @@ void World::Destroy(Component* c) {
 
 void World::MarkDestroyed(Object& o) {
     o.destroyed_ = true;
+    o.activeCache_ = 0;
     slots_.Kill(o.handle_);
     for (auto& c : o.components_) MarkDestroyed(*c);
     for (Object* child : o.children_) MarkDestroyed(*child);
