@@ -1,6 +1,8 @@
 // The main controller: its life, the panel flow, the back rule, the keys and the background.
 #include "gameplay/main_controller.h"
 
+#include "platform/engine/instance_rule.h"
+
 #include "gameplay/block_manager.h"
 #include "gameplay/match_flags.h"
 #include "gameplay/player_controller.h"
@@ -23,15 +25,7 @@ void MainController::ResetStatics() {
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void MainController::Awake() {
-    if (Instance && Instance.get() != this) {
-        object().world().Destroy(&object());   // one panel controller per main scene
-        return;
-    }
-    Instance = this;
-}
-
-void MainController::ClaimInstance() {
-    if (!Instance) Instance = this;
+    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
 }
 
 void MainController::Start() {
@@ -50,7 +44,7 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
-    ClaimInstance();
+    RetakeInstance(Instance, *this);
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;

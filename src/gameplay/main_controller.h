@@ -91,7 +91,6 @@ public:
 
 private:
     Object* Panel(int id) const;
-    void ClaimInstance();
     void HandleKeys();
     void ShieldAfterPause();
     static bool PressFirstClickable(const std::vector<Ref<Button>>& buttons);

@@ -1,6 +1,8 @@
 // The play controller: scene start, attempts, the stick and the frame step.
 #include "gameplay/player_controller.h"
 
+#include "platform/engine/instance_rule.h"
+
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/match_flags.h"
@@ -53,11 +55,7 @@ void PlayerController::ResetStatics() {
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void PlayerController::Awake() {
-    if (Instance && Instance.get() != this) {
-        object().world().Destroy(&object());   // one play controller per main scene
-        return;
-    }
-    Instance = this;
+    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
 }
 
 void PlayerController::OnDestroy() {
@@ -264,7 +262,7 @@ void PlayerController::AttachTrail(Object& stickObject) {
 // ---- Every frame -------------------------------------------------------------------------------
 
 void PlayerController::Update() {
-    if (!Instance) Instance = this;
+    RetakeInstance(Instance, *this);
     MainController* mc = Main();
     if (!mc || E().scenes.ActiveName() != "MainScene") return;
     // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.

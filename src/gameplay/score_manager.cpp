@@ -2,6 +2,7 @@
 
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
+#include "platform/engine/instance_rule.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
@@ -13,7 +14,7 @@ void ScoreManager::ResetStatics() {
 }
 
 void ScoreManager::Awake() {
-    ClaimInstance(Instance, *this);
+    ClaimInstance(Instance, *this, InstanceLifetime::Run);
 }
 
 void ScoreManager::Start() {
@@ -22,7 +23,7 @@ void ScoreManager::Start() {
 }
 
 void ScoreManager::Update() {
-    if (!Instance) Instance = this;
+    RetakeInstance(Instance, *this);
 }
 
 void ScoreManager::OnDestroy() {

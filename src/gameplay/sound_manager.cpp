@@ -3,12 +3,13 @@
 #include "platform/store/key_value_store.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "platform/engine/instance_rule.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
 
 void SoundManager::Awake() {
-    if (!ClaimInstance(Instance, *this)) return;
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Run)) return;
     std::vector<AudioSource*> sources;
     object().GetAll(sources);
     if (sources.size() > 0) effectsSource = sources[0];
@@ -24,7 +25,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::Update() {
-    if (!Instance) Instance = this;
+    RetakeInstance(Instance, *this);
 }
 
 void SoundManager::OnDestroy() {

@@ -10,7 +10,7 @@
 
 namespace ts {
 
-void LoadSceneManager::Awake() { ClaimInstance(Instance, *this); }
+void LoadSceneManager::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
 void LoadSceneManager::Start() { BeginSceneLoad(defaultSceneName); }
 

@@ -41,7 +41,7 @@ int OpenWorldMax(KeyValueStore& prefs) {
 }  // namespace
 
 void GlobalGameHelper::Awake() {
-    if (!ClaimInstance(Instance, *this)) return;
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Run)) return;
     // The level pack is a configured text of the build; it is chosen once per process.
     if (packId.empty()) packId = DefaultBuildSettings().packId;
 }

@@ -17,7 +17,7 @@ namespace ts {
 
 // --- Creation and start ---
 
-void GlobalHelper::Awake() { ClaimInstance(Instance, *this); }
+void GlobalHelper::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
 void GlobalHelper::Update() {
     if (!Instance) Instance = Ref<GlobalHelper>(this);

@@ -6,7 +6,7 @@
 
 namespace ts {
 
-void VexaGlobalConfig::Awake() { ClaimInstance(Instance, *this); }
+void VexaGlobalConfig::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
 void VexaGlobalConfig::Start() {
     if (Instance.get() != this) return;
@@ -52,7 +52,7 @@ void VexaGlobalConfig::ResetStatics() {
     appliedSleepTimeout = 0;
 }
 
-void VexaGlobalManager::Awake() { ClaimInstance(Instance, *this); }
+void VexaGlobalManager::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
 void VexaGlobalManager::ResetStatics() { Instance = {}; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // VexaGlobalConfig: the designer-tuned numbers and texts of the whole game, and
 // VexaGlobalManager, the fourth persistent object. Both follow the persistent-object rule.
+#include "platform/engine/instance_rule.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/world.h"
@@ -57,17 +58,5 @@ public:
     static void ResetStatics();
 };
 
-// The creation rule shared by the persistent objects: a second copy destroys its whole object at
-// once; the first becomes Instance and is kept across scene loads. True when `self` was kept.
-template <class T>
-bool ClaimInstance(Ref<T>& instance, T& self) {
-    if (instance && instance.get() != &self) {
-        self.object().world().Destroy(&self.object());
-        return false;
-    }
-    instance = Ref<T>(&self);
-    self.object().world().KeepOnLoad(self.object());
-    return true;
-}
 
 }  // namespace ts

@@ -1,5 +1,7 @@
 #include "twoplayer/player_p2p_net.h"
 
+#include "platform/engine/instance_rule.h"
+
 #include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
@@ -10,11 +12,7 @@
 namespace ts {
 
 void PlayerP2PNet::Awake() {
-    if (Instance && Instance.get() != this) {
-        object().world().Destroy(&object());
-        return;
-    }
-    Instance = this;
+    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
 }
 
 void PlayerP2PNet::Start() {

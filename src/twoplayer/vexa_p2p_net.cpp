@@ -1,15 +1,13 @@
 #include "twoplayer/vexa_p2p_net.h"
 
+#include "platform/engine/instance_rule.h"
+
 #include "platform/engine/world.h"
 
 namespace ts {
 
 void VexaP2PNet::Awake() {
-    if (Instance && Instance.get() != this) {
-        object().world().Destroy(&object());
-        return;
-    }
-    Instance = this;
+    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
 }
 
 void VexaP2PNet::OnDestroy() {
