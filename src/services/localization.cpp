@@ -1,5 +1,7 @@
 #include "services/localization.h"
 
+#include "platform/engine/utf8.h"
+
 #include "platform/engine/log.h"
 #include "services/persisted_keys.h"
 
@@ -55,38 +57,6 @@ std::vector<std::pair<size_t, std::string_view>> SplitLines(std::string_view tex
 
 // --- UTF-8 and the simple case mappings of Latin, Greek and Cyrillic -------------------------
 
-// Decodes one code point at text[i]; a malformed byte comes back as itself with size 1 and -1.
-std::pair<int32_t, size_t> DecodeUtf8(std::string_view text, size_t i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const size_t size = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (size == 1) return {b0, 1};
-    if (size == 0 || i + size > text.size()) return {-1, 1};
-    int32_t cp = b0 & (0x7F >> size);
-    for (size_t k = 1; k < size; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return {-1, 1};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return {cp, size};
-}
-
-void AppendUtf8(std::string& out, int32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Latin Extended-A pairs: in these ranges the upper-case letter is the one of this parity.
 bool InPairRange(int32_t cp, bool& upperIsEven) {
@@ -150,13 +120,11 @@ std::string MapLetters(std::string_view text, Map map) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const auto [cp, size] = DecodeUtf8(text, i);
-        if (cp < 0) {
-            out.push_back(text[i]);
-        } else {
-            AppendUtf8(out, map(cp));
-        }
-        i += size;
+        const size_t at = i;
+        bool valid = true;
+        const char32_t cp = NextCodePoint(text, i, &valid);
+        if (valid) AppendUtf8(out, static_cast<char32_t>(map(static_cast<int32_t>(cp))));
+        else out.push_back(text[at]);   // a malformed byte is kept as it was
     }
     return out;
 }

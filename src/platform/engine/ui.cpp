@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/engine/utf8.h"
 #include "platform/engine/world.h"
 
 #include <algorithm>
@@ -153,16 +154,6 @@ void UiEvents::ClickButton(Button& b) {
         click();
     }
 }
-
-namespace {
-void EraseLastUtf8(std::string& s) {
-    while (!s.empty()) {
-        const unsigned char c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0) != 0x80) break;
-    }
-}
-}  // namespace
 
 void UiEvents::Process(World& world, const Input& input, Vec2 screen) {
     overUi_ = false;

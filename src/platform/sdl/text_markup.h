@@ -3,6 +3,8 @@
 // is not one of these, or closes nothing, is shown as written.
 #include "platform/engine/math.h"
 
+#include "platform/engine/utf8.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +30,5 @@ std::string StripMarkup(std::string_view markup);                  // the text a
 std::optional<Color> ParseColorValue(std::string_view value);      // "red", "#ff0000", "#FF000080"
 
 // Decodes one UTF-8 code point at `i` and moves past it; a broken sequence yields U+FFFD.
-char32_t NextCodePoint(std::string_view s, size_t& i);
-void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace ts
