@@ -230,7 +230,7 @@ Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerCon
 Object& BuildMessageBox(World& w, Object& canvas, MainController& main) {
     Object& box = Node(w, &canvas, "MessageBox", Fill());
     Shade(w, box);
-    // Part 0, the two-player rules: its child "Text" has its "@" filled in when shown.
+    // Message part 0, the two-player rules: its child "Text" has its "@" filled in when shown.
     Object& rules = Card(w, box, {860, 860}, "^two_players");
     rules.name = "Rules";
     MakeLabel(w, &rules, "Text", Fill({70, 220}, {70, 190}), "^two_player_rules", 44);
