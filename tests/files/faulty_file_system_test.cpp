@@ -1,4 +1,4 @@
-#include "files/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files/faulty_file_system.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace ts {
 namespace {
 
-class FaultyFileSystemTest : public TempDirTest {
+class FaultyFileSystemTest : public test::TempDirTest {
 protected:
     std::unique_ptr<FileSystem> disk_ = MakeDiskFileSystem();
     FaultyFileSystem faulty_{*disk_};

@@ -1,4 +1,4 @@
-#include "files/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/files/file_system.h"
 
 #include <fmt/format.h>
@@ -16,7 +16,7 @@
 namespace ts {
 namespace {
 
-class DiskFileSystemTest : public TempDirTest {
+class DiskFileSystemTest : public test::TempDirTest {
 protected:
     uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(path); }
     std::unique_ptr<FileSystem> fs_ = MakeDiskFileSystem();

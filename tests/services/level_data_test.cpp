@@ -9,6 +9,7 @@
 #include "services/level_data.h"
 #include "services/md5_hex.h"
 #include "services/persisted_keys.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,11 @@ struct GameStart {
 class LevelDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ts-level-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         disk_ = MakeDiskFileSystem();
         Log::SetSink([this](LogLevel, std::string_view line) { logged_.emplace_back(line); });
     }
-    void TearDown() override {
-        Log::Reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { Log::Reset(); }
 
     std::string LevelPath() const { return dir_ + "/" + std::string(kLevelDataFileName); }
     std::string FileBytes() const {
@@ -65,7 +61,8 @@ protected:
         return text;
     }
 
-    std::string dir_;
+    test::TempDir temp_;
+    std::string dir_ = temp_.path();
     std::unique_ptr<FileSystem> disk_;
     std::vector<std::string> logged_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // A store file in a fresh folder, the disk under it, and every warning the store logs.
-#include "files/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/engine/log.h"
 #include "platform/store/key_value_store.h"
 
@@ -15,17 +15,17 @@ namespace ts {
 
 using StoreEntries = std::vector<std::pair<std::string, std::string>>;
 
-class StoreTest : public TempDirTest {
+class StoreTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        test::TempDirTest::SetUp();
         Log::SetSink([this](LogLevel level, std::string_view line) {
             if (level >= LogLevel::Warning) warnings_.emplace_back(line);
         });
     }
     void TearDown() override {
         Log::Reset();
-        TempDirTest::TearDown();
+        test::TempDirTest::TearDown();
     }
 
     std::string StorePath() const { return PathOf("prefs.txt"); }

@@ -8,16 +8,6 @@
 
 namespace ts::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tapsphere-test-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 LogCapture::LogCapture() {
     Log::SetSink([this](LogLevel, std::string_view line) { lines.emplace_back(line); });
 }

@@ -2,6 +2,7 @@
 // Each test starts from a new install: statics reset, a fresh temporary data directory, a
 // headless game with a stepped clock and recorders.
 #include "platform/headless/headless_game.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace ts::test {
-
-// A fresh folder under /tmp, removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Collects log lines while alive.
 class LogCapture {
