@@ -3,15 +3,12 @@
 #include "platform/engine/engine.h"
 
 namespace ts {
-namespace {
-uint32_t NextSourceId() {
-    static uint32_t next = 1;
-    return next++;
-}
-}  // namespace
-
-AudioSource::AudioSource() : id_(NextSourceId()) {}
+AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
+
+// The slot of the component: unique among live sources, and a destroyed source stops its sound
+// before its slot can be taken again.
+uint32_t AudioSource::SourceId() const { return SlotHandle().index; }
 
 AudioSink* AudioSource::Sink() const { return Engine::Exists() ? Engine::Get().audio : nullptr; }
 
@@ -24,42 +21,42 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     position_ = 0;
-    if (auto* s = Sink()) s->Play(id_, clip, loop, volume, muted_);
+    if (auto* s = Sink()) s->Play(SourceId(), clip, loop, volume, muted_);
 }
 
 void AudioSource::Pause() {
     if (!playing_ || paused_) return;
     paused_ = true;
-    if (auto* s = Sink()) s->Pause(id_);
+    if (auto* s = Sink()) s->Pause(SourceId());
 }
 
 void AudioSource::UnPause() {
     if (!playing_ || !paused_) return;
     paused_ = false;
-    if (auto* s = Sink()) s->Resume(id_);
+    if (auto* s = Sink()) s->Resume(SourceId());
 }
 
 void AudioSource::Stop() {
     if (!playing_) return;
     playing_ = paused_ = false;
     position_ = 0;
-    if (auto* s = Sink()) s->Stop(id_);
+    if (auto* s = Sink()) s->Stop(SourceId());
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
     if (!c) return;
-    if (auto* s = Sink()) s->OneShot(id_, c, volume * volumeScale, muted_);
+    if (auto* s = Sink()) s->OneShot(SourceId(), c, volume * volumeScale, muted_);
 }
 
 void AudioSource::SetMute(bool muted) {
     if (muted_ == muted) return;
     muted_ = muted;
-    if (auto* s = Sink()) s->SetMute(id_, muted);
+    if (auto* s = Sink()) s->SetMute(SourceId(), muted);
 }
 
 void AudioSource::SetVolume(float v) {
     volume = v;
-    if (auto* s = Sink()) s->SetVolume(id_, v);
+    if (auto* s = Sink()) s->SetVolume(SourceId(), v);
 }
 
 void AudioSource::Update() {
@@ -79,7 +76,7 @@ void AudioSource::Update() {
 
 void AudioSource::OnDestroy() {
     if (playing_)
-        if (auto* s = Sink()) s->Stop(id_);
+        if (auto* s = Sink()) s->Stop(SourceId());
 }
 
 }  // namespace ts

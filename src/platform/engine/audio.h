@@ -56,7 +56,7 @@ public:
 
 private:
     AudioSink* Sink() const;
-    uint32_t id_;
+    uint32_t SourceId() const;
     bool playing_ = false, paused_ = false, muted_ = false;
     float position_ = 0;
 };
