@@ -65,7 +65,12 @@ int RunHeadless(const AppOptions& o, PlayerSession& session) {
     const int frames = o.frames >= 0 ? o.frames : 300;
     game.Frames(frames);
     game.engine().Quit();
-    if (o.frames < 0) std::printf("tapsphere: ran %d frames without a window (headless)\n", frames);
+    if (o.frames < 0) {
+        // Without a display a player gets a clear word instead of a window that never comes.
+        const char* why = o.headless ? "as asked (--headless)" : "because no display was found";
+        std::printf("tapsphere: ran %d frames without a window, %s. Set DISPLAY to play in a window, "
+                    "or try --headless --autoplay to watch the bot.\n", frames, why);
+    }
     return 0;
 }
 
