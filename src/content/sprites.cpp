@@ -120,6 +120,14 @@ constexpr Color kGold{1.f, 0.79f, 0.22f, 1};
 constexpr Color kGoldDark{0.86f, 0.58f, 0.08f, 1};
 constexpr Color kGoldInk{0.55f, 0.36f, 0.04f, 1};
 
+// Two beamed notes, the music icons' shape.
+float MusicNotes(Vec2 p) {
+    return std::min({Circle(p, {-0.36f, -0.46f}, 0.2f), Circle(p, {0.4f, -0.32f}, 0.2f),
+                     Segment(p, {-0.18f, -0.46f}, {-0.18f, 0.52f}, 0.06f),
+                     Segment(p, {0.58f, -0.32f}, {0.58f, 0.66f}, 0.06f),
+                     Segment(p, {-0.18f, 0.52f}, {0.58f, 0.66f}, 0.1f)});
+}
+
 float Speaker(Vec2 p) {
     return std::min(Box(p, {-0.5f, 0}, {0.17f, 0.2f}, 0.04f),
                     Polygon(p, {{-0.4f, 0.2f}, {0.02f, 0.56f}, {0.02f, -0.56f}, {-0.4f, -0.2f}}));
@@ -181,20 +189,10 @@ const std::map<std::string, std::function<void(IconCanvas&)>>& Painters() {
              }, kWhite);
          }},
         {"Btn_Music", [](IconCanvas& c) {
-             c.Paint([](Vec2 p) {
-                 return std::min({Circle(p, {-0.36f, -0.46f}, 0.2f), Circle(p, {0.4f, -0.32f}, 0.2f),
-                                  Segment(p, {-0.18f, -0.46f}, {-0.18f, 0.52f}, 0.06f),
-                                  Segment(p, {0.58f, -0.32f}, {0.58f, 0.66f}, 0.06f),
-                                  Segment(p, {-0.18f, 0.52f}, {0.58f, 0.66f}, 0.1f)});
-             }, kWhite);
+             c.Paint(MusicNotes, kWhite);
          }},
         {"Btn_MusicOff", [](IconCanvas& c) {
-             c.Paint([](Vec2 p) {
-                 return std::min({Circle(p, {-0.36f, -0.46f}, 0.2f), Circle(p, {0.4f, -0.32f}, 0.2f),
-                                  Segment(p, {-0.18f, -0.46f}, {-0.18f, 0.52f}, 0.06f),
-                                  Segment(p, {0.58f, -0.32f}, {0.58f, 0.66f}, 0.06f),
-                                  Segment(p, {-0.18f, 0.52f}, {0.58f, 0.66f}, 0.1f)});
-             }, kWhite);
+             c.Paint(MusicNotes, kWhite);
              c.Erase([](Vec2 p) { return Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.16f); });
              c.Paint([](Vec2 p) { return Segment(p, {-0.76f, 0.76f}, {0.76f, -0.76f}, 0.07f); }, kWhite);
          }},
