@@ -85,7 +85,13 @@ Object& BuildCell(World& world, const CellLook& look, const PlayTuning& t) {
     return cell;
 }
 
-Object& BuildCollectEffect(World& world) {
+// The spark's mesh and material, made once: a collect effect is spawned for every dot.
+struct SparkLook {
+    std::shared_ptr<Mesh> mesh = meshes::Sphere(10, 8, 0.5f);
+    std::shared_ptr<Material> material = Unlit(0xFFF59DFF);
+};
+
+Object& BuildCollectEffect(World& world, const SparkLook& look) {
     Object& fx = world.Create("CollectEffect");
     auto& ps = fx.Add<ParticleSystem>();
     ps.playOnAwake = false;
@@ -101,8 +107,8 @@ Object& BuildCollectEffect(World& world) {
     Object& spark = world.Create("Spark", &fx);   // flies to the stick, then gives way to the burst
     spark.transform.SetLocalScale(Vec3(0.35f));
     auto& r = spark.Add<MeshRenderer>();
-    r.mesh = meshes::Sphere(10, 8, 0.5f);
-    r.material = Unlit(0xFFF59DFF);
+    r.mesh = look.mesh;
+    r.material = look.material;
     return fx;
 }
 
@@ -169,7 +175,8 @@ void RegisterTemplates(Resources& res) {
     look->dotMaterial = Unlit(0xFFF8D6FF);
     look->wallMaterial = res.LoadMaterial(WallMaterialPath(0));
     res.AddPrefab(kCellPath, Prefab{[look](World& w) -> Object& { return BuildCell(w, *look, DefaultPlayTuning()); }});
-    res.AddPrefab(kCollectEffectPath, Prefab{BuildCollectEffect});
+    auto spark = std::make_shared<SparkLook>();
+    res.AddPrefab(kCollectEffectPath, Prefab{[spark](World& w) -> Object& { return BuildCollectEffect(w, *spark); }});
     res.AddPrefab(kExplosionPath, Prefab{BuildExplosion});
     res.AddPrefab(kTrailPath, Prefab{BuildTrail});
     res.AddPrefab(kAvatarPath, Prefab{BuildAvatar});

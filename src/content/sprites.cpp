@@ -342,6 +342,19 @@ std::shared_ptr<Texture> DrawIcon(const std::string& name, int pixels) {
     return canvas.ToTexture();
 }
 
+namespace {
+// A white shape drawn once and kept under its path; later asks get the same sprite.
+template <class Shape>
+std::shared_ptr<Sprite> CachedShape(Resources& resources, const std::string& path, int w, int h, Shape shape) {
+    if (auto s = resources.LoadSprite(path)) return s;
+    IconCanvas canvas(w, h);
+    canvas.Paint(shape, kWhite);
+    auto sprite = WrapTexture(canvas.ToTexture(), path);
+    resources.AddSprite(path, sprite);
+    return sprite;
+}
+}  // namespace
+
 void RegisterSprites(Resources& resources) {
     for (const std::string& name : IconNames())
         resources.AddSprite(kButtonSpritePrefix + name, WrapTexture(DrawIcon(name, 96), name));
@@ -354,35 +367,18 @@ std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float
     const int w = std::max(8, static_cast<int>(size.x * 0.5f)), h = std::max(8, static_cast<int>(size.y * 0.5f));
     const int r = static_cast<int>(radius * 0.5f);
     const std::string path = fmt::format("Zorvik/Images/Ui/Round_{}x{}_{}", w, h, r);
-    if (auto s = resources.LoadSprite(path)) return s;
-    IconCanvas canvas(w, h);
     const float unit = 2.f / static_cast<float>(std::min(w, h));
     const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
     const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
-    canvas.Paint([&](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); }, kWhite);
-    auto sprite = WrapTexture(canvas.ToTexture(), path);
-    resources.AddSprite(path, sprite);
-    return sprite;
+    return CachedShape(resources, path, w, h, [&](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); });
 }
 
 std::shared_ptr<Sprite> CircleSprite(Resources& resources) {
-    const std::string path = "Zorvik/Images/Ui/Circle";
-    if (auto s = resources.LoadSprite(path)) return s;
-    IconCanvas canvas(128, 128);
-    canvas.Paint([](Vec2 p) { return Circle(p, {0, 0}, 0.98f); }, kWhite);
-    auto sprite = WrapTexture(canvas.ToTexture(), path);
-    resources.AddSprite(path, sprite);
-    return sprite;
+    return CachedShape(resources, "Zorvik/Images/Ui/Circle", 128, 128, [](Vec2 p) { return Circle(p, {0, 0}, 0.98f); });
 }
 
 std::shared_ptr<Sprite> RingSprite(Resources& resources) {
-    const std::string path = "Zorvik/Images/Ui/Ring";
-    if (auto s = resources.LoadSprite(path)) return s;
-    IconCanvas canvas(128, 128);
-    canvas.Paint([](Vec2 p) { return Ring(p, {0, 0}, 0.9f, 0.08f); }, kWhite);
-    auto sprite = WrapTexture(canvas.ToTexture(), path);
-    resources.AddSprite(path, sprite);
-    return sprite;
+    return CachedShape(resources, "Zorvik/Images/Ui/Ring", 128, 128, [](Vec2 p) { return Ring(p, {0, 0}, 0.9f, 0.08f); });
 }
 
 }  // namespace ts
