@@ -81,11 +81,15 @@ TEST_F(SaveWriterTest, OnlyTheNewestQueuedStateIsWrittenAndStepsKeepTheirPlace) 
 
 TEST_F(SaveWriterTest, AFailureStopsOnlyItsChainIsReportedOnceAndRetriedByTheNextHandOver) {
     SaveWriter writer(slow_);
+    slow_.Hold();   // the queue is filled while a first job waits: a hand-over would be a retry
+    writer.SubmitState("store", "first", Writes("first", "1"));
+    slow_.WaitUntilHeld();
     writer.SubmitState("store", "prefs", FailsFirst(2, "prefs"));
     writer.SubmitStep("store", Writes("slot", "x"));   // must wait for the store it relies on
     writer.SubmitState("boards", "b", Writes("b", "1"));
+    slow_.Release();
     EXPECT_FALSE(writer.WaitIdle());
-    EXPECT_EQ(Ran(), (std::vector<std::string>{"prefs", "b=1"}));
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"first=1", "prefs", "b=1"}));
     ASSERT_EQ(logged_.size(), 1u);
     EXPECT_NE(logged_[0].find("the disk said no"), std::string::npos) << logged_[0];
     EXPECT_TRUE(writer.WaitIdle() == false && Ran().empty()) << "a wait alone retries nothing";
