@@ -1,26 +1,41 @@
 // Opening the result panel after a finished play: its texts, its tweens (the fade-ins, the
 // slide, the bar, the jumping button, the background) and the coin notice for 15 s of play.
-// Goal: 1 ms or less. Two of its steps save the store to disk (the coins, the play count), so the
-// wall time follows the disk; TS_BENCH_DIR=/dev/shm/x measures the rest on its own.
+// Goal: 1 ms or less of wall time. Two of its steps save the store (the coins, the play count):
+// they hand the bytes to the writer thread, so the wall time no longer follows the disk. Run
+// on a real disk (TS_BENCH_DIR on one; the label says when the folder is on a tmpfs) and on a
+// disk whose every fsync takes 50 ms, each beside the same panel with the saves written on the
+// frame's thread, as the game did before it had a writer thread.
 #include "content/game_content.h"
 #include "content/statics.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/score_manager.h"
+#include "platform/files/slow_sync_file_system.h"
 #include "platform/headless/headless_game.h"
 #include "scenes/load_scene_manager.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include <sys/vfs.h>
+
 namespace ts {
 namespace {
 
-std::unique_ptr<HeadlessGame> MainSceneGame() {
+bool OnTmpfs(const std::string& dir) {
+    struct statfs fs {};
+    return ::statfs(dir.c_str(), &fs) == 0 && fs.f_type == 0x01021994;   // TMPFS_MAGIC
+}
+
+std::unique_ptr<HeadlessGame> MainSceneGame(FileSystem& files, bool backgroundSaves) {
     ResetGameStatics();
     HeadlessOptions o;
+    o.files = &files;
+    o.backgroundSaves = backgroundSaves;
     o.dataDirectory = std::getenv("TS_BENCH_DIR") ? std::string(std::getenv("TS_BENCH_DIR")) : (std::filesystem::temp_directory_path() / "tapsphere-bench-menu").string();
     std::filesystem::remove_all(o.dataDirectory);
     auto game = std::make_unique<HeadlessGame>(o);
@@ -35,8 +50,13 @@ std::unique_ptr<HeadlessGame> MainSceneGame() {
     return game;
 }
 
+// range(0): 1 saves on the writer thread, 0 on the frame (before); range(1): ms per fsync added.
 void BM_OpenResultPanel(benchmark::State& state) {
-    auto game = MainSceneGame();
+    const bool writer = state.range(0) != 0;
+    const auto syncTime = std::chrono::milliseconds(state.range(1));
+    auto disk = MakeDiskFileSystem();
+    SlowSyncFileSystem files(*disk, syncTime);
+    auto game = MainSceneGame(files, writer);
     MainController& main = *MainController::Instance;
     ScoreManager& score = *ScoreManager::Instance;
     int opened = 0;
@@ -55,8 +75,13 @@ void BM_OpenResultPanel(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.SetLabel(fmt::format("{}, {}{}", writer ? "writer thread" : "saves on the frame (before)",
+                               syncTime.count() ? fmt::format("fsync +{} ms", syncTime.count()) : std::string("disk"),
+                               OnTmpfs(game->options().dataDirectory) ? " (tmpfs!)" : ""));
+    game->WaitForSaves();
 }
-BENCHMARK(BM_OpenResultPanel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenResultPanel)->Args({0, 0})->Args({1, 0})->Args({0, 50})->Args({1, 50})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace ts

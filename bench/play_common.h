@@ -13,15 +13,21 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 namespace ts::bench {
 
-inline std::unique_ptr<HeadlessGame> MakePlayGame(int world, int level) {
+// TS_BENCH_DIR chooses the data directory (a real disk or a tmpfs); files and backgroundSaves
+// let a benchmark put the saves on a slow disk or back on the frame's thread.
+inline std::unique_ptr<HeadlessGame> MakePlayGame(int world, int level, FileSystem* files = nullptr, bool backgroundSaves = true) {
     ResetGameStatics();
     HeadlessOptions o;
-    o.dataDirectory = (std::filesystem::temp_directory_path() / "tapsphere-bench-play").string();
+    o.files = files;
+    o.backgroundSaves = backgroundSaves;
+    const char* dir = std::getenv("TS_BENCH_DIR");
+    o.dataDirectory = ((dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "tapsphere-bench-play").string();
     std::filesystem::remove_all(o.dataDirectory);
     std::filesystem::create_directories(o.dataDirectory);
     auto game = std::make_unique<HeadlessGame>(o);

@@ -5,10 +5,18 @@
 // Shielded: the stick passes walls and collects every dot it meets, so frames include collects
 // (a collect effect and a sound are made then: those frames allocate). Untouchable: the same
 // level with contacts tested but none taken, the steady frame.
+//
+// New best every frame: a point each frame above the best, so each frame flushes the store
+// (goal: 40 us, no file call on the frame's thread); beside it the same frames with the flush
+// written on the frame's thread, as the game did before it had a writer thread.
 #include "alloc_counter.h"
 #include "play_common.h"
+#include "platform/files/slow_sync_file_system.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -36,6 +44,32 @@ void BM_PlayFrameLevel100(benchmark::State& state) {
     state.SetLabel(collects ? "shielded, collecting" : "untouchable");
 }
 BENCHMARK(BM_PlayFrameLevel100)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayFrameLevel100NewBestEveryFrame(benchmark::State& state) {
+    const bool writer = state.range(0) != 0;
+    auto disk = MakeDiskFileSystem();
+    SlowSyncFileSystem counted(*disk, std::chrono::milliseconds(0));   // only counts who calls
+    auto game = bench::MakePlayGame(1, 100, &counted, writer);
+    bench::StartRunning(*game);
+    BlockManager& stick = *PlayerController::Instance->stickBlock;
+    stick.cellState = -1;   // the steady frame: the points come from here
+    game->Seconds(20);
+    ScoreManager& score = *ScoreManager::Instance;
+    score.bestScore = score.score;
+    const auto frameThread = std::this_thread::get_id();
+    const int callsBefore = counted.CallsFrom(frameThread);
+    long long frames = 0;
+    for (auto _ : state) {
+        score.AddScore(1);   // a new best: the store is flushed
+        game->Frame();
+        ++frames;
+    }
+    state.counters["frame file calls/frame"] = benchmark::Counter(static_cast<double>(counted.CallsFrom(frameThread) - callsBefore) / static_cast<double>(frames));
+    state.SetLabel(writer ? "saves on the writer thread" : "saves on the frame (before)");
+    game->WaitForSaves();
+}
+BENCHMARK(BM_PlayFrameLevel100NewBestEveryFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace ts

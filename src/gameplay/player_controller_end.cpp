@@ -6,6 +6,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
 #include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
@@ -245,8 +246,19 @@ void PlayerController::WatchVideoForHints() {
     if (GlobalHelper::IsRewardedVideoReady()) GlobalHelper::ShowRewardedVideo(2);
 }
 
+// Emptied with the saves, off the frame: it runs at the end of an attempt.
 void PlayerController::ClearLevelFile() {
-    if (!levelFilePath.empty()) E().files().WriteAll(levelFilePath, "");
+    if (levelFilePath.empty()) return;
+    SaveWriter* writer = Prefs().Writer();
+    if (!writer) {
+        E().files().WriteAll(levelFilePath, "");
+        return;
+    }
+    writer->SubmitState(levelFilePath, levelFilePath, [path = levelFilePath](FileSystem& files, std::string& failed) {
+        if (files.WriteAll(path, "")) return true;
+        failed = "emptying it";
+        return false;
+    });
 }
 
 }  // namespace ts

@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
@@ -34,7 +35,7 @@ void GlobalMarketHelper::Start() {
     } else if (GlobalHelper::IsApplePlatform()) {
         Connect(2);
     } else if (localBoardEnabled && !localBoard_) {
-        localBoard_ = std::make_unique<LocalLeaderboards>(engine.files(), engine.DataDirectory());
+        localBoard_ = std::make_unique<LocalLeaderboards>(engine.files(), engine.DataDirectory(), engine.prefs().Writer());
         localBoard_->onShow = ShowLocalBoards;
     }
 }

@@ -1,6 +1,7 @@
 #include "services/level_data.h"
 
 #include "platform/engine/log.h"
+#include "platform/files/save_writer.h"
 #include "services/persisted_keys.h"
 
 #include <fmt/format.h>
@@ -102,16 +103,48 @@ std::optional<std::string> LevelDataStore::ReadFile() {
     return files_.ReadAll(path_);
 }
 
+// With a writer the file is what this run handed over to it (nothing else writes it once the
+// start check is done), so reads come from that image and never from a file the writer may be
+// halfway through.
+std::optional<std::string> LevelDataStore::CurrentText() {
+    SaveWriter* writer = store_.Writer();
+    if (!writer) return ReadFile();
+    if (!imageKnown_) {
+        writer->WaitIdle();
+        image_ = ReadFile();
+        imageKnown_ = true;
+    }
+    return image_;
+}
+
 void LevelDataStore::OpenLevelDataFile() {
+    if (SaveWriter* writer = store_.Writer()) writer->WaitIdle();   // saves handed over before the start
     if (files_.Exists(path_)) {
         VerifyLevelData(true);
         return;
     }
     files_.MakeDirs(dir_);
-    if (!files_.WriteAll(path_, "")) Log::Warn("level data: cannot create {}", path_);
+    const bool created = files_.WriteAll(path_, "");
+    if (!created) Log::Warn("level data: cannot create {}", path_);
+    image_ = std::string();
+    imageKnown_ = created;
 }
 
+// The start check reads and repairs the file itself, so it waits for the writer first and
+// waits for each of its own store flushes: its file writes and flushes stay in their order.
 bool LevelDataStore::VerifyLevelData(bool reset) {
+    SaveWriter* writer = store_.Writer();
+    if (!writer) return CheckFile(reset);
+    writer->WaitIdle();
+    waitForFlushes_ = true;
+    const bool ok = CheckFile(reset);
+    waitForFlushes_ = false;
+    image_ = ReadFile();
+    imageKnown_ = true;
+    return ok;
+}
+
+bool LevelDataStore::CheckFile(bool reset) {
     const auto text = ReadFile();
     if (!text) {   // unreadable is not the same as changed: keep it for the next start
         Log::Warn("level data: {} is unreadable, left as it is", path_);
@@ -148,7 +181,13 @@ WorldRecord LevelDataStore::LoadWorldRecord(int world) {
     if (!useLevelDataFile_) {
         return ParseRecord(store_.GetString(WorldRecordKey(world)), true).value_or(WorldRecord{});
     }
-    std::string slot = files_.ReadAt(path_, SlotOffset(world), kSlotSize);
+    std::string slot;
+    if (store_.Writer()) {
+        const auto text = CurrentText();
+        if (text && text->size() > SlotOffset(world)) slot = text->substr(SlotOffset(world), kSlotSize);
+    } else {
+        slot = files_.ReadAt(path_, SlotOffset(world), kSlotSize);
+    }
     slot.resize(kSlotSize, '\0');   // past the end of the file reads as zero bytes
     return ParseRecord(slot, false).value_or(WorldRecord{});
 }
@@ -168,7 +207,7 @@ void LevelDataStore::SaveWorldRecord(int world, int currentLevel, int maxLevel, 
 }
 
 void LevelDataStore::StoreLevelDataHash() {
-    const auto text = ReadFile();
+    const auto text = CurrentText();
     if (!text) {
         Log::Warn("level data: {} is unreadable, checksum kept", path_);
         return;
@@ -184,30 +223,48 @@ void LevelDataStore::SaveToStore(int world, const std::string& record) {
 }
 
 void LevelDataStore::SaveToFile(int world, const std::string& record, bool refresh) {
-    auto before = ReadFile();
+    auto before = CurrentText();
     if (!before) {
         Log::Warn("level data: {} is unreadable, record not saved", path_);
         return;
     }
     // An earlier save of this run that failed half-way leaves its record; a torn slot is put back
-    // before this save builds on the file.
+    // before this save builds on the file. (The writer's image is never torn: it retries instead.)
     if (const auto pending = LoadPending();
-        pending && !Acceptable(Checksum(*before), pending) && RepairFromUndo(*before, *pending)) {
+        !store_.Writer() && pending && !Acceptable(Checksum(*before), pending) && RepairFromUndo(*before, *pending)) {
         before = ReadFile();
         if (!before) return;
     }
     const uint64_t offset = SlotOffset(world);
-    if (!RecordPending(world, *before, Checksum(Patched(*before, offset, record)))) return;
+    std::string after = Patched(*before, offset, record);
+    if (!RecordPending(world, *before, Checksum(after))) return;
+    if (!WriteSlot(world, record, *before, std::move(after))) return;
+    if (refresh) StoreLevelDataHash();
+}
+
+// With a writer the slot goes into the store's chain right behind the flush of the save record,
+// so it reaches the disk only after that record has, and before the checksum that follows it.
+bool LevelDataStore::WriteSlot(int world, const std::string& record, const std::string& before, std::string after) {
+    const uint64_t offset = SlotOffset(world);
+    if (SaveWriter* writer = store_.Writer()) {
+        writer->SubmitStep(store_.Path(), [path = path_, offset, record](FileSystem& files, std::string& failed) {
+            if (!files.WriteAt(path, offset, record)) failed = "writing a slot of " + path;
+            else if (!files.Sync(path)) failed = "syncing " + path;
+            return failed.empty();
+        });
+        image_ = std::move(after);
+        return true;
+    }
     if (!files_.WriteAt(path_, offset, record)) {
         Log::Warn("level data: writing world {} failed, record not saved", world);
-        if (const auto now = ReadFile(); now && *now != *before) ReplaceFile(*before);
-        return;
+        if (const auto now = ReadFile(); now && *now != before) ReplaceFile(before);
+        return false;
     }
     if (!files_.Sync(path_)) {   // the store still describes both states; the start check decides
         Log::Warn("level data: sync of {} failed", path_);
-        return;
+        return false;
     }
-    if (refresh) StoreLevelDataHash();
+    return true;
 }
 
 bool LevelDataStore::RecordPending(int world, const std::string& before, const std::string& next) {
@@ -279,7 +336,7 @@ void LevelDataStore::ClearPending() {
 }
 
 bool LevelDataStore::FlushStore(std::string_view what) {
-    if (store_.Flush()) return true;
+    if (waitForFlushes_ ? store_.FlushNow() : store_.Flush()) return true;
     Log::Warn("level data: store flush failed while {}", what);
     return false;
 }

@@ -10,6 +10,11 @@
 // the file matching the stored checksum or the recorded next one, or puts the undo copy back,
 // and keeps the progress. A file changed outside the game matches none of them and no save
 // was in flight, so it is still emptied.
+//
+// When the store has a SaveWriter, every step of a save is handed to it in this same order on
+// the store's chain (the record flush, the slot write and its sync, the checksum flush): the
+// writer runs a chain in order and stops it at a failure, so the disk goes through the same
+// states as it would with the writes done here, only later, and a crash leaves one of them.
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
 #include "services/hashing.h"
@@ -52,6 +57,9 @@ private:
 
     std::string Checksum(std::string_view fileText);
     std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
+    std::optional<std::string> CurrentText();   // the file as the saves left it: the writer's image, else the disk
+    bool CheckFile(bool reset);
+    bool WriteSlot(int world, const std::string& record, const std::string& before, std::string after);
     std::optional<PendingSave> LoadPending();   // nullopt unless the undo copy is one the game made
     bool RecordPending(int world, const std::string& before, const std::string& next);
     bool Acceptable(const std::string& checksum, const std::optional<PendingSave>& pending) const;
@@ -73,6 +81,9 @@ private:
     const Hashing& hashing_;
     bool useLevelDataFile_;
     Md5Hasher md5_;
+    std::optional<std::string> image_;   // with a writer: the file as handed over (nullopt: unreadable)
+    bool imageKnown_ = false;
+    bool waitForFlushes_ = false;        // during the start check
 };
 
 }  // namespace ts

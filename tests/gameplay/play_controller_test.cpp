@@ -186,6 +186,7 @@ TEST_F(PlayControllerTest, ACrashSavesNothingAndEmptiesTheLevelFile) {
     EXPECT_EQ(sound().crashSound.simultaneousPlayCount, 1);
     EXPECT_EQ(Record(1), (WorldRecord{3, 3, 1}));
     EXPECT_EQ(Key(keys::kTotalLevel), total);
+    game().WaitForSaves();
     EXPECT_EQ(game().files().ReadAll(play().levelFilePath).value_or("missing"), "");
     play().FailAttempt();   // a second end request changes nothing
     game().Seconds(1.6f);

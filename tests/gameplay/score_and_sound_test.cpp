@@ -23,7 +23,8 @@ TEST_F(ScoreTest, ANewBestIsSavedPointByPoint) {
     EXPECT_EQ(written, (std::vector<int>{13, 14, 15}));
     EXPECT_EQ(Best(), 15);
     EXPECT_EQ(score().bestAtStart, 12);
-    // It is on disk at once, not at the end of the attempt.
+    // It is handed to the writer at once, not at the end of the attempt.
+    game().WaitForSaves();
     KeyValueStore reread(game().files(), game().prefs().Path());
     ASSERT_TRUE(reread.Load());
     EXPECT_EQ(reread.GetInt(keys::kHighScore.name, -1), 15);

@@ -3,6 +3,8 @@
 #include "platform/engine/log.h"
 #include "platform/files/faulty_file_system.h"
 #include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
+#include "platform/files/slow_sync_file_system.h"
 #include "platform/store/key_value_store.h"
 #include "services/build_settings.h"
 #include "services/hashing.h"
@@ -28,13 +30,16 @@ namespace {
 const std::string& Pack() { return DefaultBuildSettings().packId; }
 
 // One run of the game over a data directory: the store is loaded and the level file checked,
-// as GlobalHelper does when it starts.
+// as GlobalHelper does when it starts; with `background` the saves go through a writer thread.
 struct GameStart {
-    GameStart(FileSystem& files, const std::string& dir, bool useFile = true)
-        : store(files, dir + "/" + std::string(kStoreFileName)), levels(files, store, dir, Pack(), GameHashing(), useFile) {
+    GameStart(FileSystem& files, const std::string& dir, bool useFile = true, bool background = false)
+        : writer(background ? std::make_unique<SaveWriter>(files) : nullptr),
+          store(files, dir + "/" + std::string(kStoreFileName)), levels(files, store, dir, Pack(), GameHashing(), useFile) {
         store.Load();
+        store.UseWriter(writer.get());
         levels.OpenLevelDataFile();
     }
+    std::unique_ptr<SaveWriter> writer;   // first: it drains after the store and levels are gone
     KeyValueStore store;
     LevelDataStore levels;
 };
@@ -198,7 +203,8 @@ TEST_F(LevelDataTest, KeyStoreModeKeepsEachRecordWithItsCheckDigits) {
 constexpr FsOp kAllOps[] = {FsOp::WriteAll, FsOp::WriteAt, FsOp::Sync, FsOp::SyncDir, FsOp::Rename, FsOp::Remove};
 const WorldRecord kWorld0{3, 5, 1}, kWorld1{2, 2, 0}, kWorld2{7, 9, 0};
 
-class SaveFaultTest : public LevelDataTest {
+// Each fault is run with the saves written on the caller's thread and through the writer.
+class SaveFaultTest : public LevelDataTest, public ::testing::WithParamInterface<bool> {
 protected:
     using Save = std::function<void(LevelDataStore&)>;
 
@@ -215,9 +221,10 @@ protected:
     std::vector<std::pair<FsOp, int>> StepsOf(const Save& save) {
         Prepare();
         FaultyFileSystem faulty(*disk_);
-        GameStart run(faulty, dir_);
+        GameStart run(faulty, dir_, true, Background());
         faulty.ResetCounts();
         save(run.levels);
+        if (run.writer) run.writer->WaitIdle();
         std::vector<std::pair<FsOp, int>> steps;
         for (FsOp op : kAllOps) {
             for (int k = 1; k <= faulty.Calls(op); ++k) steps.emplace_back(op, k);
@@ -235,12 +242,16 @@ protected:
             Prepare();
             {
                 FaultyFileSystem faulty(*disk_);
-                GameStart run(faulty, dir_);
+                GameStart run(faulty, dir_, true, Background());
                 faulty.SetPartialWrites(true);
                 faulty.FailAt(op, k, mode);
                 save(run.levels);
-                faulty.Disarm();
-                after(run.levels);
+                if (run.writer) run.writer->WaitIdle();   // the writer has met the fault
+                // After a crash nothing more reaches the disk: a writer quits frozen with it.
+                if (!(run.writer && mode == FaultMode::Crash)) {
+                    faulty.Disarm();
+                    after(run.levels);
+                }
             }
             GameStart restarted(*disk_, dir_);
             EXPECT_TRUE(restarted.levels.VerifyLevelData(false));
@@ -249,6 +260,9 @@ protected:
         }
     }
 
+    // Only the parameterised tests have a parameter; the others save on the caller's thread.
+    static bool Background() { return ::testing::UnitTest::GetInstance()->current_test_info()->value_param() && GetParam(); }
+
     static void ExpectOneOf(LevelDataStore& levels, int world, WorldRecord old, WorldRecord saved) {
         const WorldRecord r = levels.LoadWorldRecord(world);
         EXPECT_TRUE(r == old || r == saved) << "world " << world << ": " << r.currentLevel << ","
@@ -256,7 +270,7 @@ protected:
     }
 };
 
-TEST_F(SaveFaultTest, ACrashAtAnyStepKeepsEveryEarlierRecord) {
+TEST_P(SaveFaultTest, ACrashAtAnyStepKeepsEveryEarlierRecord) {
     const WorldRecord saved{4, 4, 0};
     ForEveryFault(
         [&](LevelDataStore& l) { l.SaveWorldRecord(1, saved.currentLevel, saved.maxLevel, saved.frontierAttempts, true); },
@@ -272,7 +286,7 @@ TEST_F(SaveFaultTest, ACrashAtAnyStepKeepsEveryEarlierRecord) {
         });
 }
 
-TEST_F(SaveFaultTest, AFailedStepInARunThatGoesOnLosesNothing) {
+TEST_P(SaveFaultTest, AFailedStepInARunThatGoesOnLosesNothing) {
     ForEveryFault([](LevelDataStore& l) { l.SaveWorldRecord(1, 4, 4, 0, true); }, FaultMode::Once,
                   [](LevelDataStore& l) { l.SaveWorldRecord(2, 8, 9, 0, true); },
                   [](GameStart& run) {
@@ -282,7 +296,7 @@ TEST_F(SaveFaultTest, AFailedStepInARunThatGoesOnLosesNothing) {
                   });
 }
 
-TEST_F(SaveFaultTest, ACrashDuringACloudMergeKeepsEachWorldOldOrNew) {
+TEST_P(SaveFaultTest, ACrashDuringACloudMergeKeepsEachWorldOldOrNew) {
     ForEveryFault(
         [](LevelDataStore& l) {
             l.SaveWorldRecord(0, 3, 8, 1, false);
@@ -351,6 +365,35 @@ TEST_F(SaveFaultTest, AForgedSaveRecordDoesNotSaveAnEditedFile) {
     WriteFileBytes(edited);
     GameStart next(*disk_, dir_);
     EXPECT_EQ(FileBytes(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheCallersThreadAndThroughTheWriter, SaveFaultTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Writer" : "Direct"; });
+
+// Saves handed over while the writer is still in an fsync, then the power goes at that fsync:
+// the saves not yet written are lost, every record committed before them stays.
+TEST_F(SaveFaultTest, ACrashBetweenHandOverAndWriteLosesOnlyWhatWasNotYetWritten) {
+    Prepare();
+    {
+        FaultyFileSystem faulty(*disk_);
+        SlowSyncFileSystem slow(faulty, std::chrono::milliseconds(0));
+        GameStart run(slow, dir_, true, true);
+        slow.Hold();
+        run.levels.SaveWorldRecord(1, 4, 4, 0, true);
+        slow.WaitUntilHeld();   // the save record's fsync: nothing of the slot written yet
+        run.levels.SaveWorldRecord(2, 8, 10, 0, true);
+        run.levels.SaveWorldRecord(0, 5, 6, 0, true);
+        EXPECT_EQ(run.levels.LoadWorldRecord(2), (WorldRecord{8, 10, 0}));   // the game reads what it saved
+        faulty.SetPartialWrites(true);
+        faulty.FailAt(FsOp::Sync, 1, FaultMode::Crash);
+        slow.Release();
+        EXPECT_FALSE(run.writer->WaitIdle());
+    }
+    GameStart restarted(*disk_, dir_);
+    EXPECT_TRUE(restarted.levels.VerifyLevelData(false));
+    EXPECT_EQ(restarted.levels.LoadWorldRecord(0), kWorld0);
+    EXPECT_EQ(restarted.levels.LoadWorldRecord(1), kWorld1);
+    EXPECT_EQ(restarted.levels.LoadWorldRecord(2), kWorld2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ class CoinsTest : public ServicesTest {
 protected:
     // What a fresh process would read from disk.
     KeyValueStore Reread() {
+        game().WaitForSaves();
         KeyValueStore disk(game().files(), dataDir() + "/" + std::string(kStoreFileName));
         disk.Load();
         return disk;
@@ -71,6 +72,7 @@ TEST_F(CoinsTest, WorldRecordsGoThroughTheHelper) {
     Boot();
     GlobalHelper::SaveWorldRecord(1, 5, 7, 2, true);
     EXPECT_EQ(GlobalHelper::LoadWorldRecord(1), (WorldRecord{5, 7, 2}));
+    game().WaitForSaves();
     EXPECT_EQ(game().files().ReadAll(GlobalHelper::levelDataPath)->size(), 56u);
     EXPECT_TRUE(GlobalHelper::VerifyLevelData(false));
 

@@ -73,6 +73,7 @@ TEST_F(LeaderboardsTest, DesktopKeepsTheBestPerBoardOnDisk) {
     ASSERT_TRUE(GlobalMarketHelper::LocalBoard());
     for (auto [board, value] : {std::pair{0, 12}, {0, 30}, {0, 8}, {1, 1}, {1, 2}, {2, 2}}) GlobalMarketHelper::ReportScore(board, value);
     const std::string path = dataDir() + "/" + LocalLeaderboards::kFileName;
+    game().WaitForSaves();
     const auto text = game().files().ReadAll(path);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, prefix + "l.0\t30\n" + prefix + "l.1\t2\n" + prefix + "l.2\t2\n");
@@ -127,8 +128,10 @@ TEST_F(CloudCopyTest, RestoreWithAnEmptyCloudChangesOnlyTotalLevel) {
     prefs().SetString(keys::kStickUnlocked.name, ",0,4,");
     GlobalHelper::SaveWorldRecord(1, 3, 5, 2, true);
     const auto before = prefs().Entries();
+    game().WaitForSaves();
     const auto file = game().files().ReadAll(GlobalHelper::levelDataPath);
     GlobalGameHelper::PullCloudCopy();
+    game().WaitForSaves();
     auto after = prefs().Entries();
     std::erase_if(after, [](const auto& kv) { return kv.first == keys::kTotalLevel.name; });
     EXPECT_EQ(after, before);

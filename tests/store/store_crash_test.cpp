@@ -1,4 +1,6 @@
 #include "platform/files/faulty_file_system.h"
+#include "platform/files/save_writer.h"
+#include "platform/files/slow_sync_file_system.h"
 #include "store/store_fixture.h"
 
 #include <fmt/format.h>
@@ -146,6 +148,84 @@ TEST_F(StoreCrashTest, FailuresOneAfterAnotherNeverEatTheCommittedCopy) {
     faulty_.Disarm();
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(Reloaded(path), kNew);
+}
+
+// --- the same flushes through the writer thread ---------------------------------------------
+
+TEST_F(StoreCrashTest, WithTheWriterAFailedWriteIsReportedOnceAndTheNextFlushLosesNothing) {
+    for (int saves : {1, 2}) {
+        for (FsOp op : {FsOp::WriteAll, FsOp::Sync, FsOp::Rename, FsOp::SyncDir}) {
+            for (FaultMode mode : {FaultMode::Once, FaultMode::FromThen}) {
+                SCOPED_TRACE(fmt::format("{} saves, {} call 1, {}", saves, Name(op), mode == FaultMode::Once ? "once" : "from then on"));
+                const std::string path = Prepare(fmt::format("writer-{}-{}-{}", saves, Name(op), static_cast<int>(mode)), saves);
+                SaveWriter writer(faulty_);
+                KeyValueStore store(faulty_, path);
+                ASSERT_TRUE(store.Load());
+                store.UseWriter(&writer);
+                ApplyNew(store);
+                faulty_.SetPartialWrites(true);
+                faulty_.FailAt(op, 1, mode);
+                warnings_.clear();
+                EXPECT_TRUE(store.Flush());   // handed over: the frame learns nothing yet
+                EXPECT_FALSE(writer.WaitIdle());
+                EXPECT_EQ(warnings_.size(), 1u);
+                ExpectOldOrNew(path, Generation(saves));
+
+                // Nothing new, but the failed write is tried again: once was the only failure.
+                EXPECT_EQ(store.FlushNow(), mode == FaultMode::Once);
+                store.SetString("Later", "1");      // a value committed after the failure
+                faulty_.Disarm();
+                EXPECT_TRUE(store.FlushNow());
+                StoreEntries expected = kNew;
+                expected.insert(expected.begin() + 1, {"Later", "1"});
+                EXPECT_EQ(Reloaded(path), expected);
+                EXPECT_TRUE(warnings_.empty()) << "reported once, not per retry: " << warnings_[0];
+            }
+        }
+    }
+}
+
+TEST_F(StoreCrashTest, WithTheWriterACrashAtAnyStepLeavesTheOldOrTheNewStore) {
+    for (FsOp op : {FsOp::WriteAll, FsOp::Sync, FsOp::Rename, FsOp::SyncDir}) {
+        const int steps = CallsPerFlush(op, 2);
+        for (int k = 1; k <= steps; ++k) {
+            SCOPED_TRACE(fmt::format("crash at {} call {}", Name(op), k));
+            const std::string path = Prepare(fmt::format("writer-crash-{}-{}", Name(op), k), 2);
+            {
+                SaveWriter writer(faulty_);
+                KeyValueStore store(faulty_, path);
+                ASSERT_TRUE(store.Load());
+                store.UseWriter(&writer);
+                ApplyNew(store);
+                faulty_.SetPartialWrites(true);
+                faulty_.FailAt(op, k, FaultMode::Crash);
+                store.Flush();
+            }   // the writer quits with the disk frozen: what was not written is gone
+            faulty_.Disarm();
+            ExpectOldOrNew(path, Generation(2));
+        }
+    }
+}
+
+TEST_F(StoreCrashTest, QuittingWhileTheWriterIsMidWriteLeavesTheNewFileWhole) {
+    using namespace std::chrono_literals;
+    SlowSyncFileSystem slow(*disk_, 30ms);
+    const std::string path = Prepare("quit", 2);
+    {
+        SaveWriter writer(slow);
+        KeyValueStore store(slow, path);
+        ASSERT_TRUE(store.Load());
+        store.UseWriter(&writer);
+        ApplyNew(store);
+        store.Flush();
+        store.SetString("COINS", "1000");   // and one more flush while the first is in its fsync
+        store.Flush();
+    }
+    StoreEntries expected = kNew;
+    expected[0].second = "1000";
+    EXPECT_EQ(Reloaded(path), expected);
+    EXPECT_FALSE(disk_->Exists(path + ".tmp"));
+    EXPECT_TRUE(warnings_.empty());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void Engine::Step(float measuredSeconds) {
 
 void Engine::Quit() {
     world.SendQuit();
-    if (platform_.prefs && !platform_.prefs->Flush()) Log::Warn("could not save settings at quit");
+    if (platform_.prefs && !platform_.prefs->FlushNow()) Log::Warn("could not save settings at quit");
 }
 
 }  // namespace ts

@@ -56,7 +56,7 @@ public:
     // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
     // end-of-frame routines (capture).
     void Step(float measuredSeconds);
-    void Quit();                        // OnApplicationQuit everywhere, then the store is flushed
+    void Quit();                        // OnApplicationQuit everywhere, then the store is flushed and the saves waited for
     bool QuitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
 

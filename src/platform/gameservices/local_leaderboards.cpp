@@ -2,6 +2,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
 
 #include <fmt/format.h>
 
@@ -10,8 +11,22 @@
 
 namespace ts {
 
-LocalLeaderboards::LocalLeaderboards(FileSystem& files, const std::string& dataDirectory)
-    : files_(files), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName) {
+namespace {
+
+bool WriteBoards(FileSystem& files, const std::string& dir, const std::string& path, std::string_view text, std::string& failed) {
+    const std::string tmp = path + ".tmp";
+    if (!files.MakeDirs(dir)) failed = "creating " + dir;
+    else if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
+    else if (!files.Sync(tmp)) failed = "syncing " + tmp;
+    else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
+    else if (!files.SyncDir(dir)) failed = "syncing " + dir;
+    return failed.empty();
+}
+
+}  // namespace
+
+LocalLeaderboards::LocalLeaderboards(FileSystem& files, const std::string& dataDirectory, SaveWriter* writer)
+    : files_(files), writer_(writer), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName) {
     Load();
 }
 
@@ -36,9 +51,14 @@ void LocalLeaderboards::Load() {
 bool LocalLeaderboards::Save() {
     std::string text;
     for (const auto& [id, value] : best_) text += fmt::format("{}\t{}\n", id, value);
-    const std::string tmp = path_ + ".tmp";
-    const bool ok = files_.MakeDirs(dir_) && files_.WriteAll(tmp, text) && files_.Sync(tmp) &&
-                    files_.Rename(tmp, path_) && files_.SyncDir(dir_);
+    if (writer_) {   // its own chain: a failing board never holds up the store
+        writer_->SubmitState(path_, path_, [dir = dir_, path = path_, text = std::move(text)](FileSystem& files, std::string& failed) {
+            return WriteBoards(files, dir, path, text, failed);
+        });
+        return true;
+    }
+    std::string failed;
+    const bool ok = WriteBoards(files_, dir_, path_, text, failed);
     if (!ok) Log::Warn("leaderboards: could not save {}", path_);
     return ok;
 }

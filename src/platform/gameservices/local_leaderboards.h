@@ -1,6 +1,7 @@
 #pragma once
 // Leaderboards without a platform service (the desktop): the best value reported to every board
-// is kept in a small file of the data directory, written atomically, and shown on request.
+// is kept in a small file of the data directory, written atomically (on the SaveWriter's thread
+// when there is one), and shown on request.
 #include "platform/gameservices/game_services.h"
 
 #include <functional>
@@ -11,12 +12,13 @@
 namespace ts {
 
 class FileSystem;
+class SaveWriter;
 
 class LocalLeaderboards : public GameServices {
 public:
     static constexpr const char* kFileName = "Leaderboards.txt";   // one "id<TAB>best" line per board
 
-    LocalLeaderboards(FileSystem& files, const std::string& dataDirectory);
+    LocalLeaderboards(FileSystem& files, const std::string& dataDirectory, SaveWriter* writer = nullptr);
 
     bool ServicesAvailable() override { return true; }
     void Authenticate(std::function<void(bool)> done) override { if (done) done(true); }
@@ -36,6 +38,7 @@ private:
     bool Save();
 
     FileSystem& files_;
+    SaveWriter* writer_;
     std::string dir_, path_;
     std::map<std::string, int64_t> best_;
 };

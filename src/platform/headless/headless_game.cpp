@@ -10,8 +10,10 @@ HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options
         files_ = ownFiles_.get();
     }
     files_->MakeDirs(options_.dataDirectory);
+    if (options_.backgroundSaves) writer_ = std::make_unique<SaveWriter>(*files_);
     prefs_ = std::make_unique<KeyValueStore>(*files_, options_.dataDirectory + "/" + options_.storeFileName);
     prefs_->Load();
+    prefs_->UseWriter(writer_.get());
     capture_ = std::make_unique<RecordingCapture>(*files_);
     Platform p;
     p.files = files_;

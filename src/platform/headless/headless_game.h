@@ -3,6 +3,7 @@
 // runs of the game and every test drive the same Engine::Step as the window does.
 #include "platform/engine/engine.h"
 #include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
 #include "platform/headless/recorders.h"
 #include "platform/store/key_value_store.h"
 
@@ -19,6 +20,7 @@ struct HeadlessOptions {
     bool developerMode = false;
     std::string storeFileName = "prefs.store";
     FileSystem* files = nullptr;        // optional: a test's file system (e.g. failing on purpose)
+    bool backgroundSaves = true;        // saves written by a SaveWriter thread, as the game does; false: on the frame
 };
 
 class HeadlessGame {
@@ -32,6 +34,8 @@ public:
     RecordingCapture& capture() { return *capture_; }
     KeyValueStore& prefs() { return *prefs_; }
     FileSystem& files() { return *files_; }
+    SaveWriter* saves() { return writer_.get(); }   // nullptr without background saves
+    void WaitForSaves() { if (writer_) writer_->WaitIdle(); }   // what was handed over is on disk (or failed)
     const HeadlessOptions& options() const { return options_; }
 
     void Frame();                               // one frame of frameSeconds
@@ -50,6 +54,7 @@ private:
     HeadlessOptions options_;
     std::unique_ptr<FileSystem> ownFiles_;
     FileSystem* files_;
+    std::unique_ptr<SaveWriter> writer_;    // after the files it writes, before the store that feeds it
     std::unique_ptr<KeyValueStore> prefs_;
     RecordingAudio audio_;
     RecordingDevice device_;

@@ -39,8 +39,10 @@ bool DesktopRuntime::Open(std::string& error) {
     const std::string dir = options_.dataDirectory.empty() ? ResolveDataDirectory() : options_.dataDirectory;
     files_ = MakeDiskFileSystem();
     files_->MakeDirs(dir);
+    saves_ = std::make_unique<SaveWriter>(*files_);
     prefs_ = std::make_unique<KeyValueStore>(*files_, dir + "/prefs.store");
     prefs_->Load();
+    prefs_->UseWriter(saves_.get());
     Platform p;
     p.files = files_.get();
     p.prefs = prefs_.get();

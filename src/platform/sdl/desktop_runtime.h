@@ -3,6 +3,7 @@
 // the store and the Engine, and one frame of the loop in three steps (events, step, present).
 #include "platform/engine/engine.h"
 #include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
 #include "platform/sdl/frame_clock.h"
 #include "platform/sdl/gl_capture.h"
 #include "platform/sdl/renderer.h"
@@ -56,6 +57,7 @@ private:
     SdlDevice device_;
     std::unique_ptr<GlCapture> capture_;
     std::unique_ptr<FileSystem> files_;
+    std::unique_ptr<SaveWriter> saves_;     // after the files it writes, before the store that feeds it
     std::unique_ptr<KeyValueStore> prefs_;
     std::unique_ptr<Engine> engine_;        // last: it goes first, while all it uses still exists
     SdlInput input_;

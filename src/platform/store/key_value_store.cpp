@@ -1,6 +1,7 @@
 #include "platform/store/key_value_store.h"
 
 #include "platform/engine/log.h"
+#include "platform/files/save_writer.h"
 #include "platform/store/store_format.h"
 
 #include <bit>
@@ -63,6 +64,24 @@ bool FlushFailed(const std::string& path, std::string_view step) {
 
 }  // namespace
 
+// Order of steps, so that a failure or a crash after any one of them leaves a complete good copy:
+// the new file is whole and on disk before anything is renamed; the current file becomes the
+// backup in one rename, and the new one takes its name in another. Between the two, only the
+// backup holds the committed values, and Load reads it. A current file that is not good is never
+// made the backup, so a good backup is never replaced by a bad one.
+bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed) {
+    const std::string dir = ParentDirectory(path);
+    const std::string temp_path = path + ".tmp";
+    if (!files.MakeDirs(dir)) failed = "creating its folder";
+    else if (!files.WriteAll(temp_path, bytes)) failed = "writing " + temp_path;
+    else if (!files.Sync(temp_path)) failed = "syncing " + temp_path;
+    else if (IsGoodStoreFile(files, path) && !files.Rename(path, path + ".bak")) failed = "keeping the previous copy";
+    else if (!files.Rename(temp_path, path)) failed = "renaming " + temp_path;
+    else if (!files.SyncDir(dir)) failed = "syncing its folder";
+    else return true;
+    return false;
+}
+
 KeyValueStore::KeyValueStore(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
 bool KeyValueStore::Load() {
@@ -90,22 +109,31 @@ bool KeyValueStore::Load() {
     return primary.state == CopyState::Missing && backup.state == CopyState::Missing;
 }
 
-// Order of steps, so that a failure or a crash after any one of them leaves a complete good copy:
-// the new file is whole and on disk before anything is renamed; the current file becomes the
-// backup in one rename, and the new one takes its name in another. Between the two, only the
-// backup holds the committed values, and Load reads it. A current file that is not good is never
-// made the backup, so a good backup is never replaced by a bad one.
+// With a writer the frame only encodes: the bytes are a snapshot, so values set after this call
+// wait for the next flush, and a failed write keeps its snapshot queued for the retry.
 bool KeyValueStore::Flush() {
+    if (!writer_) return FlushHere();
+    if (!dirty_) {
+        writer_->Retry();
+        return true;
+    }
+    writer_->SubmitState(path_, path_, [path = path_, bytes = EncodeStore(values_)](FileSystem& files, std::string& failed) {
+        return WriteStoreFile(files, path, bytes, failed);
+    });
+    dirty_ = false;
+    return true;
+}
+
+bool KeyValueStore::FlushNow() {
+    if (!writer_) return FlushHere();
+    Flush();
+    return writer_->WaitIdle();
+}
+
+bool KeyValueStore::FlushHere() {
     if (!dirty_) return true;
-    const std::string dir = ParentDirectory(path_);
-    const std::string temp_path = path_ + ".tmp";
-    if (!files_.MakeDirs(dir)) return FlushFailed(path_, "creating its folder");
-    if (!files_.WriteAll(temp_path, EncodeStore(values_))) return FlushFailed(path_, "writing " + temp_path);
-    if (!files_.Sync(temp_path)) return FlushFailed(path_, "syncing " + temp_path);
-    if (IsGoodStoreFile(files_, path_) && !files_.Rename(path_, path_ + ".bak"))
-        return FlushFailed(path_, "keeping the previous copy");
-    if (!files_.Rename(temp_path, path_)) return FlushFailed(path_, "renaming " + temp_path);
-    if (!files_.SyncDir(dir)) return FlushFailed(path_, "syncing its folder");
+    std::string failed;
+    if (!WriteStoreFile(files_, path_, EncodeStore(values_), failed)) return FlushFailed(path_, failed);
     dirty_ = false;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The persistent key-value store the game keeps its settings and progress in. Keys are
 // case-sensitive; values are int, float or text. Writes stay in memory until Flush(), which
-// replaces the file atomically and keeps the previous good copy beside it.
+// replaces the file atomically and keeps the previous good copy beside it. With a SaveWriter
+// the replace happens on the writer's thread: Flush() only encodes and hands the bytes over,
+// FlushNow() also waits for the disk.
 //
 // Beside the store file live path + ".tmp" (a flush in progress), path + ".bak" (the previous
 // good copy, read when the file is missing or damaged) and path + ".corrupt[.N]" (damaged files
@@ -17,6 +19,11 @@
 
 namespace ts {
 
+class SaveWriter;
+
+// The atomic replace of a store file with the given bytes; false (and the failed step) on failure.
+bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed);
+
 class KeyValueStore {
 public:
     using Value = std::variant<int, float, std::string>;
@@ -24,8 +31,12 @@ public:
     KeyValueStore(FileSystem& files, std::string path);   // path of the store file; nothing read yet
 
     bool Load();                                           // reads the file (or its good copy); false when neither was readable
-    bool Flush();                                          // atomic replace; false on failure, values stay in memory for the next try
-    bool Dirty() const { return dirty_; }
+    bool Flush();                                          // atomic replace; false on failure, values stay in memory for the next try.
+                                                           // With a writer: handed over (true); a failure is retried by the next flush
+    bool FlushNow();                                       // Flush, then wait for the writer; true when everything handed over is on disk
+    bool Dirty() const { return dirty_; }                  // changed since the last flush (with a writer: since the last hand-over)
+    void UseWriter(SaveWriter* writer) { writer_ = writer; }   // nullptr: flushes write on the caller's thread
+    SaveWriter* Writer() const { return writer_; }
 
     int GetInt(std::string_view key, int fallback = 0) const;                     // fallback when missing or not an int
     float GetFloat(std::string_view key, float fallback = 0.f) const;
@@ -42,11 +53,13 @@ public:
 
 private:
     void Put(std::string_view key, Value value);            // replaces value and type; dirty only on a change
+    bool FlushHere();                                       // the replace on the caller's thread
 
     FileSystem& files_;
     std::string path_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    SaveWriter* writer_ = nullptr;
 };
 
 }  // namespace ts
