@@ -102,6 +102,22 @@ TEST_F(LocalizationComponentTest, TextElementsFollowEveryLanguageChange) {
     EXPECT_EQ(Shown(lines), "first\nsecond");
 }
 
+// What was written into the label while it was away (or the arguments changed meanwhile) gives
+// way to the key's translation when it shows again.
+TEST_F(LocalizationComponentTest, TextElementShowsItsKeyAgainWhenEnabled) {
+    Boot();
+    WithTable(kTable);
+    LocalizedText& hello = Element("^hello");
+    hello.args = {"Ana"};
+    hello.Refresh();
+    EXPECT_EQ(Shown(hello), "Hello Ana!");
+    hello.object().SetActive(false);
+    hello.args = {"Bo"};
+    hello.object().Get<Text>()->SetText("stale");
+    hello.object().SetActive(true);
+    EXPECT_EQ(Shown(hello), "Hello Bo!");
+}
+
 TEST_F(LocalizationComponentTest, TextElementWarnings) {
     Boot();
     WithTable(kTable);
