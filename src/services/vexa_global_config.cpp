@@ -1,5 +1,7 @@
 #include "services/vexa_global_config.h"
 
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
 #include "services/build_settings.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
@@ -10,8 +12,9 @@ void VexaGlobalConfig::Awake() { ClaimInstance(Instance, *this, InstanceLifetime
 
 void VexaGlobalConfig::Start() {
     if (Instance.get() != this) return;
-    // The platform's sleep switch is not reachable from the engine; remember what was asked.
-    if (sleepTimeout != 0) appliedSleepTimeout = sleepTimeout;
+    if (sleepTimeout == 0) return;   // the platform's own setting stays
+    appliedSleepTimeout = sleepTimeout;
+    Engine::Get().device().SetScreenSleepTimeout(sleepTimeout);
 }
 
 void VexaGlobalConfig::Update() {
