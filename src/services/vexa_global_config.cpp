@@ -6,7 +6,13 @@
 #include "services/localization.h"
 #include "services/localization_service.h"
 
+#include <algorithm>
+
 namespace ts {
+
+namespace {
+constexpr const char* kShareTextKey = "^share_text";
+}  // namespace
 
 void VexaGlobalConfig::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
@@ -29,6 +35,14 @@ void VexaGlobalConfig::ApplyBuildSettings() {
     shareTexts.clear();
     for (const auto& entry : build.shareTexts)
         if (const auto id = LanguageFromCode(entry.language)) shareTexts.push_back({*id, entry.text});
+    // The translations come from the game's table; a build's own entry for a language wins.
+    Localization& table = LocalizationService::Get();
+    for (const int language : table.AvailableLanguages()) {
+        const bool given = std::any_of(shareTexts.begin(), shareTexts.end(),
+                                       [&](const VexaLanguageStrings& e) { return e.language == language; });
+        std::string text = table.LookupIn(language, kShareTextKey);
+        if (!given && table.Has(language, kShareTextKey)) shareTexts.push_back({language, std::move(text)});
+    }
     storeLinks = build.storeLinks;
 }
 
