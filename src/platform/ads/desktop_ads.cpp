@@ -242,10 +242,13 @@ void DesktopAds::PlaceBanner() {
         Object& root = MakeCanvas(Engine::Get().world, "AdBanner", settings_.sortOrder - 1);
         Object& strip = UiChild(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, 110});
         strip.Add<Image>().color = kButtonColor;
-        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), Words("^ad_title"), 40, kAccent);
+        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 40, kAccent);
         banner_ = Ref<Object>(&root);
     }
     Object& root = *banner_;
+    // The strip outlives language changes: its word is written again whenever it is placed.
+    if (Object* label = root.FindChild("Strip/Text"))
+        if (Text* t = label->Get<Text>(); t && bannerWanted_) t->SetText(Words("^ad_title"));
     if (Object* strip = root.FindChild("Strip")) {
         auto* r = strip->rect();
         const bool top = bannerPosition_ == kBannerTop;
