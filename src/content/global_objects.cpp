@@ -14,7 +14,9 @@ Object& AddGlobalObjects(World& world) {
     if (Engine::Exists() && !Engine::Get().resources.HasPrefab("Zorvik/Prefabs/MsgWindow"))
         RegisterServicesContent(Engine::Get().resources);
 
-    // The configuration first: the game helper reads it when it is created.
+    // The translations first (the configuration takes its share texts from them), then the
+    // configuration: the game helper reads it when it is created.
+    world.Create("LocalizationService").Add<LocalizationService>();
     auto& config = world.Create("VexaGlobalConfig").Add<VexaGlobalConfig>();
     config.ApplyBuildSettings();
 
@@ -26,7 +28,6 @@ Object& AddGlobalObjects(World& world) {
     helper.Add<GlobalMarketHelper>();
 
     world.Create("VexaGlobalManager").Add<VexaGlobalManager>();
-    world.Create("LocalizationService").Add<LocalizationService>();
     return helper;
 }
 

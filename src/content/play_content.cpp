@@ -220,7 +220,15 @@ void BuildCameraRig(World& world, PlayerController& play, const PlayTuning& t) {
     play.follower = &rig;
     play.followerOffset = t.followerOffset;
     play.sceneCamera = &cam;
-    camObject.Add<PlaySkyTint>().source = &cam;
+    // The background image the panels tint: kept off every canvas, the sky shows its colour.
+    Object& background = world.Create("Background");
+    background.Add<RectTransform>();
+    Image& image = background.Add<Image>();
+    image.raycastTarget = false;
+    play.backgroundImage = &image;
+    auto& tint = camObject.Add<PlaySkyTint>();
+    tint.background = &image;
+    tint.camera = &cam;
 
     Object& light = world.Create("Directional Light");
     light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.35f, -0.55f, 0.75f}), {0, 0, -1}));

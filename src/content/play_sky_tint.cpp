@@ -3,9 +3,11 @@
 namespace ts {
 
 void PlaySkyTint::Update() {
+    if (!background) return;
+    const Color c = background->color;
+    if (camera) camera->backgroundColor = c;
     Material* sky = E().renderSettings.skybox.get();
-    if (!sky || !source) return;
-    const Color c = source->backgroundColor;
+    if (!sky) return;
     sky->skyBottom = c;
     const float k = 1 - topDarken;
     sky->skyTop = {c.r * k, c.g * k, c.b * k, c.a};

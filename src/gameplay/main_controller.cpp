@@ -229,12 +229,17 @@ void MainController::TweenBackgroundColor(int index, float seconds) {
     const Color to = (*palette)[static_cast<size_t>(index)];
     PlayerController* play = PlayerController::Instance.get();
     if (!play) return;
-    if (play->backgroundImage) {
+    if (play->backgroundImage) {   // the view follows the image (the sky tint of the content)
         E().tweens.Kill(*play->backgroundImage);
-        if (seconds <= 0) play->backgroundImage->color = to;
-        else E().tweens.Color(*play->backgroundImage, to, seconds);
+        if (seconds <= 0) {
+            play->backgroundImage->color = to;
+            if (play->sceneCamera) play->sceneCamera->backgroundColor = to;
+        } else {
+            E().tweens.Color(*play->backgroundImage, to, seconds);
+        }
+        return;
     }
-    if (play->sceneCamera) {   // the 3D view clears to the same colour behind the sky
+    if (play->sceneCamera) {   // no image: the 3D view's clear colour is the background
         Camera& cam = *play->sceneCamera;
         if (seconds <= 0) {
             cam.backgroundColor = to;

@@ -74,7 +74,12 @@ void MainController::RunAction(const ButtonAction& action) {
             HideMessage();
             OpenPanel(8);
             break;
-        case 48: HideMessage(); break;
+        case 48:
+            HideMessage();
+            // The first rules stand in for the lobby: closing them goes back to where the
+            // player came from, the home panel, instead of leaving only the coin bar.
+            if (currentPanel == 8 && Panel(8) && !Panel(8)->ActiveSelf()) OpenPanelFromButton(0);
+            break;
         case 49: Restart(); break;
         case 50:
             if (Play()) Play()->UseHint();
@@ -152,8 +157,10 @@ void MainController::ChooseContinue(int action) {
         GlobalHelper::ShowRewardedVideo(0);
         return;
     }
+    // Coins are taken only for a continue that will be granted: an offer left over from an
+    // attempt that is no longer on (or a press after it closed) costs nothing.
     const int cost = VexaGlobalConfig::Current().continueCost;
-    if (GlobalHelper::GetCoins() >= cost && Play()) {
+    if (GlobalHelper::GetCoins() >= cost && currentPanel == 2 && Play() && Play()->ContinueWouldBeGranted()) {
         AddCoins(-cost);
         Play()->ContinueAttempt();
     } else {

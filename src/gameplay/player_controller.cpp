@@ -159,7 +159,9 @@ void PlayerController::StartAttempt() {
     // A build still running from an aborted attempt must not finish into this one.
     if (buildRoutine) StopRoutine(buildRoutine);
     buildRoutine = StartRoutine(BuildLevelRoutine());
-    if (sceneCamera) E().tweens.Kill(sceneCamera->object());
+    if (endRoutine) StopRoutine(endRoutine);   // a quick restart: the old end must not open its panels
+    // A colour change still running on the camera ends on its palette colour, not half-way.
+    if (sceneCamera) E().tweens.Kill(sceneCamera->object(), true);
     mc->gameState = MainController::kRunning;
     continuesAllowed = continuesUsed = 0;
     maxContinues = 1;
@@ -265,8 +267,11 @@ void PlayerController::Update() {
     RetakeInstance(Instance, *this);
     MainController* mc = Main();
     if (!mc || E().scenes.ActiveName() != "MainScene") return;
-    // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.
-    const bool tapped = GameInput().TapDown() && !E().ui.PointerOverUi();
+    // A press that lands on a button (the hint, restart) is that button's, not a tap of the play;
+    // a key is a press in the middle of the screen, so an open panel takes it.
+    const Input& input = GameInput();
+    const bool keyTap = input.KeyDown(Key::Space) || input.KeyDown(Key::Return) || input.KeyDown(Key::GamepadA);
+    const bool tapped = (input.PointerDown() && !E().ui.PointerOverUi()) || (keyTap && KeyTapReachesPlay());
     if (tapped && (mc->gameState == MainController::kReady || mc->gameState == MainController::kContinued) &&
         playPhase >= 0)
         BeginRun(*mc);
@@ -276,6 +281,12 @@ void PlayerController::Update() {
     if (mc->gameState == MainController::kRunning && (solo || MatchFlags::matchPhase == 1) && stick)
         spin = RunningSpin(tapped);
     Turn(spin * GameTime().Delta());
+}
+
+bool PlayerController::KeyTapReachesPlay() const {
+    const Screen& screen = E().screen;
+    const Vec2 middle{kCanvasWidth * 0.5f, screen.CanvasHeight() * 0.5f};
+    return UiEvents::HitTest(object().world(), middle) == nullptr;
 }
 
 // The first tap of an attempt (or after a continue). The same tap is seen again by the running

@@ -91,6 +91,7 @@ public:
     Routine BuildLevelRoutine();                        // clears the old level and lays out the new one
     void AddHints(int delta);                           // "HintTotal" += delta (saved when non-zero)
     bool CanContinueWithCoins() const;
+    bool ContinueWouldBeGranted() const;                // ContinueAttempt would not refuse now
     void OnScoreChanged(int score);                     // the score listener
 
     // Steps of the play.
@@ -136,7 +137,11 @@ private:
     void ReturnHome();
     std::shared_ptr<Material> WallMaterial() const;
 
+    bool KeyTapReachesPlay() const;                     // no panel lies over the middle of the screen
+    void StartEndRoutine();
+
     RoutineId buildRoutine;
+    RoutineId endRoutine;                               // the end of the last attempt, until it has run
 };
 
 }  // namespace ts

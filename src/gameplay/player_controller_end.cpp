@@ -53,13 +53,20 @@ void PlayerController::OnScoreChanged(int score) {
     }
     if (targetCount > 0 && score >= targetCount) {
         succeeded = 1;
-        StartRoutine(EndAttemptRoutine());
+        StartEndRoutine();
     }
 }
 
 void PlayerController::FailAttempt() {
     MainController* mc = Main();
-    if (mc && mc->gameState > 0) StartRoutine(EndAttemptRoutine());
+    if (mc && mc->gameState > 0) StartEndRoutine();
+}
+
+// The handle is kept so that an attempt started while the old one is still ending (a quick
+// restart) stops it before it opens the continue offer or the result over the new one.
+void PlayerController::StartEndRoutine() {
+    if (endRoutine) StopRoutine(endRoutine);
+    endRoutine = StartRoutine(EndAttemptRoutine());
 }
 
 Routine PlayerController::EndAttemptRoutine() {
@@ -110,7 +117,7 @@ void PlayerController::SaveSuccess() {
     if (next > GlobalGameHelper::LevelsPerWorld) next = 1;
     GlobalHelper::SaveWorldRecord(currentWorld, next, maxLevel, next == maxLevel ? 0 : frontierAttempts, true);
     GlobalGameHelper::PushCloudCopy(2);
-    GlobalMarketHelper::ReportScore(1, currentLevel);   // its gate levelReportThreshold is 0: every level
+    if (currentLevel > GlobalGameHelper::levelReportThreshold) GlobalMarketHelper::ReportScore(1, currentLevel);
 }
 
 void PlayerController::Explode() {
@@ -129,9 +136,14 @@ bool PlayerController::OfferContinue() const {
            (GlobalHelper::IsRewardedVideoReady() || CanContinueWithCoins()) && isTwoPlayer == 0;
 }
 
+bool PlayerController::ContinueWouldBeGranted() const {
+    const MainController* mc = Main();
+    return mc && mc->gameState <= 0;
+}
+
 void PlayerController::ContinueAttempt() {
     MainController* mc = Main();
-    if (!mc || mc->gameState > 0) return;
+    if (!mc || !ContinueWouldBeGranted()) return;
     continuesUsed += 1;
     mc->HideOverlayPanels();
     mc->HidePanelObject(0);
@@ -201,7 +213,12 @@ void PlayerController::UseHint() {
     }
     hintUsed = 1;
     if (!free) AddHints(-1);
-    if (currentLevel == maxLevel) GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, currentLevel + 1, 0, true);
+    if (currentLevel == maxLevel) {
+        // The opened level is this attempt's frontier too: winning the current level afterwards
+        // opens nothing new, so it must not count again in "TotalLevel".
+        maxLevel = currentLevel + 1;
+        GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, 0, true);
+    }
 }
 
 // The panels' back rule, as the hint panel closes.

@@ -23,9 +23,18 @@ SceneButtonActions* FindSceneActions(const Object& o) {
     return nullptr;
 }
 
-SceneButtonActions* ActionsOfActiveScene() {
+// Only one scene is loaded at a time: an object belongs to it unless it is kept across loads,
+// and kept objects belong to no scene of the game.
+std::string_view SceneOf(const Object& o) {
+    const Object* root = &o;
+    while (root->Parent()) root = root->Parent();
     Engine& engine = E();
-    const std::string& scene = engine.scenes.ActiveName();
+    if (engine.world.IsKeptOnLoad(*root)) return {};
+    return engine.scenes.ActiveName();
+}
+
+SceneButtonActions* ActionsOfScene(std::string_view scene) {
+    Engine& engine = E();
     if (scene == "MainScene") return MainController::Instance.get();
     if (scene != "LevelScene" && scene != "StickScene" && scene != "StoreScene") return nullptr;   // outside the five: sounds only
     for (const Object* root : engine.world.Roots())
@@ -41,7 +50,7 @@ void BtnManager::Awake() { button = object().Get<Button>(); }
 void BtnManager::Start() {
     button = object().Get<Button>();
     if (button) button->onClick = [self = Ref<BtnManager>(this)] { if (self) self->OnClick(); };
-    if (actionId == 15 && E().scenes.ActiveName() == "MainScene") RefreshSoundIcon();
+    if (actionId == 15 && SceneOf(object()) == "MainScene") RefreshSoundIcon();
 }
 
 std::string_view BtnManager::SceneName(int target) {
@@ -86,11 +95,12 @@ void BtnManager::OnClick() {
 }
 
 bool BtnManager::DispatchAction(const ButtonAction& action) {
-    if (E().scenes.ActiveName() == "IntroScene") {
+    const std::string_view scene = action.source ? SceneOf(action.source->object()) : E().scenes.ActiveName();
+    if (scene == "IntroScene") {
         RunIntroAction(action.actionId);
         return false;
     }
-    SceneButtonActions* actions = ActionsOfActiveScene();
+    SceneButtonActions* actions = ActionsOfScene(scene);
     return actions ? actions->RunButtonAction(action) : false;
 }
 

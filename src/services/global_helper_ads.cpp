@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "services/build_settings.h"
+#include "services/localization_service.h"
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
 
@@ -24,6 +25,9 @@ std::unique_ptr<AdService> MakeAdService(const ServiceBackends& backends) {
     if (backends.makeAds) return backends.makeAds();
     DesktopAdSettings settings;
     settings.enabled = !backends.adsOff;
+    settings.text = [](const std::string& key, const std::vector<std::string>& args) {
+        return LocalizationService::Lookup(key, args);
+    };
     return std::make_unique<DesktopAds>(settings);
 }
 

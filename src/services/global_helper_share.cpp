@@ -123,9 +123,8 @@ ShareSheet& GlobalHelper::Share() {
         if (backends.makeShare) shareSheet_ = backends.makeShare();
         if (!shareSheet_)
             shareSheet_ = std::make_unique<DesktopShareSheet>([]() -> Device& { return Engine::Get().device(); }, [](const std::string& image) {
-                ShowMessage(image.empty()
-                                ? LocalizationService::TextOr("^share_copied", "The text is on the clipboard.")
-                                : fmt::format("{}\n{}", LocalizationService::TextOr("^share_saved", "The text is on the clipboard. Screenshot saved to:"), image));
+                ShowMessage(image.empty() ? LocalizationService::Lookup("^share_copied")
+                                          : fmt::format("{}\n{}", LocalizationService::Lookup("^share_saved"), image));
             });
     }
     return *shareSheet_;

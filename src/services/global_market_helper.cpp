@@ -100,15 +100,14 @@ void GlobalMarketHelper::SetCloudValue(const std::string& key, const std::string
 void GlobalMarketHelper::ShowLocalBoards() {
     LocalLeaderboards* local = LocalBoard();
     if (!local) return;
-    static constexpr const char* kNames[kBoardCount] = {"^best", "^level", "^levels"};
-    static constexpr const char* kFallbacks[kBoardCount] = {"Best", "Level", "Levels"};
+    static constexpr const char* kNames[kBoardCount] = {"^board_best", "^board_level", "^board_total"};
     std::string text;
     for (int board = 0; board < kBoardCount; ++board) {
         const auto best = local->Best(LeaderboardId(board));
-        text += fmt::format("{}{}: {}", board ? "\n" : "", LocalizationService::TextOr(kNames[board], kFallbacks[board]),
+        text += fmt::format("{}{}: {}", board ? "\n" : "", LocalizationService::Lookup(kNames[board]),
                             best ? fmt::format("{}", *best) : std::string("-"));
     }
-    GlobalHelper::ShowMessageBox(text, LocalizationService::TextOr("^leaderboards", "Leaderboards"), std::nullopt, 0);
+    GlobalHelper::ShowMessageBox(text, LocalizationService::Lookup("^leaderboards"), std::nullopt, 0);
 }
 
 void GlobalMarketHelper::ResetStatics() {

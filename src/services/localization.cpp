@@ -346,6 +346,11 @@ std::string Localization::Lookup(std::string_view key, std::span<const std::stri
     return args.empty() ? result : FormatArgs(result, args);
 }
 
+bool Localization::Has(int language, std::string_view key) const {
+    const std::string* text = Find(language, key);
+    return text && !text->empty();
+}
+
 std::string Localization::LookupIn(int language, std::string_view key) {
     const int saved = current_;
     current_ = language >= 0 && language < kLanguageCount ? language : kDefaultLanguage;

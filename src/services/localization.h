@@ -53,7 +53,8 @@ public:
 
     std::string Lookup(std::string_view key) const;
     std::string Lookup(std::string_view key, std::span<const std::string> args) const;   // {0}, {1} ... filled
-    std::string LookupIn(int language, std::string_view key);   // as Lookup with language current for it; no notification
+    std::string LookupIn(int language, std::string_view key);
+    bool Has(int language, std::string_view key) const;   // the language's own table holds a text for it   // as Lookup with language current for it; no notification
 
     ListenerHandle AddLanguageChangedListener(Listener listener);
     void RemoveLanguageChangedListener(ListenerHandle handle);   // safe from inside a notification

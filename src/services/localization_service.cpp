@@ -80,8 +80,10 @@ void LocalizedText::Awake() {
         });
         service_ = Ref<LocalizationService>(service);
     }
-    Refresh();
 }
+
+// Whatever was written into the label while it was away, it shows its key again.
+void LocalizedText::OnEnable() { Refresh(); }
 
 void LocalizedText::OnDestroy() {
     if (LocalizationService* service = service_.get()) service->Table().RemoveLanguageChangedListener(listener_);

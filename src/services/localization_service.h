@@ -45,7 +45,8 @@ public:
     LetterStyle letterStyle = LetterStyle::Unchanged;
     std::vector<std::string> args;               // {0}, {1} ... of the translation
 
-    void Awake() override;                       // the first enabling: remembers the key, subscribes, shows
+    void Awake() override;                       // the first enabling: remembers the key, subscribes
+    void OnEnable() override;                    // every enabling: shows the key's text again
     void OnDestroy() override;                   // unsubscribes
 
     const std::string& Key() const { return key_; }

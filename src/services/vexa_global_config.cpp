@@ -1,17 +1,26 @@
 #include "services/vexa_global_config.h"
 
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
 #include "services/build_settings.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 
+#include <algorithm>
+
 namespace ts {
+
+namespace {
+constexpr const char* kShareTextKey = "^share_text";
+}  // namespace
 
 void VexaGlobalConfig::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
 
 void VexaGlobalConfig::Start() {
     if (Instance.get() != this) return;
-    // The platform's sleep switch is not reachable from the engine; remember what was asked.
-    if (sleepTimeout != 0) appliedSleepTimeout = sleepTimeout;
+    if (sleepTimeout == 0) return;   // the platform's own setting stays
+    appliedSleepTimeout = sleepTimeout;
+    Engine::Get().device().SetScreenSleepTimeout(sleepTimeout);
 }
 
 void VexaGlobalConfig::Update() {
@@ -26,6 +35,14 @@ void VexaGlobalConfig::ApplyBuildSettings() {
     shareTexts.clear();
     for (const auto& entry : build.shareTexts)
         if (const auto id = LanguageFromCode(entry.language)) shareTexts.push_back({*id, entry.text});
+    // The translations come from the game's table; a build's own entry for a language wins.
+    Localization& table = LocalizationService::Get();
+    for (const int language : table.AvailableLanguages()) {
+        const bool given = std::any_of(shareTexts.begin(), shareTexts.end(),
+                                       [&](const VexaLanguageStrings& e) { return e.language == language; });
+        std::string text = table.LookupIn(language, kShareTextKey);
+        if (!given && table.Has(language, kShareTextKey)) shareTexts.push_back({language, std::move(text)});
+    }
     storeLinks = build.storeLinks;
 }
 

@@ -18,6 +18,16 @@ struct Probe : Component {
     void OnDestroy() override { gLog->push_back(name + ".OnDestroy"); }
 };
 
+// Says when it is enabled and disabled, besides its awakening and its end.
+struct Watcher : Component {
+    explicit Watcher(std::string n) : name(std::move(n)) {}
+    std::string name;
+    void Awake() override { gLog->push_back(name + ".Awake"); }
+    void OnEnable() override { gLog->push_back(name + ".OnEnable"); }
+    void OnDisable() override { gLog->push_back(name + ".OnDisable"); }
+    void OnDestroy() override { gLog->push_back(name + ".OnDestroy"); }
+};
+
 // A manager that keeps one copy alive across scene loads, as the game's services do.
 struct Singleton : Component {
     static inline Ref<Singleton> instance;
@@ -134,6 +144,52 @@ TEST_F(LifecycleTest, SceneLoadKeepsKeptObjectAndSecondCopyIsGoneInSameFrame) {
     EXPECT_EQ(managers, 1) << "the second copy must be gone within the frame of the load";
     EXPECT_NE(std::find(log.begin(), log.end(), "scenery1.OnDestroy"), log.end());
     EXPECT_EQ(engine().world.Find("scenery")->Get<Probe>()->name, "scenery2");
+}
+
+TEST_F(LifecycleTest, EnableAndDisableFollowActivationInTheHierarchy) {
+    using Log = std::vector<std::string>;
+    World& w = engine().world;
+    Object& parent = w.Create("parent");
+    parent.Add<Watcher>("p");
+    Object& child = w.Create("child", &parent);
+    child.Add<Watcher>("c");
+    EXPECT_EQ(log, (Log{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
+
+    log.clear();
+    child.SetActive(false);
+    parent.SetActive(false);
+    EXPECT_EQ(log, (Log{"c.OnDisable", "p.OnDisable"})) << "an inactive child is not disabled twice";
+    log.clear();
+    parent.SetActive(true);
+    EXPECT_EQ(log, (Log{"p.OnEnable"})) << "the child stays off while it is inactive itself";
+    log.clear();
+    child.SetActive(true);
+    EXPECT_EQ(log, (Log{"c.OnEnable"}));
+
+    // Moving under an inactive object disables; moving back out enables.
+    Object& hidden = w.Create("hidden");
+    hidden.SetActive(false);
+    log.clear();
+    child.SetParent(&hidden);
+    child.SetParent(&parent);
+    EXPECT_EQ(log, (Log{"c.OnDisable", "c.OnEnable"}));
+
+    // Built inactive: awake and enable only once it shows; destroyed: disable before the end.
+    log.clear();
+    Prefab prefab{[](World& world) -> Object& {
+        Object& root = world.Create("late");
+        root.SetActive(false);
+        root.Add<Watcher>("l");
+        return root;
+    }};
+    Object* late = w.Instantiate(prefab);
+    EXPECT_TRUE(log.empty());
+    late->SetActive(true);
+    EXPECT_EQ(log, (Log{"l.Awake", "l.OnEnable"}));
+    log.clear();
+    w.Destroy(&parent);
+    game().Frame();
+    EXPECT_EQ(log, (Log{"p.OnDisable", "p.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, AsyncLoadReportsProgressThenActivates) {

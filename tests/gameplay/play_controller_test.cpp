@@ -3,7 +3,10 @@
 #include "play_fixture.h"
 
 #include "platform/store/key_value_store.h"
+#include "services/global_game_helper.h"
 #include "services/global_helper.h"
+#include "services/global_market_helper.h"
+#include "services_components/services_fixture.h"
 #include "services/persisted_keys.h"
 
 #include <algorithm>
@@ -322,6 +325,67 @@ TEST_F(PlayControllerTest, HintsSkipTheFrontierLevel) {
     EXPECT_EQ(Record(1), (WorldRecord{6, 7, 0}));
     play().UseHint();   // one per run of the app
     EXPECT_EQ(Key(keys::kHintTotal), 0);
+}
+
+// Level completions reach the leaderboards through scripted game services.
+class LevelReportTest : public PlayControllerTest {
+protected:
+    ScriptedGameServices& Connect() {
+        GlobalMarketHelper::makePlatformServices = [this] {
+            auto s = std::make_unique<ScriptedGameServices>();
+            services = s.get();
+            return s;
+        };
+        GlobalMarketHelper::Connect(1);
+        return *services;
+    }
+    std::vector<int64_t> Board(int board) {
+        std::vector<int64_t> values;
+        for (const auto& [id, value] : services->reports)
+            if (id == GlobalMarketHelper::LeaderboardId(board)) values.push_back(value);
+        return values;
+    }
+    void Win(int level) {
+        StartRunning();
+        Collect(level + 20);
+        game().Seconds(1.6f);
+    }
+    ScriptedGameServices* services = nullptr;
+};
+
+TEST_F(LevelReportTest, LeaderboardOneGetsOnlyLevelsAboveTheThreshold) {
+    LoadPlay(1, 1);
+    Connect();
+    GlobalGameHelper::levelReportThreshold = 2;
+    for (int level = 1; level <= 4; ++level) {
+        ChooseWorldAndLevel(1, level, level);
+        Win(level);
+    }
+    EXPECT_EQ(Board(1), (std::vector<int64_t>{3, 4}));
+    EXPECT_EQ(Board(2), (std::vector<int64_t>{1, 2, 3, 4}));   // the total is not gated
+}
+
+// Levels 1 to 4 done, a hint at level 5 opens level 6: winning level 5 afterwards opens nothing
+// new, so the total only follows the records (5) and leaderboard 2 hears nothing.
+TEST_F(LevelReportTest, AWinAfterAHintAtTheFrontierAddsNothingToTheTotal) {
+    game().prefs().SetInt(keys::kWorldMax.name, 1);
+    game().prefs().SetInt(keys::kTotalLevel.name, 4);
+    game().prefs().SetInt(keys::kHintTotal.name, 1);
+    LoadPlay(1, 5);
+    ChooseWorldAndLevel(1, 5, 5);
+    Connect();
+    StartAttempt();
+    WaitUntilBuilt();
+    play().UseHint();
+    ASSERT_EQ(Record(1), (WorldRecord{5, 6, 0}));
+    EXPECT_EQ(Key(keys::kTotalLevel), 4);
+    Tap();
+    Collect(25);
+    game().Seconds(1.6f);
+    EXPECT_EQ(Record(1), (WorldRecord{6, 6, 0}));
+    EXPECT_EQ(Key(keys::kTotalLevel), 5);
+    EXPECT_TRUE(Board(2).empty());
+    EXPECT_EQ(Board(1), (std::vector<int64_t>{5}));
 }
 
 }  // namespace

@@ -100,5 +100,29 @@ TEST_F(ContinueOfferTest, NoVideoAndTooFewCoinsFallsThroughToTheResult) {
     EXPECT_EQ(GlobalHelper::GetCoins(), 5);
 }
 
+// A restart while the crash is still ending: the new attempt stays clear of the old one's
+// offer, and an offer that is not for the attempt on screen never takes coins.
+TEST_F(ContinueOfferTest, AQuickRestartOpensNoOldPanelAndCostsNoCoins) {
+    SetVideoReady(true);
+    StartAttemptAndTap();
+    CrashWithScore(6);
+    game().Seconds(0.5f);   // the offer would open at 1 s
+    ASSERT_TRUE(Click("RestartButton"));
+    ASSERT_EQ(main().gameState, MainController::kReady);
+    game().Seconds(2);
+    EXPECT_FALSE(PanelShown(3));
+    EXPECT_FALSE(PanelShown(4));
+    EXPECT_EQ(main().gameState, MainController::kReady);
+    EXPECT_EQ(main().currentPanel, -1);
+    EXPECT_EQ(GlobalHelper::GetCoins(), coins);
+
+    // An offer opened over an attempt that is ready again (what the stray routine did): paying
+    // is refused before any coin goes.
+    main().OpenPanel(2);
+    ASSERT_TRUE(Click("ContinueSecondary"));
+    EXPECT_EQ(GlobalHelper::GetCoins(), coins);
+    EXPECT_EQ(play().continuesUsed, 0);
+}
+
 }  // namespace
 }  // namespace ts::test

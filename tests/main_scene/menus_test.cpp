@@ -167,6 +167,51 @@ TEST_F(MenusTest, ComingBackFromAPauseDuringPlayShieldsTheStick) {
 namespace ts::test {
 namespace {
 
+// A key obeys the rule of a press over the UI: with the hint panel open, Space is the panel's.
+TEST_F(MenusTest, AKeyUnderAnOpenHintPanelDoesNotStartTheRun) {
+    engine().prefs().SetInt(keys::kWorld.name, 1);   // a level world: no free hint, the panel opens
+    ASSERT_TRUE(Click("HomePlayButton"));
+    RunUntil([&] { return play().playPhase == 0; }, 3);
+    ASSERT_EQ(main().gameState, MainController::kReady);
+    ASSERT_TRUE(Click("HintButton"));
+    ASSERT_TRUE(play().hintPanel->ActiveSelf());
+    for (Key k : {Key::Space, Key::Return, Key::GamepadA}) {
+        game().PressKey(k);
+        game().Frame();
+        EXPECT_EQ(main().gameState, MainController::kReady) << static_cast<int>(k);
+    }
+    ASSERT_TRUE(Click("HintClose"));
+    EXPECT_FALSE(play().hintPanel->ActiveSelf());
+    game().PressKey(Key::Space);
+    game().Frame();
+    EXPECT_EQ(main().gameState, MainController::kRunning);
+}
+
+// Every overlay's close button leads back to the panel the player opened it from, so the
+// screen always has something to press.
+TEST_F(MenusTest, EveryCloseButtonReturnsToThePanelItCameFrom) {
+    auto cameHome = [&] { return PanelShown(1) && !main().messageBox->ActiveSelf(); };
+    // The first two-player rules, closed with their cross instead of OK.
+    ASSERT_TRUE(Click("HomeTwoPlayers"));
+    ASSERT_TRUE(main().messageBox->ActiveSelf());
+    ASSERT_TRUE(Click("RulesClose"));
+    EXPECT_TRUE(cameHome());
+    EXPECT_NE(Find("HomePlayButton"), nullptr);
+    // From then on the lobby, and the panels behind it.
+    ASSERT_TRUE(Click("HomeTwoPlayers"));
+    ASSERT_TRUE(PanelShown(8));
+    ASSERT_TRUE(Click("JoinRoom"));
+    ASSERT_TRUE(PanelShown(9));
+    ASSERT_TRUE(Click("JoinBack"));
+    EXPECT_TRUE(PanelShown(8));
+    ASSERT_TRUE(Click("LobbyBack"));
+    EXPECT_TRUE(cameHome());
+    ASSERT_TRUE(Click("HomeSettings"));
+    game().Seconds(0.6f);   // scaled in
+    ASSERT_TRUE(Click("PopupClose"));
+    EXPECT_TRUE(cameHome());
+}
+
 TEST_F(MenusTest, TheHintButtonIsPressedBeforeTheFirstTapWithoutStartingTheRun) {
     ASSERT_TRUE(Click("HomePlayButton"));
     RunUntil([&] { return play().playPhase == 0; }, 3);

@@ -6,6 +6,7 @@
 #include "gameplay/score_manager.h"
 #include "main_scene_fixture.h"
 #include "platform/store/key_value_store.h"
+#include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
@@ -124,6 +125,27 @@ TEST_F(ResultPanelTest, PlayIsRefusedForAQuarterSecondButRestartWorksAtOnce) {
     EXPECT_EQ(main().startAllowed, 1);
     ASSERT_TRUE(Click("ResultPlayButton"));
     EXPECT_EQ(main().gameState, MainController::kReady);
+}
+
+// The result turns the sky to a new palette colour over 3 s; a restart in the middle must not
+// leave it between two colours.
+TEST_F(ResultPanelTest, AQuickRestartLeavesTheSkyOnAPaletteColour) {
+    StartAttemptAndTap();
+    CrashWithScore(2);
+    RunUntil([&] { return PanelShown(4); }, 3);
+    ASSERT_TRUE(PanelShown(4));
+    game().Seconds(1);
+    ASSERT_TRUE(Click("RestartButton"));
+    game().Seconds(3);
+    const auto& palette = GlobalGameHelper::Instance->backgroundColors;
+    const Color want = palette[static_cast<size_t>(GlobalGameHelper::lastColorIndex)];
+    const Camera& camera = *play().sceneCamera;
+    for (const Color& seen : {camera.backgroundColor, E().renderSettings.skybox->skyBottom}) {
+        EXPECT_NEAR(seen.r, want.r, 1e-3f);
+        EXPECT_NEAR(seen.g, want.g, 1e-3f);
+        EXPECT_NEAR(seen.b, want.b, 1e-3f);
+    }
+    ASSERT_TRUE(play().backgroundImage) << "the panels tint the scene's background image";
 }
 
 }  // namespace

@@ -92,6 +92,30 @@ TEST_F(BtnManagerTest, SoundModesPlayTheirSoundBeforeOrAfterTheAction) {
     EXPECT_EQ(Sounds("Click"), 0u);
 }
 
+// A button on a kept object belongs to no scene of the game, whichever scene is loaded: it
+// plays its sounds and dispatches nothing.
+TEST_F(BtnManagerTest, AButtonOnAKeptObjectDispatchesOnlyItsSounds) {
+    Load("StoreScene");
+    World& w = engine().world;
+    Object& kept = w.Create("KeptCanvas");
+    kept.Add<RectTransform>().Stretch();
+    kept.Add<Canvas>();
+    Object& b = w.Create("KeptButton", &kept);
+    b.Add<RectTransform>();
+    Button& keptButton = b.Add<Button>();
+    BtnManager& manager = b.Add<BtnManager>();
+    manager.actionId = 7;
+    w.KeepOnLoad(kept);
+    game().Frame();   // started: the click listener is set
+    game().audio().Clear();
+    engine().ui.ClickButton(keptButton);
+    EXPECT_EQ(actions->runs, 0);
+    EXPECT_EQ(Sounds("Click"), 1u);
+    button->actionId = 7;   // the scene's own button still reaches the scene
+    Click();
+    EXPECT_EQ(actions->runs, 1);
+}
+
 TEST_F(BtnManagerTest, TargetSceneDecidesWhereTheClickGoes) {
     Load("StoreScene");
     button->targetScene = 3;

@@ -1,4 +1,4 @@
-// The desktop device: the language from the environment and the clipboard.
+// The desktop device: the language from the environment, the clipboard and the screensaver.
 #include "support/window/display_fixture.h"
 #include "platform/sdl/sdl_device.h"
 
@@ -23,6 +23,14 @@ TEST_F(DesktopDevice, ClipboardKeepsWhatWasCopied) {
     Open();
     runtime().device().SetClipboard("room 4711 — 参加");
     EXPECT_EQ(runtime().device().Clipboard(), "room 4711 — 参加");
+}
+
+TEST_F(DesktopDevice, ANeverSleepingScreenHoldsOffTheScreensaver) {
+    Open();
+    runtime().device().SetScreenSleepTimeout(-1);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    runtime().device().SetScreenSleepTimeout(300);   // the desktop's own timeout decides again
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 }  // namespace

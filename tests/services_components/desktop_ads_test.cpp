@@ -1,6 +1,8 @@
 // The desktop stand-in for the advertising service, on its own and under GlobalHelper.
 #include "services_fixture.h"
 
+#include "services/localization_service.h"
+
 #include "platform/ads/desktop_ads.h"
 
 namespace ts::test {
@@ -20,6 +22,8 @@ protected:
     }
     // A stand-in of our own, with listeners that log "format:event".
     std::unique_ptr<DesktopAds> Standalone(DesktopAdSettings s = {}) {
+        if (!s.text)   // its words in the game's language, as the game's own stand-in has them
+            s.text = [](const std::string& key, const std::vector<std::string>& args) { return LocalizationService::Lookup(key, args); };
         auto a = std::make_unique<DesktopAds>(s);
         a->SetNetworkListener([this](const std::string& status) { events.push_back("network:" + status); });
         for (AdFormat f : {AdFormat::RewardedVideo, AdFormat::Interstitial, AdFormat::Banner})

@@ -71,6 +71,7 @@ TEST_F(GlobalObjectsTest, StartChoosesPackAndMeasuresTheScreen) {
     EXPECT_EQ(GlobalHelper::levelDataPath, dataDir() + "/VexaLevelData.txt");
     EXPECT_TRUE(game().files().Exists(GlobalHelper::levelDataPath));   // created empty at the first start
     EXPECT_EQ(VexaGlobalConfig::appliedSleepTimeout, -1);
+    EXPECT_EQ(game().device().sleepTimeouts, std::vector<int>{-1});   // the screen never sleeps while playing
     EXPECT_EQ(GlobalGameHelper::Instance->backgroundColors.size(), DefaultBuildSettings().backgroundColors.size());
 }
 

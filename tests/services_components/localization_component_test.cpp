@@ -3,6 +3,9 @@
 
 #include "content/statics.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include "platform/engine/log.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
@@ -54,6 +57,26 @@ TEST_F(LocalizationComponentTest, FirstStartFollowsTheSystemLanguage) {
     }
 }
 
+// Without a window the system language comes from the locale variables all the same, so a
+// headless first start follows the system.
+TEST_F(LocalizationComponentTest, HeadlessFirstStartReadsTheLocaleVariables) {
+    struct Case { const char* all; const char* messages; const char* lang; const char* expected; };
+    const Case cases[] = {{nullptr, nullptr, "ko_KR.UTF-8", "EN"}, {nullptr, nullptr, "de_DE.UTF-8", "DE"},
+                          {nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "FR"}, {"ja_JP.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", "JP"}};
+    for (const Case& c : cases) {
+        for (auto [name, value] : {std::pair{"LC_ALL", c.all}, std::pair{"LC_MESSAGES", c.messages}, std::pair{"LANG", c.lang}}) {
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+        ResetGameStatics();
+        Install(StartGame());
+        prefs().DeleteAll();
+        Boot();
+        EXPECT_EQ(LanguageCode(LocalizationService::CurrentLanguage()), c.expected) << c.lang;
+        EXPECT_EQ(prefs().GetString(keys::kGameLanguage.name), c.expected) << c.lang;
+    }
+}
+
 TEST_F(LocalizationComponentTest, StoredLanguageWinsOverTheSystem) {
     game().device().systemLanguage = "ko_KR.UTF-8";
     prefs().SetString(keys::kGameLanguage.name, "JP");
@@ -100,6 +123,22 @@ TEST_F(LocalizationComponentTest, TextElementsFollowEveryLanguageChange) {
     game().Frame();
     LocalizationService::SetLanguage("EN");
     EXPECT_EQ(Shown(lines), "first\nsecond");
+}
+
+// What was written into the label while it was away (or the arguments changed meanwhile) gives
+// way to the key's translation when it shows again.
+TEST_F(LocalizationComponentTest, TextElementShowsItsKeyAgainWhenEnabled) {
+    Boot();
+    WithTable(kTable);
+    LocalizedText& hello = Element("^hello");
+    hello.args = {"Ana"};
+    hello.Refresh();
+    EXPECT_EQ(Shown(hello), "Hello Ana!");
+    hello.object().SetActive(false);
+    hello.args = {"Bo"};
+    hello.object().Get<Text>()->SetText("stale");
+    hello.object().SetActive(true);
+    EXPECT_EQ(Shown(hello), "Hello Bo!");
 }
 
 TEST_F(LocalizationComponentTest, TextElementWarnings) {

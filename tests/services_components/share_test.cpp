@@ -15,7 +15,8 @@ protected:
     void BootWithCamera() {
         Boot();
         engine().world.Find("Main Camera")->Add<ScreenShot>();
-        VexaGlobalConfig::Instance->shareText = "Spin it!";
+        VexaGlobalConfig::Instance->shareText = "Spin it!";   // the only share text, for every language
+        VexaGlobalConfig::Instance->shareTexts.clear();
         VexaGlobalConfig::Instance->storeLinks = {"https://store/ios", "https://store/android"};
     }
     std::string ShotPath() const { return dataDir() + "/ScreenShot.png"; }

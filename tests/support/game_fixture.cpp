@@ -14,6 +14,11 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { Log::SetSink(nullptr); }
 
 void GameTest::SetUp() {
+    // A new install on an English system, whatever the locale of the machine running the tests;
+    // the headless backend reads the system language from these as the window backend does.
+    setenv("LANG", "en_US.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     ResetGameStatics();
     dir_ = std::make_unique<TempDir>();
     StartGame();

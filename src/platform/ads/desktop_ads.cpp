@@ -141,9 +141,9 @@ void DesktopAds::OpenCard(AdFormat format) {
     Object& root = MakeCanvas(world, "AdCard", settings_.sortOrder);
     Object& bg = UiChild(root, "Background", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     bg.Add<Image>().color = kCardColor;   // takes every tap meant for the game beneath
-    AddLabel(UiChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 120}), "Advertisement", 72, kAccent).bold = true;
-    const char* sub = format == AdFormat::RewardedVideo ? "Watch to the end for your reward" : "A word from our sponsors";
-    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), sub, 36, Color::White());
+    AddLabel(UiChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 120}), Words("^ad_title"), 72, kAccent).bold = true;
+    const char* sub = format == AdFormat::RewardedVideo ? "^ad_reward_hint" : "^ad_sponsor";
+    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), Words(sub), 36, Color::White());
     cardCounter_ = Ref<Text>(&AddLabel(UiChild(root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110, Color::White()));
 
     Object& button = UiChild(root, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {360, 110});
@@ -157,6 +157,7 @@ void DesktopAds::OpenCard(AdFormat format) {
     card_ = Ref<Object>(&root);
     cardFormat_ = format;
     cardTime_ = 0;
+    cardShownSeconds_ = -1;
     UpdateCard();
 }
 
@@ -167,15 +168,24 @@ void DesktopAds::UpdateCard() {
             return;
         }
         const int left = static_cast<int>(std::ceil(settings_.videoSeconds - cardTime_));
+        if (left == cardShownSeconds_) return;   // the words change once a second, not every frame
+        cardShownSeconds_ = left;
         if (cardCounter_) cardCounter_->SetText(fmt::format("{}", left));
-        if (cardButtonLabel_) cardButtonLabel_->SetText("Skip");
+        if (cardButtonLabel_) cardButtonLabel_->SetText(Words("^ad_skip"));
         return;
     }
     const bool closable = cardTime_ >= settings_.interstitialCloseAfter;
-    const int left = static_cast<int>(std::ceil(settings_.interstitialCloseAfter - cardTime_));
-    if (cardCounter_) cardCounter_->SetText(closable ? "" : fmt::format("{}", left));
+    const int left = closable ? -2 : static_cast<int>(std::ceil(settings_.interstitialCloseAfter - cardTime_));
+    if (left == cardShownSeconds_) return;
+    cardShownSeconds_ = left;
+    const std::string seconds = fmt::format("{}", left);
+    if (cardCounter_) cardCounter_->SetText(closable ? "" : seconds);
     if (cardButton_) cardButton_->interactable = closable;
-    if (cardButtonLabel_) cardButtonLabel_->SetText(closable ? "Close" : fmt::format("Close in {}", left));
+    if (cardButtonLabel_) cardButtonLabel_->SetText(closable ? Words("^ad_close") : Words("^ad_close_in", {seconds}));
+}
+
+std::string DesktopAds::Words(const std::string& key, const std::vector<std::string>& args) const {
+    return settings_.text ? settings_.text(key, args) : key;
 }
 
 void DesktopAds::CloseCard(const char* result) {
@@ -232,10 +242,13 @@ void DesktopAds::PlaceBanner() {
         Object& root = MakeCanvas(Engine::Get().world, "AdBanner", settings_.sortOrder - 1);
         Object& strip = UiChild(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, 110});
         strip.Add<Image>().color = kButtonColor;
-        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Advertisement", 40, kAccent);
+        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 40, kAccent);
         banner_ = Ref<Object>(&root);
     }
     Object& root = *banner_;
+    // The strip outlives language changes: its word is written again whenever it is placed.
+    if (Object* label = root.FindChild("Strip/Text"))
+        if (Text* t = label->Get<Text>(); t && bannerWanted_) t->SetText(Words("^ad_title"));
     if (Object* strip = root.FindChild("Strip")) {
         auto* r = strip->rect();
         const bool top = bannerPosition_ == kBannerTop;

@@ -9,8 +9,10 @@
 #include "platform/engine/ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ts {
 
@@ -27,6 +29,9 @@ struct DesktopAdSettings {
     float interstitialCloseAfter = 2.f;  // the interstitial's close button waits this long
     uint64_t seed = 0x5EEDADu;           // the fill draws (apart from the game's random)
     int sortOrder = 30000;               // canvases of the cards, above everything of the game
+    // The cards' words: a "^" key and its arguments in, the player's language out. Without one
+    // the keys themselves show.
+    std::function<std::string(const std::string& key, const std::vector<std::string>& args)> text;
 };
 
 class DesktopAds;
@@ -74,6 +79,7 @@ private:
     void CloseCard(const char* result);
     void UpdateCard();
     void PlaceBanner();
+    std::string Words(const std::string& key, const std::vector<std::string>& args = {}) const;
 
     DesktopAdSettings settings_;
     NetworkListener network_;
@@ -91,6 +97,7 @@ private:
     Ref<Text> cardButtonLabel_;
     AdFormat cardFormat_ = AdFormat::RewardedVideo;
     float cardTime_ = 0;
+    int cardShownSeconds_ = -1;          // the countdown last written (-2: the closable state)
 
     Ref<Object> banner_;
     std::string bannerPosition_ = kBannerBottom;

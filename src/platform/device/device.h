@@ -1,6 +1,6 @@
 #pragma once
 // The phone or desktop around the game: web links, the clipboard, the system language, the
-// native message box and screen capture. Each backend implements it; tests record it.
+// screen's sleep, the native message box and screen capture. Each backend implements it; tests record it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +17,8 @@ public:
     virtual void SetClipboard(const std::string& text) = 0;
     virtual std::string Clipboard() = 0;
     virtual std::string SystemLanguage() = 0;                                // e.g. "ko_KR.UTF-8", "en-US"
+    // The screen's sleep timeout in seconds; -1 never sleeps (0 is never asked for).
+    virtual void SetScreenSleepTimeout(int seconds) = 0;
     // A native dialog; `onButton` gets the index of the pressed button. May be shown later.
     virtual void ShowNativeMessage(const std::string& title, const std::string& text,
                                    const std::vector<std::string>& buttons,

@@ -113,13 +113,36 @@ void Object::InvalidateActive() {
 
 void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    const bool wasActive = ActiveInHierarchy();
     activeSelf_ = active;
     InvalidateActive();
-    if (active && ActiveInHierarchy() && world_.buildDepth_ == 0) world_.AwakeTree(*this);
+    if (!active) {
+        if (wasActive) SendDisable();
+        return;
+    }
+    if (!ActiveInHierarchy()) return;
+    if (world_.buildDepth_ == 0) world_.AwakeTree(*this);   // awakes and enables
+    else SendEnable();                                      // the new ones wait for the build's end
+}
+
+void Object::SendEnable() {
+    if (!activeSelf_ || destroyed_) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->awoken_) World::Enable(*c);
+        if (destroyed_ || !activeSelf_) return;   // OnEnable may destroy or hide its own object
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->SendEnable();
+}
+
+void Object::SendDisable() {
+    for (size_t i = 0; i < components_.size(); ++i) World::Disable(*components_[i]);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->SendDisable();
 }
 
 void Object::SetParent(Object* parent, bool keepWorldPosition) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) return;
+    const bool wasActive = ActiveInHierarchy();
     const Vec3 worldPos = transform.Position();
     const Quat worldRot = transform.Rotation();
     if (parent_) {
@@ -141,6 +164,9 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);
     }
+    const bool active = ActiveInHierarchy();   // moved under an inactive parent, or out from one
+    if (wasActive && !active) SendDisable();
+    else if (!wasActive && active) SendEnable();
 }
 
 Object* Object::FindChild(std::string_view path) const {

@@ -84,7 +84,11 @@ public:
     bool enabled = true;
 
     // Lifecycle, called by the World. Awake when created active; Start before the first Update.
+    // OnEnable right after Awake and whenever the object becomes active in the hierarchy again;
+    // OnDisable when it stops being active, and before OnDestroy of an enabled one.
     virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
     virtual void Start() {}
     virtual void Update() {}
     virtual void FixedUpdate() {}        // every 0.02 s physics step, before contacts
@@ -107,6 +111,7 @@ private:
     Object* object_ = nullptr;
     Handle handle_;
     bool awoken_ = false;
+    bool live_ = false;            // OnEnable sent, OnDisable not yet
     bool started_ = false;
     bool destroyed_ = false;
     uint32_t typeId_ = 0;
@@ -158,6 +163,8 @@ private:
     friend class RectTransform;
     Component& Attach(std::unique_ptr<Component> c, uint32_t typeId);
     void InvalidateActive();
+    void SendEnable();                  // OnEnable to every awoken component of this active tree
+    void SendDisable();                 // OnDisable to every live component of this tree
 
     World& world_;
     Handle handle_;

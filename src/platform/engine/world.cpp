@@ -63,8 +63,7 @@ void World::Attached(Component& c, uint32_t typeId) {
         pendingStart_.push_back(&c);
     }
     if (buildDepth_ == 0 && c.object_->ActiveInHierarchy()) {
-        c.awoken_ = true;
-        c.Awake();
+        AwakeAndEnable(c);
     } else {
         pendingAwake_.push_back(&c);
     }
@@ -75,20 +74,37 @@ void World::AwakePending() {
     for (size_t i = 0; i < pendingAwake_.size(); ++i) {
         Component* c = pendingAwake_[i];
         if (c->destroyed_ || c->awoken_ || !c->object_->ActiveInHierarchy()) continue;
-        c->awoken_ = true;
-        c->Awake();
+        AwakeAndEnable(*c);
     }
     pendingAwake_.clear();
+}
+
+void World::AwakeAndEnable(Component& c) {
+    c.awoken_ = true;
+    c.Awake();
+    if (!c.destroyed_ && c.object_->ActiveInHierarchy()) Enable(c);
+}
+
+void World::Enable(Component& c) {
+    if (c.live_ || c.destroyed_ || !c.enabled) return;
+    c.live_ = true;
+    c.OnEnable();
+}
+
+void World::Disable(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    c.OnDisable();
 }
 
 void World::AwakeTree(Object& o) {
     if (!o.activeSelf_ || o.destroyed_) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
-        if (c->destroyed_ || c->awoken_) continue;
-        c->awoken_ = true;
-        c->Awake();
-        if (o.destroyed_) return;
+        if (c->destroyed_) continue;
+        if (!c->awoken_) AwakeAndEnable(*c);
+        else Enable(*c);
+        if (o.destroyed_ || !o.activeSelf_) return;
     }
     for (size_t i = 0; i < o.children_.size(); ++i) AwakeTree(*o.children_[i]);
 }
@@ -210,6 +226,7 @@ void World::FreeDestroyed() {
         comps.clear();
         comps.swap(componentDestroyQueue_);
         for (Component* c : comps) {
+            Disable(*c);
             c->OnDestroy();
             Object& o = *c->object_;
             if (static_cast<Component*>(o.rect_) == c) o.rect_ = nullptr;
@@ -245,7 +262,10 @@ void World::FreeComponent(Component& c) {
 }
 
 void World::Free(Object& o) {
-    for (auto& c : o.components_) c->OnDestroy();
+    for (auto& c : o.components_) {
+        Disable(*c);
+        c->OnDestroy();
+    }
     for (Object* child : o.children_) Free(*child);
     for (auto& c : o.components_) FreeComponent(*c);
     slots_.Release(o.handle_);

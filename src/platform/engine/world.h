@@ -80,6 +80,9 @@ private:
     void Attached(Component& c, uint32_t typeId);
     void AwakePending();
     void AwakeTree(Object& object);
+    void AwakeAndEnable(Component& c);
+    static void Enable(Component& c);       // OnEnable unless already sent (or the component is off)
+    static void Disable(Component& c);      // OnDisable when OnEnable was sent
     void MarkDestroyed(Object& object);
     void MarkDestroyed(Component& c);
     void Free(Object& object);

@@ -2,6 +2,7 @@
 // Stand-ins for the world around the game when there is no window: they do what a test needs
 // (answer, succeed, produce an image) and remember everything they were asked.
 #include "platform/device/device.h"
+#include "platform/device/system_language.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/render.h"
 
@@ -47,6 +48,7 @@ public:
     void SetClipboard(const std::string& text) override { clipboard = text; }
     std::string Clipboard() override { return clipboard; }
     std::string SystemLanguage() override { return systemLanguage; }
+    void SetScreenSleepTimeout(int seconds) override { sleepTimeouts.push_back(seconds); }
     void ShowNativeMessage(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
                            std::function<void(int)> onButton) override {
         dialogs.push_back({title, text, buttons, std::move(onButton)});
@@ -55,7 +57,8 @@ public:
 
     std::vector<std::string> openedUrls;
     std::string clipboard;
-    std::string systemLanguage = "en_US.UTF-8";
+    std::string systemLanguage = SystemLanguageFromEnvironment();   // as the window backend reads it
+    std::vector<int> sleepTimeouts;      // every sleep timeout asked for, in order
     std::vector<Dialog> dialogs;
 };
 

@@ -2,19 +2,8 @@
 
 #include "platform/engine/log.h"
 
-#include <cstdlib>
 
 namespace ts {
-
-std::string LanguageFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang) {
-    for (const char* v : {lcAll, lcMessages, lang}) {
-        if (!v || !*v) continue;
-        const std::string s(v);
-        if (s == "C" || s == "POSIX" || s.starts_with("C.")) continue;   // no language, just bytes
-        return s;
-    }
-    return "en";
-}
 
 void SdlDevice::OpenUrl(const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warn("could not open {}: {}", url, SDL_GetError());
@@ -31,8 +20,13 @@ std::string SdlDevice::Clipboard() {
     return out;
 }
 
-std::string SdlDevice::SystemLanguage() {
-    return LanguageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+std::string SdlDevice::SystemLanguage() { return SystemLanguageFromEnvironment(); }
+
+// A desktop cannot be given a sleep time of its own; a positive one hands the choice back to
+// the desktop's own settings.
+void SdlDevice::SetScreenSleepTimeout(int seconds) {
+    if (seconds < 0) SDL_DisableScreenSaver();
+    else if (seconds > 0) SDL_EnableScreenSaver();
 }
 
 void SdlDevice::ShowNativeMessage(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,

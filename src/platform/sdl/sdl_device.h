@@ -1,8 +1,9 @@
 #pragma once
 // The desktop around the game: the browser, the clipboard, the language from the environment,
-// and SDL's message box. A message box waits for the player, so it is shown between frames
+// the screensaver, and SDL's message box. A message box waits for the player, so it is shown between frames
 // (ShowPending), never inside one; the loop then restarts its frame clock.
 #include "platform/device/device.h"
+#include "platform/device/system_language.h"
 
 #include <SDL.h>
 
@@ -12,15 +13,13 @@
 
 namespace ts {
 
-// The first of LC_ALL, LC_MESSAGES and LANG that names a language; "en" when none does.
-std::string LanguageFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang);
-
 class SdlDevice : public Device {
 public:
     void OpenUrl(const std::string& url) override;
     void SetClipboard(const std::string& text) override;
     std::string Clipboard() override;
     std::string SystemLanguage() override;
+    void SetScreenSleepTimeout(int seconds) override;   // -1: the screensaver is held off while the game runs
     void ShowNativeMessage(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
                            std::function<void(int)> onButton) override;
 
