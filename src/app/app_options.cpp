@@ -25,6 +25,7 @@ bool ParseSize(std::string_view s, int& w, int& h) {
 const char* UsageLine() {
     return "usage: tapsphere [--help] [--version] [--headless] [--dev] [--data-dir DIR] [--seed N] [--frames N]\n"
            "                 [--window WxH] [--fullscreen] [--fps N] [--screenshot FILE] [--lang CODE] [--script FILE]\n"
+           "                 [--secret-file FILE]\n"
            "                 [--autoplay [--attempts N] [--world W] [--level L]]";
 }
 
@@ -41,6 +42,7 @@ const char* HelpText() {
            "  --screenshot FILE write the last frame as a PNG (with --frames)\n"
            "  --lang CODE       start in that language (EN, DE, ZH_CN, ...)\n"
            "  --script FILE     run a script of 'SECONDS ACTION [ARG]' lines\n"
+           "  --secret-file FILE  two-player secret: the file's first line (default: the build's)\n"
            "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n";
 }
 
@@ -75,6 +77,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         else if (a == "--level") ok = value(v) && ParseNumber(v, o.level) && o.level >= 1;
         else if (a == "--lang") ok = value(v) && (o.language = std::string(v), !v.empty());
         else if (a == "--script") ok = value(v) && (o.script = std::string(v), !v.empty());
+        else if (a == "--secret-file") ok = value(v) && (o.secretFile = std::string(v), !v.empty());
         else {
             error = "unknown flag " + std::string(a);
             return std::nullopt;

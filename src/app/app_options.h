@@ -23,6 +23,7 @@ struct AppOptions {
     int world = -1, level = -1;          // --world / --level for the bot
     std::string language;                // --lang CODE
     std::string script;                  // --script FILE
+    std::string secretFile;              // --secret-file FILE: its first line replaces the build's shared secret
 };
 
 // nullopt and a message in `error` for an unknown flag or a bad value.

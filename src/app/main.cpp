@@ -1,6 +1,8 @@
 // The game's entry: flags, the backend (a window, or headless when asked or when there is no
 // display), the frame loop.
 #include "app/app_options.h"
+#include "services/build_settings.h"
+#include "twoplayer/wire/wire_keys.h"
 #include "app/autoplay_bot.h"
 #include "app/script_runner.h"
 #include "content/game_content.h"
@@ -119,6 +121,11 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("tapsphere %s\n", TS_VERSION);
         return 0;
+    }
+    // An unusable secret file would only surface as a silent failure to pair: refuse it now.
+    if (!LoadWireKeys(DefaultBuildSettings(), options->secretFile, error)) {
+        std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
+        return 2;
     }
     PlayerSession session;
     if (!session.Configure(options->language, options->script, error)) {
