@@ -156,10 +156,12 @@ Object& BuildLanguagePanel(World& w, Object& canvas, MainController& main) {
 Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "TwoPlayerLobby", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 880}, "^two_players");
+    Object& card = Card(w, panel, {820, 1040}, "^two_players");
     WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = 100;
     WideButton(w, card, "CreateRoom", -376, "Btn_Plus", "^create_room").manager->actionId = 102;
     WideButton(w, card, "JoinRoom", -512, "Btn_Link", "^join_room").manager->actionId = 101;
+    MakeLabel(w, &card, "PortCaption", At({0.5f, 1}, {0, -605}, {700, 60}), "^port", 38, kInkDim, TextAlign::MiddleLeft);
+    Field(w, card, "PortField", -690, 5).digitsOnly = true;
     Object& lobby = Node(w, &card, "Lobby", At({0.5f, 0}, {0, 150}, {700, 160}));
     Object& waiting = Node(w, &lobby, "Waiting", Fill());
     MakeLabel(w, &waiting, "Text", Fill(), "^searching", 44, kInkDim);
