@@ -161,7 +161,8 @@ TEST(PeerMessages, PositionsUseShortestGeneralFloatsAndRejectNonFiniteFields) {
     for (const char* bad : {"", "42", "-1,0", "x,0"}) EXPECT_FALSE(ParseScore(bad)) << bad;
     for (const char* bad : {"", "1,2", "nan", "inf", "-inf", "1,5", "1.5.5", " 1"}) EXPECT_FALSE(ParseClockAsk(bad)) << bad;
     for (const char* bad : {"", "1", "1,2,3", "a,b"}) EXPECT_FALSE(ParseClockReply(bad)) << bad;
-    for (const char* bad : {"", "12 3", std::string(65, '1').c_str()}) EXPECT_FALSE(ParseSeed(bad)) << bad;
+    for (const std::string& bad : std::vector<std::string>{"", "12 3", std::string(65, '1')})
+        EXPECT_FALSE(ParseSeed(bad)) << bad;
 }
 
 }  // namespace

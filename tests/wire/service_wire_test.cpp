@@ -90,7 +90,8 @@ TEST(ServiceRequest, RefusesMalformedDatagramsEvenWithAGoodTag) {
         EXPECT_EQ(fault, c.fault) << c.datagram << ": " << RequestFaultText(fault);
     }
     // A body may hold "&" (a typed room id): everything after the third separator is the body.
-    const auto withAmpersand = VerifyServiceRequest(kKeys, tagged({1, "10.0.0.5", 12128, "1101.2&3"}));
+    const std::string ampersandDatagram = tagged({1, "10.0.0.5", 12128, "1101.2&3"});   // the request's views point into it
+    const auto withAmpersand = VerifyServiceRequest(kKeys, ampersandDatagram);
     ASSERT_TRUE(withAmpersand);
     EXPECT_EQ(withAmpersand->body, "1101.2&3");
 }
