@@ -13,6 +13,7 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "twoplayer/player_p2p_net.h"
+#include "twoplayer/service_address.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_datagram.h"
@@ -49,8 +50,17 @@ void VexaP2PNet::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     const BuildSettings& build = DefaultBuildSettings();
     localPort = build.localPort;
-    serviceHost = setup.serviceHost.empty() ? build.serviceHost : setup.serviceHost;
-    servicePort = setup.servicePort > 0 ? setup.servicePort : build.servicePort;
+    serviceHost = build.serviceHost;
+    servicePort = build.servicePort;
+    // The flag wins over the setting for this run; a setting that does not parse is not used.
+    std::optional<ServiceAddress> named;
+    if (!setup.serviceHost.empty()) named = ServiceAddress{setup.serviceHost, setup.servicePort};
+    else named = ParseServiceAddress(Prefs().GetString(keys::kP2PRoomService.name, keys::kP2PRoomService.missing));
+    if (named) {
+        serviceHost = named->host;
+        if (named->port > 0) servicePort = named->port;
+    }
+    runsLocalService_ = !named.has_value();
     keys_ = setup.keys ? *setup.keys : WireKeys::FromSettings(build);
     network_ = setup.makeNetwork ? setup.makeNetwork() : nullptr;
     if (!network_) network_ = std::make_shared<UdpNetwork>();
@@ -66,6 +76,7 @@ void VexaP2PNet::OnDestroy() {
 // ---- Connect -----------------------------------------------------------------------------------
 
 void VexaP2PNet::Connect() {
+    if (runsLocalService_ && setup.startLocalService) setup.startLocalService();
     if (connectRoutine_) StopRoutine(connectRoutine_);
     connecting_ = false;
     connectRoutine_ = StartRoutine(ConnectRoutine());

@@ -36,6 +36,9 @@ struct TwoPlayerSetup {
     // The desktop game on a machine where another copy holds the default port binds the next
     // free one, as long as the player never chose a port.
     bool nextFreePort = false;
+    // Runs before each Connect when neither --rooms nor the setting names a service: the desktop
+    // game starts its own on this machine (or finds another copy's) there.
+    std::function<void()> startLocalService;
     float lookupSeconds = 5;                                 // the longest Connect waits for DNS
 };
 
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<ReceiveSide> receive_;
     RoutineId connectRoutine_;
     bool connecting_ = false;
+    bool runsLocalService_ = false;   // no service was named: the local one is used
     MessageQueue serviceBatch_{256};   // the frame loop's side of the service hand-over
     MessageQueue peerBatch_{1024};     // and of the peer hand-over
     std::vector<PendingSend> pending_;
