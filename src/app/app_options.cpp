@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include "twoplayer/service_address.h"
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -25,6 +27,7 @@ bool ParseSize(std::string_view s, int& w, int& h) {
 const char* UsageLine() {
     return "usage: tapsphere [--help] [--version] [--headless] [--dev] [--data-dir DIR] [--seed N] [--frames N]\n"
            "                 [--window WxH] [--fullscreen] [--fps N] [--screenshot FILE] [--lang CODE] [--script FILE]\n"
+           "                 [--secret-file FILE] [--rooms HOST[:PORT]] [--p2p-port N] [--log-events]\n"
            "                 [--autoplay [--attempts N] [--world W] [--level L]]";
 }
 
@@ -41,6 +44,11 @@ const char* HelpText() {
            "  --screenshot FILE write the last frame as a PNG (with --frames)\n"
            "  --lang CODE       start in that language (EN, DE, ZH_CN, ...)\n"
            "  --script FILE     run a script of 'SECONDS ACTION [ARG]' lines\n"
+           "  --secret-file FILE  two-player secret: the file's first line (default: the build's)\n"
+           "  --rooms HOST[:PORT]  two-player room service (default: the \"P2PRoomService\" setting, else the\n"
+           "                    game's own on 127.0.0.1:40000, shared with other copies on this machine)\n"
+           "  --p2p-port N      two-player UDP port for this run (sets \"P2PPort\" until the player picks one)\n"
+           "  --log-events      print one line per two-player event: event NAME key=value ...\n"
            "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n";
 }
 
@@ -75,6 +83,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         else if (a == "--level") ok = value(v) && ParseNumber(v, o.level) && o.level >= 1;
         else if (a == "--lang") ok = value(v) && (o.language = std::string(v), !v.empty());
         else if (a == "--script") ok = value(v) && (o.script = std::string(v), !v.empty());
+        else if (a == "--secret-file") ok = value(v) && (o.secretFile = std::string(v), !v.empty());
+        else if (a == "--rooms") ok = value(v) && ParseServiceAddress(v) && (o.rooms = std::string(v), true);
+        else if (a == "--p2p-port") ok = value(v) && ParseNumber(v, o.p2pPort) && o.p2pPort > 0 && o.p2pPort <= 65535;
+        else if (a == "--log-events") o.logEvents = true;
         else {
             error = "unknown flag " + std::string(a);
             return std::nullopt;

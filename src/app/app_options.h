@@ -23,6 +23,10 @@ struct AppOptions {
     int world = -1, level = -1;          // --world / --level for the bot
     std::string language;                // --lang CODE
     std::string script;                  // --script FILE
+    std::string secretFile;              // --secret-file FILE: its first line replaces the build's shared secret
+    std::string rooms;                   // --rooms HOST[:PORT]: the room service; empty: the setting, else our own
+    int p2pPort = 0;                     // --p2p-port N: "P2PPort" for this run
+    bool logEvents = false;              // --log-events: one line per two-player event on stdout
 };
 
 // nullopt and a message in `error` for an unknown flag or a bad value.

@@ -1,12 +1,18 @@
 // The game's entry: flags, the backend (a window, or headless when asked or when there is no
 // display), the frame loop.
 #include "app/app_options.h"
+#include "services/build_settings.h"
+#include "twoplayer/wire/wire_keys.h"
 #include "app/autoplay_bot.h"
+#include "app/embedded_rooms.h"
 #include "app/script_runner.h"
 #include "content/game_content.h"
 #include "content/statics.h"
 #include "platform/engine/log.h"
 #include "platform/headless/headless_game.h"
+#include "twoplayer/service_address.h"
+#include "twoplayer/two_player_events.h"
+#include "twoplayer/vexa_p2p_net.h"
 #ifdef TS_HAVE_SDL
 #include "platform/sdl/sdl_app.h"
 #endif
@@ -14,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -32,11 +39,40 @@ uint64_t SeedFor(const AppOptions& o) {
 #endif
 }
 
+// Headless frames run as fast as they can, but the other phones and the room service live on
+// the wall clock: while the transport is busy, frames wait for it to catch up.
+class NetworkPacing {
+public:
+    void AfterFrame(const Engine& engine) {
+        const VexaP2PNet* net = VexaP2PNet::Instance.get();
+        if (!net || !net->NeedsRealTime()) {
+            paced_ = false;
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!paced_) {
+            paced_ = true;
+            wallStart_ = now;
+            gameStart_ = engine.time.Realtime();
+            return;
+        }
+        const double ahead = engine.time.Realtime() - gameStart_ - std::chrono::duration<double>(now - wallStart_).count();
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
+
+private:
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point wallStart_;
+    double gameStart_ = 0;
+};
+
 // With a script the run lasts until the script quits, fails or ends (or --frames run out).
 int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& session) {
+    NetworkPacing pacing;
     for (int i = 0; (o.frames < 0 || i < o.frames) && !session.Done() && !game.engine().QuitRequested(); ++i) {
         game.Frame();
         session.AfterFrame(game.engine());
+        pacing.AfterFrame(game.engine());
     }
     game.engine().Quit();
     return session.Failed() ? 1 : 0;
@@ -101,6 +137,29 @@ int RunInWindow(const AppOptions& o, PlayerSession& session) {
 }
 #endif
 
+// What the two-player transport takes from the flags: the secret, the room service (ours when
+// none is named), the port for the run, and the event lines.
+void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, std::unique_ptr<EmbeddedRooms>& rooms) {
+    TwoPlayerSetup& setup = VexaP2PNet::setup;
+    setup.keys = keys;
+    setup.portForRun = o.p2pPort;
+    setup.nextFreePort = true;
+    if (const auto named = ParseServiceAddress(o.rooms)) {
+        setup.serviceHost = named->host;
+        setup.servicePort = named->port;
+    } else {
+        const BuildSettings& build = DefaultBuildSettings();
+        rooms = std::make_unique<EmbeddedRooms>(keys, Endpoint{kLoopbackAddress, static_cast<uint16_t>(build.servicePort)});
+        setup.startLocalService = [r = rooms.get()] { r->EnsureStarted(); };
+    }
+    if (o.logEvents)
+        TwoPlayerEvents::AddListener([](std::string_view, std::string_view line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);   // scripts and tests read it as it happens
+        });
+}
+
 }  // namespace
 }  // namespace ts
 
@@ -120,12 +179,20 @@ int main(int argc, char** argv) {
         std::printf("tapsphere %s\n", TS_VERSION);
         return 0;
     }
+    // An unusable secret file would only surface as a silent failure to pair: refuse it now.
+    const auto keys = LoadWireKeys(DefaultBuildSettings(), options->secretFile, error);
+    if (!keys) {
+        std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
+        return 2;
+    }
     PlayerSession session;
     if (!session.Configure(options->language, options->script, error)) {
         std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
         return 2;
     }
     ResetGameStatics();
+    std::unique_ptr<EmbeddedRooms> rooms;   // outlives the game: it may serve other copies too
+    SetUpTwoPlayer(*options, *keys, rooms);
 #ifdef TS_HAVE_SDL
     if (WantsWindow(*options)) return RunInWindow(*options, session);
 #endif

@@ -5,6 +5,7 @@
 #include "scenes/ui_query.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
+#include "twoplayer/two_player_events.h"
 
 #include <fmt/format.h>
 
@@ -60,7 +61,17 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool KnownAction(std::string_view a) { return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit"; }
+bool KnownAction(std::string_view a) {
+    return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit" || a == "field" || a == "wait";
+}
+
+// "wait EVENT SECONDS": the event name and the longest wait.
+std::optional<std::pair<std::string, double>> ParseWait(std::string_view arg) {
+    const std::string_view event = NextWord(arg);
+    const auto seconds = ParseSeconds(Trim(arg));
+    if (event.empty() || !seconds || *seconds <= 0) return std::nullopt;
+    return std::pair{std::string(event), *seconds};
+}
 
 std::string CheckLine(const ScriptRunner::Line& line) {
     if (!KnownAction(line.action)) return fmt::format("unknown action \"{}\"", line.action);
@@ -68,6 +79,8 @@ std::string CheckLine(const ScriptRunner::Line& line) {
         return fmt::format("{} needs an argument", line.action);
     if (line.action == "key" && !ScriptRunner::KeyByName(line.arg)) return fmt::format("unknown key \"{}\"", line.arg);
     if (line.action == "tap" && !line.arg.empty() && !ParsePoint(line.arg)) return fmt::format("bad tap point \"{}\" (X,Y)", line.arg);
+    if (line.action == "field" && line.arg.empty()) return "field needs a field name and a text";
+    if (line.action == "wait" && !ParseWait(line.arg)) return fmt::format("wait needs an event and seconds above 0, not \"{}\"", line.arg);
     return {};
 }
 
@@ -116,6 +129,7 @@ std::optional<ScriptRunner> ScriptRunner::Parse(std::string_view text, std::stri
             error = fmt::format("line {}: {}", number, problem);
             return std::nullopt;
         }
+        if (line.action == "wait") last = 0;   // the lines after it count from its end
         runner.lines_.push_back(std::move(line));
     }
     return runner;
@@ -173,8 +187,62 @@ bool ScriptRunner::Run(Engine& engine, const Line& line) {
         if (!engine.capture || !engine.capture->CaptureToFile(line.arg)) return Fail(line, "the frame could not be written");
         return true;
     }
+    if (line.action == "field") return TypeIntoField(engine, line);
+    if (line.action == "wait") return StartWait(line, engine.time.Realtime());
     engine.RequestQuit();   // quit
     state_ = State::Quit;
+    return true;
+}
+
+// As a player would: the characters the field takes, up to its length, then the end of editing.
+bool ScriptRunner::TypeIntoField(Engine& engine, const Line& line) {
+    std::string_view rest = line.arg;
+    const std::string_view name = NextWord(rest);
+    const std::string_view text = Trim(rest);
+    TextField* field = nullptr;
+    engine.world.Each<TextField>([&](TextField& f) {
+        if (!field && f.object().name == name && f.object().ActiveInHierarchy()) field = &f;
+    });
+    if (!field) return Fail(line, "no text field of this name on the screen");
+    field->text.clear();
+    for (const char c : text) {
+        if (field->digitsOnly && (c < '0' || c > '9')) continue;
+        if (field->text.size() < field->maxLength) field->text.push_back(c);
+    }
+    if (field->label) field->label->SetText(field->text);
+    field->focused = false;
+    if (field->onEndEdit) {
+        auto endEdit = field->onEndEdit;   // the handler may replace the field's handler
+        endEdit(field->text);
+    }
+    return true;
+}
+
+void ScriptRunner::NoteEvent(std::string_view name) {
+    if (eventsSeen_.size() >= 4096) eventsSeen_.erase(eventsSeen_.begin(), eventsSeen_.begin() + 2048);   // a long match without waits
+    eventsSeen_.emplace_back(name);
+}
+
+bool ScriptRunner::StartWait(const Line& line, double now) {
+    const auto wait = ParseWait(line.arg);
+    waitLine_ = &line;
+    waitEvent_ = wait->first;
+    waitDeadline_ = now + wait->second;
+    return true;
+}
+
+bool ScriptRunner::WaitGoesOn(double now) {
+    if (!waitLine_) return false;
+    if (std::find(eventsSeen_.begin(), eventsSeen_.end(), waitEvent_) != eventsSeen_.end()) {
+        waitLine_ = nullptr;
+        eventsSeen_.clear();
+        start_ = now;   // the lines after the wait count from here
+        return false;
+    }
+    if (now + 1e-9 < waitDeadline_) return true;
+    const Line& line = *waitLine_;
+    waitLine_ = nullptr;
+    Fail(line, fmt::format("no {} event within the time", waitEvent_));
     return true;
 }
 
@@ -187,10 +255,12 @@ ScriptRunner::State ScriptRunner::AfterFrame(Engine& engine) {
         ReleasePending(engine);
         return state_;
     }
+    if (WaitGoesOn(now)) return state_;
     while (next_ < lines_.size() && now - start_ + 1e-9 >= lines_[next_].seconds) {
         const Line& line = lines_[next_++];
         if (!Run(engine, line)) return state_;
         if (state_ == State::Quit || pointerHeld_ || keyHeld_) return state_;
+        if (WaitGoesOn(now)) return state_;
     }
     if (next_ >= lines_.size() && state_ == State::Running) state_ = State::Finished;   // no press is pending here
     return state_;
@@ -225,6 +295,10 @@ bool PlayerSession::Configure(const std::string& languageCode, const std::string
 
 void PlayerSession::Boot(Engine& /*engine*/) {
     if (!language_.empty()) LocalizationService::SetLanguage(language_);
+    if (script_)
+        TwoPlayerEvents::AddListener([this](std::string_view name, std::string_view) {
+            if (script_) script_->NoteEvent(name);
+        });
 }
 
 void PlayerSession::AfterFrame(Engine& engine) {

@@ -5,7 +5,11 @@
 //   4   key Escape           a key press (Space, Enter, Escape, Back, GamepadA, GamepadB, ...)
 //   6   screenshot shot.png  the frame just drawn, as a PNG
 //   9   quit
-// SECONDS counts from the first frame; lines run in order, one press at a time. Blank lines and
+//   1   field NameField Ann  types the text into the named text field and ends editing
+//   2   wait match_found 20  waits up to 20 s until that two-player event was printed (since the
+//                            last wait ended), else the run fails with this line
+// SECONDS counts from the first frame, and after a wait from the moment the wait ended, so
+// scripted two-player sessions need no guessed timings; lines run in order, one press at a time. Blank lines and
 // lines starting with '#' are skipped. A line that cannot be carried out stops the run with its
 // line number. The runner is called once per frame, after the frame, in the window, under Xvfb
 // and headless alike.
@@ -36,6 +40,7 @@ public:
     static std::optional<Key> KeyByName(std::string_view name);   // case-insensitive; "Enter" is Return
 
     State AfterFrame(Engine& engine);            // the lines that are due; input for the next frame
+    void NoteEvent(std::string_view name);       // a two-player event was printed
     State state() const { return state_; }
     const std::string& Error() const { return error_; }   // "script line N: ..." once Failed
     const std::vector<Line>& Lines() const { return lines_; }
@@ -44,6 +49,9 @@ private:
     bool Run(Engine& engine, const Line& line);  // false: failed, error_ set
     bool Fail(const Line& line, std::string message);
     bool Press(Engine& engine, Vec2 canvasPoint);
+    bool TypeIntoField(Engine& engine, const Line& line);
+    bool StartWait(const Line& line, double now);
+    bool WaitGoesOn(double now);                 // true while the wait holds the script
     void ReleasePending(Engine& engine);
 
     std::vector<Line> lines_;
@@ -54,6 +62,10 @@ private:
     bool pointerHeld_ = false;
     Vec2 heldAt_{0, 0};
     std::optional<Key> keyHeld_;
+    std::vector<std::string> eventsSeen_;        // names since the last wait ended
+    const Line* waitLine_ = nullptr;             // the wait in progress
+    std::string waitEvent_;
+    double waitDeadline_ = 0;
 };
 
 // What --lang and --script add to a run: the language set as the language list would, once the

@@ -230,12 +230,17 @@ void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>
     o.Add<VexaP2PNet>();
     PlayerP2PNet& match = o.Add<PlayerP2PNet>();
     if (Object* lobby = panels[8].get()) {
-        match.lobbyPanel = lobby->FindChild("Lobby");
-        match.waitingPanel = lobby->FindChild("Lobby/Waiting");
+        match.lobbyPanel = lobby->FindChild("Card/Lobby");
+        match.waitingPanel = lobby->FindChild("Card/Lobby/Waiting");
+        if (Object* port = lobby->FindChild("Card/PortField")) match.portField = port->Get<TextField>();
+    }
+    if (Object* room = panels[10].get()) {
+        if (Object* id = room->FindChild("Card/RoomId")) match.roomIdText = id->Get<Text>();
+        if (Object* members = room->FindChild("Card/MemberList")) match.memberListText = members->Get<Text>();
     }
     if (Object* join = panels[9].get()) {
-        if (Object* name = join->FindChild("NameField")) match.nameField = name->Get<TextField>();
-        if (Object* room = join->FindChild("RoomField/Text")) match.joinRoomIdText = room->Get<Text>();
+        if (Object* name = join->FindChild("Card/NameField")) match.nameField = name->Get<TextField>();
+        if (Object* room = join->FindChild("Card/RoomField/Text")) match.joinRoomIdText = room->Get<Text>();
     }
     (void)main;
 }

@@ -158,8 +158,10 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     Shade(w, panel);
     Object& card = Card(w, panel, {820, 880}, "^two_players");
     WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = 100;
-    WideButton(w, card, "CreateRoom", -376, "Btn_Plus", "^create_room").manager->actionId = 102;
-    WideButton(w, card, "JoinRoom", -512, "Btn_Link", "^join_room").manager->actionId = 101;
+    // Rooms are made and joined on the next panel, which enters two-player play first.
+    WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = 101;
+    MakeLabel(w, &card, "PortCaption", At({0.5f, 1}, {0, -470}, {700, 60}), "^port", 38, kInkDim, TextAlign::MiddleLeft);
+    Field(w, card, "PortField", -555, 5).digitsOnly = true;
     Object& lobby = Node(w, &card, "Lobby", At({0.5f, 0}, {0, 150}, {700, 160}));
     Object& waiting = Node(w, &lobby, "Waiting", Fill());
     MakeLabel(w, &waiting, "Text", Fill(), "^searching", 44, kInkDim);
@@ -170,12 +172,13 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "JoinRoomPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 980}, "^join_room");
+    Object& card = Card(w, panel, {820, 1100}, "^join_room");
     MakeLabel(w, &card, "NameCaption", At({0.5f, 1}, {0, -200}, {700, 60}), "^your_name", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "NameField", -280, 16);
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -400}, {700, 60}), "^room_id_label", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "RoomField", -480, 20);
     WideButton(w, card, "JoinButton", -680, "Btn_Link", "^join_room", kPrimary).manager->actionId = 103;
+    WideButton(w, card, "CreateRoom", -816, "Btn_Plus", "^create_room").manager->actionId = 102;
     CloseButton(w, card, "JoinBack", main).manager->actionId = 98;
     return panel;
 }

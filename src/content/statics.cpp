@@ -13,6 +13,7 @@
 #include "services/localization_service.h"
 #include "services/vexa_global_config.h"
 #include "twoplayer/player_p2p_net.h"
+#include "twoplayer/two_player_events.h"
 #include "twoplayer/vexa_p2p_net.h"
 
 namespace ts {
@@ -33,6 +34,7 @@ void ResetGameStatics() {
     LoadSceneManager::ResetStatics();
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
+    TwoPlayerEvents::ResetStatics();
 }
 
 }  // namespace ts

@@ -16,24 +16,34 @@ Md5Hasher::~Md5Hasher() {
 }
 
 std::string Md5Hasher::Hex(std::string_view text) {
+    char hex[32];
+    HexInto({text}, hex);
+    return std::string(hex, sizeof hex);
+}
+
+void Md5Hasher::HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    const bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1 &&
-                    EVP_DigestUpdate(ctx_, text.data(), text.size()) == 1 &&
-                    EVP_DigestFinal_ex(ctx_, digest, &size) == 1 && size == 16;
+    bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1;
+    for (std::string_view part : parts) ok = ok && EVP_DigestUpdate(ctx_, part.data(), part.size()) == 1;
+    ok = ok && EVP_DigestFinal_ex(ctx_, digest, &size) == 1 && size == 16;
     if (!ok) std::abort();   // MD5 over memory has no failure mode short of a broken library
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(32, '0');
     for (unsigned i = 0; i < 16; ++i) {
         out[2 * i] = kHex[digest[i] >> 4];
         out[2 * i + 1] = kHex[digest[i] & 0x0F];
     }
-    return out;
 }
 
-std::string Md5Hex(std::string_view text) {
+namespace {
+Md5Hasher& ThreadHasher() {
     thread_local Md5Hasher hasher;   // a reusable libcrypto context, no game state
-    return hasher.Hex(text);
+    return hasher;
 }
+}  // namespace
+
+std::string Md5Hex(std::string_view text) { return ThreadHasher().Hex(text); }
+
+void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]) { ThreadHasher().HexInto(parts, out); }
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #pragma once
 // MD5 (RFC 1321) of a text as 32 lower-case hex digits: the level-file checksum and the room
 // service tags. The digest comes from libcrypto; one context is kept and reinitialised per text.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ public:
     Md5Hasher& operator=(const Md5Hasher&) = delete;
 
     std::string Hex(std::string_view text);   // 32 lower-case hex digits of MD5(text bytes)
+    // The digest of the parts joined, written into out without building the joined text.
+    void HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]);
 
 private:
     evp_md_ctx_st* ctx_;
@@ -25,5 +28,7 @@ private:
 
 // Md5Hasher().Hex(text), with one hasher per thread kept between calls.
 std::string Md5Hex(std::string_view text);
+// Md5Hex of the parts joined, into out; allocates nothing.
+void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]);
 
 }  // namespace ts

@@ -36,6 +36,7 @@ inline constexpr IntKey kHelpLevelUsed{"HelpLevelUsed", 0};     // world selecti
 inline constexpr IntKey kHelpP2PRuleReaded{"HelpP2PRuleReaded", 0};   // two-player entry sets 1 the first time, flushed -> panels: rules shown once
 inline constexpr TextKey kP2PUserName{"P2PUserName", ""};       // lobby name field, flushed -> lobby: name when not signed in
 inline constexpr IntKey kP2PPort{"P2PPort", kDefaultLocalPort}; // lobby port field, flushed -> transport, lobby: local UDP port (missing: the transport's localPort)
+inline constexpr TextKey kP2PRoomService{"P2PRoomService", ""}; // set by hand (HOST[:PORT]) -> transport: the room service; missing: the one the desktop game runs itself
 inline constexpr TextKey kGameLanguage{"game_language", ""};    // language change, not flushed -> localisation: code such as "EN"; missing: chosen from the system language
 inline constexpr TextKey kLevelDataHash{"LevelDataHash", ""};   // StoreLevelDataHash, flushed -> VerifyLevelData: Md5Hex(packId + level file), 32 hex digits
 // The two keys below make a level-file save crash-safe; both are written flushed by

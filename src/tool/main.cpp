@@ -8,12 +8,18 @@
 #include "services/level_data.h"
 #include "services/md5_hex.h"
 #include "services/persisted_keys.h"
+#include "twoplayer/wire/endpoint_text.h"
+#include "twoplayer/wire/peer_datagram.h"
+#include "twoplayer/wire/service_reply.h"
+#include "twoplayer/wire/service_request.h"
+#include "twoplayer/wire/wire_keys.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +30,8 @@ using Args = std::vector<std::string_view>;
 
 constexpr std::string_view kUsage =
     "usage: tapsphere-tool md5 TEXT | xxh32 [--seed N] TEXT | hash TEXT | checkdigits TEXT | "
-    "pick MIN MAX COUNT KEY | packid | layout WORLD LEVEL | records [--data-dir D] | prefs [--data-dir D]";
+    "pick MIN MAX COUNT KEY | packid | layout WORLD LEVEL | records [--data-dir D] | prefs [--data-dir D] | "
+    "peercode [--secret-file F] TEXT | request [--secret-file F] MODE ADDR PORT BODY [--nonce N] | parse-reply TEXT";
 constexpr int kMaxToolLevel = 100000;   // keeps a mistyped level from building millions of cells
 
 template <class T>
@@ -36,6 +43,8 @@ std::optional<T> ParseNumber(std::string_view text) {
 }
 
 void Line(std::string_view text) { fmt::print("{}\n", text); }
+
+enum Outcome { kDone = 0, kFailed = 1, kBadUsage = 2 };   // the exit codes
 
 // Takes "--name VALUE" out of args; false when the flag is there without a value.
 bool TakeFlag(Args& args, std::string_view name, std::optional<std::string_view>& value) {
@@ -49,57 +58,57 @@ bool TakeFlag(Args& args, std::string_view name, std::optional<std::string_view>
     return true;
 }
 
-bool Md5(Args& a) {
-    if (a.size() != 1) return false;
+Outcome Md5(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(ts::Md5Hex(a[0]));
-    return true;
+    return kDone;
 }
 
-bool Xxh32(Args& a) {
+Outcome Xxh32(Args& a) {
     std::optional<std::string_view> seedText;
-    if (!TakeFlag(a, "--seed", seedText) || a.size() != 1) return false;
+    if (!TakeFlag(a, "--seed", seedText) || a.size() != 1) return kBadUsage;
     const auto seed = seedText ? ParseNumber<uint32_t>(*seedText) : std::optional<uint32_t>(0);
-    if (!seed) return false;
+    if (!seed) return kBadUsage;
     Line(fmt::format("{}", ts::XxHash32(*seed).Hash(a[0])));
-    return true;
+    return kDone;
 }
 
-bool Hash(Args& a) {
-    if (a.size() != 1) return false;
+Outcome Hash(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(fmt::format("{}", ts::HashText(a[0])));
-    return true;
+    return kDone;
 }
 
-bool CheckDigits(Args& a) {
-    if (a.size() != 1) return false;
+Outcome CheckDigits(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(ts::CheckDigits(a[0]));
-    return true;
+    return kDone;
 }
 
-bool Pick(Args& a) {
-    if (a.size() != 4) return false;
+Outcome Pick(Args& a) {
+    if (a.size() != 4) return kBadUsage;
     const auto min = ParseNumber<int>(a[0]), max = ParseNumber<int>(a[1]), count = ParseNumber<int>(a[2]);
-    if (!min || !max || !count) return false;
+    if (!min || !max || !count) return kBadUsage;
     for (int v : ts::PickDistinctHashed(*min, *max, *count, a[3])) Line(fmt::format("{}", v));
-    return true;
+    return kDone;
 }
 
-bool PackId(Args& a) {
-    if (!a.empty()) return false;
+Outcome PackId(Args& a) {
+    if (!a.empty()) return kBadUsage;
     Line(ts::DefaultBuildSettings().packId);
-    return true;
+    return kDone;
 }
 
-bool LayoutCommand(Args& a) {
-    if (a.size() != 2) return false;
+Outcome LayoutCommand(Args& a) {
+    if (a.size() != 2) return kBadUsage;
     const auto world = ParseNumber<int>(a[0]), level = ParseNumber<int>(a[1]);
-    if (!world || !level || *world < 0 || *level < 1 || *level > kMaxToolLevel) return false;
+    if (!world || !level || *world < 0 || *level < 1 || *level > kMaxToolLevel) return kBadUsage;
     const std::string description = ts::LevelDescription(*world, *level, ts::DefaultBuildSettings().packId);
     const ts::Layout layout = ts::LayoutFor(*world, *level);
     Line(description);
     Line(fmt::format("{}", layout.cellCount));
     for (int i : ts::WallIndices(description, layout)) Line(fmt::format("{}", i));
-    return true;
+    return kDone;
 }
 
 std::optional<std::string> DataDirectory(Args& a) {
@@ -108,9 +117,9 @@ std::optional<std::string> DataDirectory(Args& a) {
     return ts::ResolveDataDirectory(dir ? std::string(*dir) : std::string());
 }
 
-bool Records(Args& a) {
+Outcome Records(Args& a) {
     const auto dir = DataDirectory(a);
-    if (!dir) return false;
+    if (!dir) return kBadUsage;
     auto files = ts::MakeDiskFileSystem();
     ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));   // not loaded: records need no keys
     ts::LevelDataStore levels(*files, store, *dir, ts::DefaultBuildSettings().packId, ts::GameHashing());
@@ -120,28 +129,110 @@ bool Records(Args& a) {
         const ts::WorldRecord r = levels.LoadWorldRecord(static_cast<int>(w));
         Line(fmt::format("{}: {},{},{}", w, r.currentLevel, r.maxLevel, r.frontierAttempts));
     }
-    return true;
+    return kDone;
 }
 
-bool Prefs(Args& a) {
+Outcome Prefs(Args& a) {
     const auto dir = DataDirectory(a);
-    if (!dir) return false;
+    if (!dir) return kBadUsage;
     auto files = ts::MakeDiskFileSystem();
     ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));
     store.Load();
     for (const auto& [key, value] : store.Entries()) Line(fmt::format("{}={}", key, value));
-    return true;
+    return kDone;
+}
+
+// The wire keys of this run: --secret-file replaces the build's secret. The secret itself is
+// never printed, not even in an error.
+std::optional<ts::WireKeys> TakeWireKeys(Args& a, bool& usageError) {
+    std::optional<std::string_view> file;
+    usageError = !TakeFlag(a, "--secret-file", file);
+    if (usageError) return std::nullopt;
+    std::string error;
+    auto keys = ts::LoadWireKeys(ts::DefaultBuildSettings(), file ? std::string(*file) : std::string(), error);
+    if (!keys) std::fprintf(stderr, "tapsphere-tool: %s\n", error.c_str());
+    return keys;
+}
+
+Outcome PeerCode(Args& a) {
+    bool usage = false;
+    const auto keys = TakeWireKeys(a, usage);
+    if (usage || (keys && a.size() != 1)) return kBadUsage;
+    if (!keys) return kFailed;
+    Line(ts::PeerCheckCode(*keys, a[0]));
+    return kDone;
+}
+
+Outcome Request(Args& a) {
+    bool usage = false;
+    const auto keys = TakeWireKeys(a, usage);
+    std::optional<std::string_view> nonceText;
+    if (usage || !TakeFlag(a, "--nonce", nonceText) || a.size() != 4) return kBadUsage;
+    if (!keys) return kFailed;
+    const auto mode = ParseNumber<int>(a[0]), port = ParseNumber<int>(a[2]);
+    std::optional<int> nonce;
+    if (nonceText) {
+        nonce = ParseNumber<int>(*nonceText);
+    } else {
+        std::random_device device;
+        nonce = std::uniform_int_distribution<int>(ts::kMinNonce, ts::kMaxNonce)(device);
+    }
+    if (!mode || !port || !nonce) return kBadUsage;
+    const auto datagram = ts::BuildServiceRequest(*keys, {*mode, a[1], *port, a[3]}, *nonce);
+    if (!datagram) return kBadUsage;   // nonce outside 100..998 or too long for one datagram
+    Line(*datagram);
+    return kDone;
+}
+
+void PrintMatchFound(const ts::MatchFound& m) {
+    Line(fmt::format("host {}", m.hostIndex));
+    Line(fmt::format("me {}", m.myIndex));
+    Line(fmt::format("seed {}", m.seed));
+    for (const ts::Endpoint& peer : m.peers) Line(fmt::format("peer {}", ts::FormatEndpointText(peer)));
+}
+
+// Code on the first line, then one field per line; a body the client would reject exits 1.
+Outcome ParseReply(Args& a) {
+    if (a.size() != 1) return kBadUsage;
+    const auto reply = ts::SplitServiceReply(a[0]);
+    if (!reply) {
+        std::fprintf(stderr, "tapsphere-tool: a reply has at least three characters\n");
+        return kFailed;
+    }
+    namespace code = ts::reply_code;
+    Line(fmt::format("code {}", reply->code));
+    bool ok = true;
+    if (reply->code == code::kMatchFound || reply->code == code::kMatchFoundDirect) {
+        const auto match = ts::ParseMatchFound(reply->body);
+        if (match) PrintMatchFound(*match);
+        ok = match.has_value();
+    } else if (reply->code == code::kRoomCreated) {
+        const auto room = ts::ParseRoomCreated(reply->body);
+        if (room) {
+            Line(fmt::format("room {}", room->roomId));
+            Line(fmt::format("owner {}", ts::FormatEndpointText(room->owner)));
+        }
+        ok = room.has_value();
+    } else if (reply->code == code::kRoomFound || reply->code == code::kGreetPeer) {
+        const auto endpoint = ts::ParseEndpointReply(reply->body);
+        if (endpoint) Line(fmt::format("endpoint {}", ts::FormatEndpointText(*endpoint)));
+        ok = endpoint.has_value();
+    } else if (!reply->body.empty()) {
+        Line(fmt::format("body {}", reply->body));
+    }
+    if (!ok) std::fprintf(stderr, "tapsphere-tool: malformed %.3s body\n", reply->code.data());
+    return ok ? kDone : kFailed;
 }
 
 struct Command {
     std::string_view name;
-    bool (*run)(Args&);   // false: bad usage
+    Outcome (*run)(Args&);
 };
 
 constexpr Command kCommands[] = {
     {"md5", Md5},       {"xxh32", Xxh32},   {"hash", Hash},          {"checkdigits", CheckDigits},
     {"pick", Pick},     {"packid", PackId}, {"layout", LayoutCommand}, {"records", Records},
-    {"prefs", Prefs},
+    {"prefs", Prefs},   {"peercode", PeerCode}, {"request", Request}, {"parse-reply", ParseReply},
 };
 
 }  // namespace
@@ -151,7 +242,8 @@ int main(int argc, char** argv) {
         Args args(argv + 2, argv + argc);
         for (const Command& command : kCommands) {
             if (command.name == argv[1]) {
-                if (command.run(args)) return 0;
+                const Outcome outcome = command.run(args);
+                if (outcome != kBadUsage) return outcome;
                 break;
             }
         }

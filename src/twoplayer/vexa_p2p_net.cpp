@@ -1,32 +1,370 @@
+// VexaP2PNet's connection, socket, receive hand-over, sending and frame step.
 #include "twoplayer/vexa_p2p_net.h"
 
+#include "gameplay/match_flags.h"
+#include "gameplay/player_controller.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
-
+#include "platform/engine/log.h"
+#include "platform/engine/utf8.h"
 #include "platform/engine/world.h"
+#include "platform/net/udp_network.h"
+#include "services/build_settings.h"
+#include "services/global_helper.h"
+#include "services/persisted_keys.h"
+#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/service_address.h"
+#include "twoplayer/two_player_events.h"
+#include "twoplayer/wire/endpoint_text.h"
+#include "twoplayer/wire/peer_datagram.h"
+#include "twoplayer/wire/peer_messages.h"
+#include "twoplayer/wire/service_reply.h"
+#include "twoplayer/wire/service_request.h"
+
+#include <fmt/format.h>
+
+#include <thread>
 
 namespace ts {
+namespace {
+
+constexpr size_t kMaxPendingSends = 512;   // a frame's worth of messages is far below this
+constexpr int kNextFreePortTries = 32;
+
+uint64_t EndpointKey(const Endpoint& e) { return (static_cast<uint64_t>(e.address) << 16) | e.port; }
+
+bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
+
+// The answers a Connect waits for, filled on a worker so that DNS never blocks a frame.
+struct LookupResult {
+    std::atomic<bool> done{false};
+    std::optional<uint32_t> serviceAddress;
+    uint32_t ownAddress = 0;
+};
+
+}  // namespace
+
+// ---- Lifecycle ---------------------------------------------------------------------------------
 
 void VexaP2PNet::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    const BuildSettings& build = DefaultBuildSettings();
+    localPort = build.localPort;
+    serviceHost = build.serviceHost;
+    servicePort = build.servicePort;
+    // The flag wins over the setting for this run; a setting that does not parse is not used.
+    std::optional<ServiceAddress> named;
+    if (!setup.serviceHost.empty()) named = ServiceAddress{setup.serviceHost, setup.servicePort};
+    else named = ParseServiceAddress(Prefs().GetString(keys::kP2PRoomService.name, keys::kP2PRoomService.missing));
+    if (named) {
+        serviceHost = named->host;
+        if (named->port > 0) servicePort = named->port;
+    }
+    runsLocalService_ = !named.has_value();
+    keys_ = setup.keys ? *setup.keys : WireKeys::FromSettings(build);
+    network_ = setup.makeNetwork ? setup.makeNetwork() : nullptr;
+    if (!network_) network_ = std::make_shared<UdpNetwork>();
+    receive_ = std::make_shared<ReceiveSide>(keys_);
+    pending_.reserve(32);
 }
 
 void VexaP2PNet::OnDestroy() {
+    Shutdown();
     if (Instance.get() == this) Instance = nullptr;
 }
 
-// Until the transport exists nothing is sent and nothing connects: the lobby simply waits.
-void VexaP2PNet::Connect() {}
-void VexaP2PNet::CreateRoom() {
-    matchMode = 1;
-    isRoomOwner = true;
+// ---- Connect -----------------------------------------------------------------------------------
+
+void VexaP2PNet::Connect() {
+    if (runsLocalService_ && setup.startLocalService) setup.startLocalService();
+    if (connectRoutine_) StopRoutine(connectRoutine_);
+    connecting_ = false;
+    connectRoutine_ = StartRoutine(ConnectRoutine());
 }
-void VexaP2PNet::JoinRoom() {}
-void VexaP2PNet::ShareRoom() {}
-void VexaP2PNet::EnterRoom() {
-    matchMode = 1;
-    isRoomOwner = false;
+
+Routine VexaP2PNet::ConnectRoutine() {
+    if (connected) co_return;
+    connecting_ = true;
+    co_await NextFrame();
+    ClearPeers();
+    if (!connected) {
+        Shutdown();
+        localPort = PlayerP2PNet::ReadPort();
+        // Both address questions may block for seconds: a worker asks them while frames go on.
+        auto lookup = std::make_shared<LookupResult>();
+        try {
+            std::thread([lookup, network = network_, host = serviceHost] {
+                lookup->serviceAddress = network->Resolve(host);
+                lookup->ownAddress = network->OwnAddress();
+                lookup->done.store(true, std::memory_order_release);
+            }).detach();   // a lookup cannot be cancelled; one that outlives us only fills `lookup`
+        } catch (const std::system_error&) {
+            lookup->done.store(true, std::memory_order_release);
+        }
+        const double deadline = E().time.Realtime() + setup.lookupSeconds;
+        while (!lookup->done.load(std::memory_order_acquire) && E().time.Realtime() < deadline) co_await NextFrame();
+        const bool answered = lookup->done.load(std::memory_order_acquire);
+        if (answered && lookup->serviceAddress) serviceAddress = FormatIPv4(*lookup->serviceAddress);
+        else Log::Debug("Could not get IP for server URL ");
+        const auto service = ParseIPv4(serviceAddress);
+        // With the service on this machine every peer is too: they reach us on the loopback.
+        const uint32_t own = service && IsLoopback(*service) ? kLoopbackAddress : lookup->ownAddress;
+        localAddress = answered && own != 0 ? FormatIPv4(own) : std::string();
+        if (localPort <= 0 || localAddress.empty() || !service) {
+            ServiceUnavailable();
+        } else {
+            OpenSocket();
+            if (SocketOpen()) {
+                serviceState = 1;
+                connected = true;
+                serviceEndpoint = Endpoint{*service, static_cast<uint16_t>(servicePort)};
+                receive_->service.store(EndpointKey(*serviceEndpoint), std::memory_order_release);
+                EmitConnected();
+            }
+        }
+    }
+    co_await NextFrame();
+    connecting_ = false;
 }
-void VexaP2PNet::ReopenRoom() { matchMode = 1; }
-void VexaP2PNet::SendToPeer(const std::string& /*message*/, int /*target*/) {}
+
+void VexaP2PNet::EmitConnected() {
+    if (!TwoPlayerEvents::Listening()) return;
+    TwoPlayerEvents::Emit("connected", {{"service", fmt::format("{}:{}", serviceAddress, servicePort)},
+                                        {"port", fmt::format("{}", localPort)}});
+}
+
+// ---- Socket ------------------------------------------------------------------------------------
+
+bool VexaP2PNet::TryBind(int port, std::string& error) {
+    if (port <= 0 || port > 65535) {
+        error = "not a port";
+        return false;
+    }
+    std::weak_ptr<ReceiveSide> side = receive_;
+    return network_->Open(Endpoint{0, static_cast<uint16_t>(port)},
+                          [side](std::span<const char> datagram, const Endpoint& from) {
+                              if (auto s = side.lock()) s->OnDatagram(datagram, from);
+                          },
+                          error);
+}
+
+void VexaP2PNet::OpenSocket() {
+    const int port = PlayerP2PNet::ReadPort();
+    std::string error;
+    if (TryBind(port, error)) return;
+    // A second copy of the game on this machine: it takes the next free port, unless the player
+    // chose this one (then the player hears about it, below).
+    const bool chosen = setup.portForRun > 0 || Prefs().HasKey(keys::kP2PPort.name);
+    if (setup.nextFreePort && !chosen && port > 0 && port < 65535) {
+        for (int next = port + 1; next <= port + kNextFreePortTries && next <= 65535; ++next) {
+            if (!TryBind(next, error)) continue;
+            localPort = next;
+            if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->ShowPort(next);
+            return;
+        }
+    }
+    ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", port), "ERROR");
+}
+
+void VexaP2PNet::Shutdown() {
+    connected = false;
+    network_->Close();   // stops and joins the receive thread, then closes the socket
+    receive_->service.store(0, std::memory_order_release);
+    // What arrived on the closed socket belongs to a connection that is gone.
+    {
+        std::lock_guard lock(receive_->serviceMutex);
+        receive_->serviceInbox.Clear();
+    }
+    {
+        std::lock_guard lock(receive_->peerMutex);
+        receive_->peerArrivals.Clear();
+    }
+    Log::Debug("vexa p2p disconnect");
+}
+
+void VexaP2PNet::ServiceUnavailable() {
+    serviceState = 0;
+    if (searchStep != 0) {
+        requestTimer = 0;
+        searchStep = 0;
+        retryCount = 0;
+    }
+    connected = false;
+    searching = false;
+    ShowMessageBox("Service is 404!", "Error");
+}
+
+void VexaP2PNet::ShowMessageBox(const std::string& text, const std::string& title) {
+    TwoPlayerEvents::Emit("message", {{"title", title}, {"text", text}});
+    GlobalHelper::ShowMessageBox(text, title, std::nullopt, 0);
+}
+
+void VexaP2PNet::ShowMessage(const std::string& text) {
+    TwoPlayerEvents::Emit("message", {{"title", ""}, {"text", text}});
+    GlobalHelper::ShowMessage(text);
+}
+
+// ---- Receive thread ----------------------------------------------------------------------------
+
+// Runs on the receive thread: only the datagram-level checks, then one locked append.
+void VexaP2PNet::ReceiveSide::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
+    const uint64_t serviceKey = service.load(std::memory_order_acquire);
+    if (serviceKey != 0 && EndpointKey(from) == serviceKey) {
+        const std::string_view text(datagram.data(), datagram.size());
+        if (text.size() < 3 || !IsValidUtf8(text)) return;
+        std::lock_guard lock(serviceMutex);
+        serviceInbox.Append(text);
+        return;
+    }
+    const auto message = VerifyPeerDatagram(keys, datagram);
+    if (!message) return;
+    std::lock_guard lock(peerMutex);
+    peerArrivals.Append(*message, from);
+}
+
+// ---- Sending -----------------------------------------------------------------------------------
+
+void VexaP2PNet::SendToService(std::string_view body) {
+    if (!SocketOpen() || !serviceEndpoint) return;
+    const ServiceRequestFields fields{matchMode, localAddress, localPort, body};
+    const auto datagram = BuildServiceRequest(keys_, fields, E().random.Range(kMinNonce, kMaxNonce + 1));
+    if (datagram) network_->Send(*serviceEndpoint, *datagram);
+}
+
+std::string VexaP2PNet::PeerCheckCode(std::string_view text) {
+    const VexaP2PNet* net = Instance.get();
+    if (net) return ts::PeerCheckCode(net->keys_, text);
+    return ts::PeerCheckCode(setup.keys ? *setup.keys : WireKeys::FromSettings(DefaultBuildSettings()), text);
+}
+
+// The message goes out in the next frame step, so a handler that answers and changes the routing
+// in the same frame sends with the routing it ends the frame with.
+void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
+    if (pendingCount_ >= kMaxPendingSends) return;
+    if (pendingCount_ == pending_.size()) pending_.emplace_back();
+    PendingSend& send = pending_[pendingCount_++];
+    send.text.assign(text);
+    send.target = target;
+    send.endpoint.assign(endpoint);
+    send.frame = E().time.FrameCount();
+}
+
+void VexaP2PNet::SendDuePeerMessages() {
+    const uint64_t frame = E().time.FrameCount();
+    size_t due = 0;
+    while (due < pendingCount_ && pending_[due].frame < frame) SendNow(pending_[due++]);
+    if (due == 0) return;
+    // Keep the ones queued this frame at the front; their slots keep their storage.
+    for (size_t i = due; i < pendingCount_; ++i) std::swap(pending_[i - due], pending_[i]);
+    pendingCount_ -= due;
+}
+
+void VexaP2PNet::SendNow(const PendingSend& send) {
+    const int count = static_cast<int>(peers.size());
+    if (send.target == -2) {
+        if (send.endpoint.find(',') == std::string::npos) return;
+        if (const auto to = ParseEndpointText(send.endpoint)) SendDatagram(*to, send.text);
+        return;
+    }
+    if (!directToPeers) {
+        if (hostIndex >= 0 && hostIndex < count) SendDatagram(peerEndpoints[static_cast<size_t>(hostIndex)], send.text);
+        return;
+    }
+    if (send.target == -1) {
+        for (int i = 0; i < count; ++i)
+            if (i != myIndex && peers[static_cast<size_t>(i)].Present()) SendDatagram(peerEndpoints[static_cast<size_t>(i)], send.text);
+        return;
+    }
+    if (send.target >= 0 && send.target < count) SendDatagram(peerEndpoints[static_cast<size_t>(send.target)], send.text);
+}
+
+void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
+    char datagram[kMaxDatagram];
+    const size_t size = BuildPeerDatagram(keys_, text, datagram);
+    if (size > 0) network_->Send(to, {datagram, size});
+}
+
+// ---- Frame step --------------------------------------------------------------------------------
+
+void VexaP2PNet::Update() {
+    clockSeconds = GlobalHelper::UnixSeconds();
+    SendDuePeerMessages();
+    TakePeerMessages();
+    const PlayerController* play = PlayerController::Instance.get();
+    if (!play || play->isTwoPlayer != 1) return;   // service replies wait for two-player play
+    RunSearchTimers();
+    ShowMemberList();
+    DrainServiceInbox();
+}
+
+int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
+    for (size_t i = 0; i < peerEndpoints.size(); ++i)
+        if (peerEndpoints[i] == sender) return static_cast<int>(i);
+    return -1;
+}
+
+bool VexaP2PNet::AdmitsNewMember() const {
+    const PlayerController* play = PlayerController::Instance.get();
+    return matchMode == 1 && play && play->isTwoPlayer > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
+           roomState == 1 && peers.size() < kMaxRoomMembers;
+}
+
+void VexaP2PNet::TakePeerMessages() {
+    {
+        std::lock_guard lock(receive_->peerMutex);
+        peerBatch_.Swap(receive_->peerArrivals);
+    }
+    for (size_t i = 0; i < peerBatch_.Size(); ++i) {
+        const MessageQueue::Entry& arrival = peerBatch_[i];
+        int index = PeerIndexOf(arrival.from);
+        if (index < 0 && AdmitsNewMember()) {
+            AddPeer(FormatEndpointText(arrival.from));
+            index = PeerIndexOf(arrival.from);
+        }
+        if (index < 0) continue;
+        peers[static_cast<size_t>(index)].lastHeard = clockSeconds;
+        if (TwoPlayerEvents::Listening() && SplitPeerText(arrival.text).code == peer_code::kGreeting)
+            TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
+        if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->QueuePeerMessage(arrival.text, index);
+    }
+    peerBatch_.Clear();
+}
+
+void VexaP2PNet::DrainServiceInbox() {
+    {
+        std::lock_guard lock(receive_->serviceMutex);
+        serviceBatch_.Swap(receive_->serviceInbox);
+    }
+    for (size_t i = 0; i < serviceBatch_.Size(); ++i) {
+        if (Instance.get() != this || !PlayerP2PNet::Instance) break;
+        const auto reply = SplitServiceReply(serviceBatch_[i].text);
+        if (!reply) continue;
+        bool endBatch = false;
+        HandleServiceReply(reply->code, reply->body, endBatch);
+        if (endBatch) break;   // a refusal drops the rest of the batch with it
+    }
+    serviceBatch_.Clear();
+}
+
+// ---- Port setting ------------------------------------------------------------------------------
+
+void VexaP2PNet::ApplyPortText(const std::string& text) {
+    // A port is 1..65535; a larger number would wrap into some other port when bound.
+    int port = 0;
+    bool whole = text.size() >= 3;
+    for (const char c : text) {
+        if (c < '0' || c > '9') whole = false;
+        else if (port <= 65535) port = port * 10 + (c - '0');
+    }
+    if (!whole || port <= 0 || port > 65535) {
+        ShowMessage(fmt::format("Port Must Unique and != 0, like: {}", localPort));
+        return;
+    }
+    setup.portForRun = 0;   // the player's choice outlives a port given for the run
+    Prefs().SetInt(keys::kP2PPort.name, port);
+    Prefs().Flush();
+    connected = false;
+    Connect();
+}
 
 }  // namespace ts

@@ -1,39 +1,180 @@
 #pragma once
-// VexaP2PNet: the two-player transport and room-service client of the main scene. This is its
-// first shape: the operations the main scene's two-player buttons call, so the panels work end to
-// end; the transport, the service protocol and the rooms fill them in later.
+// VexaP2PNet: the network end of the two-player mode. One UDP socket for the room service and the
+// other phones, its receive thread, the peer list with identities, the quick-match search and the
+// room requests. Everything but the receive thread runs on the main thread, in frame steps.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/net/endpoint.h"
+#include "platform/net/network.h"
+#include "twoplayer/message_queue.h"
+#include "twoplayer/peer_info.h"
+#include "twoplayer/wire/wire_keys.h"
 
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ts {
 
+// What this run of the game gives the transport; the scene's component takes it when created.
+// Empty fields keep the build's values.
+struct TwoPlayerSetup {
+    std::function<std::shared_ptr<Network>()> makeNetwork;   // empty: real UDP
+    std::optional<WireKeys> keys;                            // --secret-file; empty: the build's secret
+    std::string serviceHost;                                 // --rooms HOST
+    int servicePort = 0;                                     // --rooms HOST:PORT
+    int portForRun = 0;                                      // --p2p-port: "P2PPort" for this run only
+    // The desktop game on a machine where another copy holds the default port binds the next
+    // free one, as long as the player never chose a port.
+    bool nextFreePort = false;
+    // Runs before each Connect when neither --rooms nor the setting names a service: the desktop
+    // game starts its own on this machine (or finds another copy's) there.
+    std::function<void()> startLocalService;
+    float lookupSeconds = 5;                                 // the longest Connect waits for DNS
+};
+
 class VexaP2PNet : public Component {
 public:
     static inline Ref<VexaP2PNet> Instance;
-    static void ResetStatics() { Instance = nullptr; }
+    static inline int clockSeconds = 0;                      // UnixSeconds at the start of each frame step
+    static inline TwoPlayerSetup setup;
+    static void ResetStatics() {
+        Instance = nullptr;
+        clockSeconds = 0;
+        setup = {};
+    }
 
-    int matchMode = 0;                   // 0 quick match, 1 room play
-    bool searching = false;              // a quick-match search is wanted
-    bool isRoomOwner = false;
-    int serviceState = 0;                // 0 not connected, 1 connected, -1 refused
+    // Designer settings.
+    int localPort = 12128;
+    bool duelMode = true;
+    std::string serviceHost;
+    int servicePort = 40000;
+
+    // Run-time state.
+    int serviceState = 0;            // 1 reachable, 0 not connected, -1 refused
     bool connected = false;
-    std::string lastRoomId;              // the room joined last
-    std::vector<std::string> peerEndpoints;   // the phones of the room or match
+    int matchMode = 0;               // 0 quick match, 1 room play
+    bool directToPeers = false;
+    int hostIndex = 0;
+    int myIndex = 0;
+    std::string matchSeed;
+    int roomState = 0;               // 0 none, 1 open (owner), 2 guest, 10 owner pressed start
+    bool isRoomOwner = false;
+    std::string lastRoomId;
+    std::string roomHostEndpoint;
+    bool searching = false;
+    float searchStep = 0;            // 0 idle, 1 search sent, 2 queued, 3 polling
+    float requestTimer = 0;
+    int retryCount = 0;
+    int peerListDirty = 0;
+    std::vector<PeerInfo> peers;
+    std::vector<Endpoint> peerEndpoints;
+    std::map<std::string, std::string> peerIdentities;   // endpoint text -> identity text
+    std::string serviceAddress;
+    std::string localAddress;
+    std::optional<Endpoint> serviceEndpoint;
 
-    void Connect();                      // service address and socket (the two-player entry)
+    // Connection.
+    void Connect();                  // starts ConnectRoutine (a running one is replaced)
+    Routine ConnectRoutine();
+    void OpenSocket();
+    void Shutdown();
+    void ServiceUnavailable();
+    void SendToService(std::string_view body);
+    void SendToPeer(std::string_view text, int target, std::string_view endpoint = {});
+    static std::string PeerCheckCode(std::string_view text);
+    bool SocketOpen() const { return network_ && network_->IsOpen(); }
+    // Frames must follow the wall clock while this is true (a lookup pending, a socket open).
+    bool NeedsRealTime() const { return connecting_ || SocketOpen(); }
+    const WireKeys& Keys() const { return keys_; }
+    Network& network() { return *network_; }
+
+    // Peers.
+    void AddPeer(std::string_view endpoint);
+    void AddPeerList(std::string_view list);
+    void ClearPeers();
+    void RefreshPeerIdentity(int index);
+    std::string LookupIdentity(const std::string& endpoint) const;
+    void RememberIdentity(int index, std::string_view identity);
+    bool HasPeers() const { return !peers.empty(); }
+
+    // Quick match and rooms.
+    void StartSearch();
     void CreateRoom();
     void JoinRoom();
     void ShareRoom();
-    void EnterRoom();
+    void BeginServiceMatch();        // a match was found: greetings; the countdown follows
+    void EnterRoom();                // a guest takes its place in the room
     void ReopenRoom();
-    void SendToPeer(const std::string& message, int target);   // -1: every peer
-    bool HasPeers() const { return !peerEndpoints.empty(); }
+
+    // The player ended editing the port field.
+    void ApplyPortText(const std::string& text);
 
     void Awake() override;
+    void Update() override;          // the per-frame step
     void OnDestroy() override;
+    void OnApplicationQuit() override { Shutdown(); }
+
+    // Parts of the frame step, in their order; tests and benchmarks may run them one by one.
+    void SendDuePeerMessages();
+    void TakePeerMessages();
+    void RunSearchTimers();
+    void ShowMemberList();
+    void DrainServiceInbox();
+
+private:
+    // What the receive thread shares with the main thread: the immutable keys, the service
+    // endpoint (set before the first request) and one locked queue per hand-over.
+    struct ReceiveSide {
+        explicit ReceiveSide(WireKeys k) : keys(std::move(k)) {}
+        WireKeys keys;
+        std::atomic<uint64_t> service{0};   // address << 16 | port; 0 matches no sender
+        std::mutex serviceMutex;
+        MessageQueue serviceInbox{256};
+        std::mutex peerMutex;
+        MessageQueue peerArrivals{1024};
+        void OnDatagram(std::span<const char> datagram, const Endpoint& from);
+    };
+    struct PendingSend {
+        std::string text;
+        int target = 0;
+        std::string endpoint;
+        uint64_t frame = 0;
+    };
+
+    void HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch);
+    void MatchFound(std::string_view code, std::string_view body);
+    void RoomCreated(std::string_view body);
+    void SendDatagram(const Endpoint& to, std::string_view text);
+    void SendNow(const PendingSend& send);
+    int PeerIndexOf(const Endpoint& sender) const;
+    bool AdmitsNewMember() const;
+    bool TryBind(int port, std::string& error);
+    void ShowPortInField();
+    void ShowMessageBox(const std::string& text, const std::string& title);
+    void ShowMessage(const std::string& text);
+    void EmitConnected();
+
+    WireKeys keys_{std::string(), 0};
+    std::shared_ptr<Network> network_;
+    std::shared_ptr<ReceiveSide> receive_;
+    RoutineId connectRoutine_;
+    bool connecting_ = false;
+    bool runsLocalService_ = false;   // no service was named: the local one is used
+    MessageQueue serviceBatch_{256};   // the frame loop's side of the service hand-over
+    MessageQueue peerBatch_{1024};     // and of the peer hand-over
+    std::vector<PendingSend> pending_;
+    size_t pendingCount_ = 0;
+    std::string datagramText_;         // reused: building a message allocates nothing once grown
 };
 
 }  // namespace ts

@@ -7,6 +7,8 @@
 #include "services/hashing.h"
 #include "services/level_data.h"
 #include "services/persisted_keys.h"
+#include "twoplayer/wire/peer_datagram.h"
+#include "twoplayer/wire/service_request.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,11 +110,52 @@ TEST_F(ToolTest, RecordsAndPrefsReadADataDirectory) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ToolTest, WireCommandsMatchTheWireModule) {
+    const WireKeys keys = WireKeys::FromSettings(DefaultBuildSettings());
+    EXPECT_EQ(RunTool({"peercode", "1200.5_0_1_3_2.5_"}).lines,
+              std::vector<std::string>{PeerCheckCode(keys, "1200.5_0_1_3_2.5_")});
+    const auto request = RunTool({"request", "0", "10.0.0.5", "12128", "000", "--nonce", "417"});
+    EXPECT_EQ(request.exitCode, 0);
+    EXPECT_EQ(request.lines, std::vector<std::string>{*BuildServiceRequest(keys, {0, "10.0.0.5", 12128, "000"}, 417)});
+    const auto random = RunTool({"request", "1", "10.0.0.5", "12128", "100"});
+    ASSERT_EQ(random.lines.size(), 1u);
+    EXPECT_TRUE(VerifyServiceRequest(keys, random.lines[0]));
+
+    const auto secret = std::filesystem::temp_directory_path() / ("ts-tool-secret-" + std::to_string(getpid()));
+    std::ofstream(secret) << "OtherSecret\n";
+    const WireKeys other("OtherSecret", DefaultBuildSettings().hashSeed);
+    EXPECT_EQ(RunTool({"peercode", "--secret-file", secret.string(), "000"}).lines,
+              std::vector<std::string>{PeerCheckCode(other, "000")});
+    const auto otherRequest = RunTool({"request", "--secret-file", secret.string(), "0", "1.2.3.4", "5", "000"});
+    ASSERT_EQ(otherRequest.lines.size(), 1u);
+    EXPECT_TRUE(VerifyServiceRequest(other, otherRequest.lines[0]));
+    EXPECT_FALSE(VerifyServiceRequest(keys, otherRequest.lines[0]));
+    std::filesystem::remove(secret);
+    EXPECT_EQ(RunTool({"peercode", "--secret-file", secret.string(), "000"}).exitCode, 1);
+}
+
+TEST_F(ToolTest, ParseReplyPrintsTheCodeAndOneFieldPerLine) {
+    EXPECT_EQ(RunTool({"parse-reply", "0040&1&12345&1.2.3.4,5000|5.6.7.8,6000|"}).lines,
+              (std::vector<std::string>{"code 004", "host 0", "me 1", "seed 12345", "peer 1.2.3.4,5000", "peer 5.6.7.8,6000"}));
+    EXPECT_EQ(RunTool({"parse-reply", "1027.123456,10.0.0.5,12128"}).lines,
+              (std::vector<std::string>{"code 102", "room 7.123456", "owner 10.0.0.5,12128"}));
+    EXPECT_EQ(RunTool({"parse-reply", "11210.0.0.5,12128"}).lines,
+              (std::vector<std::string>{"code 112", "endpoint 10.0.0.5,12128"}));
+    EXPECT_EQ(RunTool({"parse-reply", "-98"}).lines, std::vector<std::string>{"code -98"});
+    const auto bad = RunTool({"parse-reply", "0030&1&12345"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.lines, std::vector<std::string>{"code 003"});
+    EXPECT_EQ(RunTool({"parse-reply", "00"}).exitCode, 1);
+}
+
 TEST_F(ToolTest, BadUsageExitsWithTwoAndPrintsNothingOnStdout) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"nope"}, {"md5"}, {"md5", "a", "b"}, {"xxh32", "--seed"}, {"xxh32", "--seed", "-1", "a"},
         {"pick", "0", "x", "1", "k"}, {"pick", "0", "9", "1"}, {"layout", "1", "0"}, {"layout", "-1", "1"},
         {"records", "--data-dir"}, {"packid", "extra"},
+        {"peercode"}, {"peercode", "--secret-file"}, {"request", "0", "1.2.3.4", "5"},
+        {"request", "0", "1.2.3.4", "x", "000"}, {"request", "0", "1.2.3.4", "5", "000", "--nonce", "999"},
+        {"request", "0", "1.2.3.4", "5", "000", "--nonce", "99"}, {"parse-reply"}, {"parse-reply", "a", "b"},
     };
     for (const auto& args : bad) {
         const Output out = RunTool(args);

@@ -1,5 +1,8 @@
 #pragma once
-// UTF-8 as the game's texts need it: step through code points, append them, drop the last one.
+// UTF-8 as the game's texts need it: step through code points, append them, drop the last one,
+// and a strict check for text that arrives from outside.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +68,33 @@ inline void EraseLastUtf8(std::string& s) {
         s.pop_back();
         if ((c & 0xC0) != 0x80) break;
     }
+}
+
+// Strict check for text from outside: well-formed sequences only, no overlong forms, no
+// surrogates, nothing above U+10FFFF. ASCII runs are checked a byte at a time without decoding.
+inline bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (i + 8 <= s.size()) {   // eight ASCII bytes at once: datagrams are almost all ASCII
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        bool valid = false;
+        const char32_t cp = NextCodePoint(s, i, &valid);
+        if (!valid) return false;
+        const size_t length = i - start;
+        const char32_t lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    }
+    return true;
 }
 
 }  // namespace ts

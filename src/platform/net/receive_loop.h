@@ -1,0 +1,43 @@
+#pragma once
+// The receive thread of a UDP socket: it waits on the socket and on a wake-up descriptor, hands
+// each datagram to a handler, and stops promptly when asked, without closing anything under it.
+#include "platform/net/udp_socket.h"
+
+#include <functional>
+#include <span>
+#include <thread>
+
+namespace ts {
+
+class ReceiveLoop {
+public:
+    // Called on the receive thread for each datagram of at most kMaxDatagram bytes. An
+    // exception it throws is swallowed there: nothing crosses the thread.
+    using Handler = std::function<void(std::span<const char> datagram, const Endpoint& from)>;
+
+    // Called on the receive thread after each batch of datagrams read in one system call, so a
+    // server can send its replies together.
+    using BatchEnd = std::function<void()>;
+
+    // Starts the thread. The socket must outlive the loop (Stop, or destroy the loop, first).
+    ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd = {});
+    ~ReceiveLoop();
+    ReceiveLoop(const ReceiveLoop&) = delete;
+    ReceiveLoop& operator=(const ReceiveLoop&) = delete;
+
+    // Wakes the thread and joins it; the handler is not called afterwards. Idempotent; must not
+    // be called from the handler itself.
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+
+private:
+    void Run();
+
+    UdpSocket& socket_;
+    Handler handler_;
+    BatchEnd batchEnd_;
+    int wakeFd_ = -1;   // an eventfd: a write makes poll() return
+    std::thread thread_;
+};
+
+}  // namespace ts

@@ -1,0 +1,57 @@
+#pragma once
+// Network for tests: answers scripted, datagrams recorded, arrivals delivered by the test. The
+// handler runs on the thread that calls Deliver, so a state machine is tested without threads.
+#include "platform/net/network.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class RecordingNetwork : public Network {
+public:
+    struct Sent {
+        Endpoint to;
+        std::string datagram;
+    };
+
+    // Script.
+    void SetHost(const std::string& host, uint32_t address);   // Resolve(host) answers address
+    void SetOwnAddress(uint32_t address) { ownAddress_ = address; }
+    void SetPortInUse(uint16_t port) { portsInUse_.insert(port); }   // Open on it fails: "address in use"
+    void SetChosenPort(uint16_t port) { chosenPort_ = port; }        // what Open with port 0 binds
+
+    // Arrivals: calls the handler now, as the receive thread would; false when not open.
+    bool Deliver(std::string_view datagram, const Endpoint& from);
+
+    // Record.
+    std::vector<Sent> TakeSent();                 // everything sent since the last call
+    int ResolveCalls() const;
+    int OpenCalls() const { return openCalls_; }
+
+    std::optional<uint32_t> Resolve(const std::string& host) override;
+    uint32_t OwnAddress() override { return ownAddress_; }
+    bool Open(const Endpoint& local, Handler onDatagram, std::string& error) override;
+    std::optional<Endpoint> LocalEndpoint() const override;
+    bool Send(const Endpoint& to, std::span<const char> datagram) override;
+    void Close() override;
+    bool IsOpen() const override { return open_; }
+
+private:
+    mutable std::mutex mutex_;   // Resolve may be asked from a worker thread
+    std::map<std::string, uint32_t> hosts_;
+    int resolveCalls_ = 0;
+    uint32_t ownAddress_ = 0x0A000005u;   // 10.0.0.5
+    std::set<uint16_t> portsInUse_;
+    uint16_t chosenPort_ = 50000;
+    int openCalls_ = 0;
+    bool open_ = false;
+    Endpoint local_;
+    Handler handler_;
+    std::vector<Sent> sent_;
+};
+
+}  // namespace ts
