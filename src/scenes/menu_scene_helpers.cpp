@@ -28,8 +28,12 @@ std::string CoinLabelText(int coins) { return fmt::format("{:04d}", std::max(coi
 
 bool PressBackButton(const std::vector<Ref<Button>>& buttons) {
     if (!GameInput().BackDown()) return false;
+    const float height = E().screen.CanvasHeight();
     for (const Ref<Button>& b : buttons) {
         if (!b || !IsClickableNow(*b)) continue;
+        // A button on a panel waiting beside the screen is out of a finger's reach.
+        const Vec2 centre = ButtonCentre(*b);
+        if (centre.x < 0 || centre.x > kCanvasWidth || centre.y < 0 || centre.y > height) continue;
         E().ui.ClickButton(*b);
         return true;
     }

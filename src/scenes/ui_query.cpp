@@ -12,13 +12,7 @@ Vec2 ButtonCentre(const Button& button) {
 bool IsClickableNow(const Button& button) {
     const Object& o = button.object();
     if (!button.IsAlive() || !button.interactable || !o.ActiveInHierarchy() || IsHiddenByScale(o) || !o.rect()) return false;
-    // A button slid off the screen (a panel waiting beside the one in view) is out of a finger's reach.
-    const Vec2 centre = ButtonCentre(button);
-    if (Engine::Exists()) {
-        const Screen& screen = E().screen;
-        if (centre.x < 0 || centre.x > kCanvasWidth || centre.y < 0 || centre.y > screen.CanvasHeight()) return false;
-    }
-    const Object* hit = UiEvents::HitTest(o.world(), centre);
+    const Object* hit = UiEvents::HitTest(o.world(), ButtonCentre(button));
     return hit && hit->GetInParent<Button>() == &button;
 }
 

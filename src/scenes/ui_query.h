@@ -9,7 +9,7 @@
 namespace ts {
 
 Vec2 ButtonCentre(const Button& button);           // canvas units
-// Enabled, shown, not scaled away, its centre on the screen and the topmost element there.
+// Enabled, shown, not scaled away and the topmost element at its centre.
 bool IsClickableNow(const Button& button);
 // The clickable button whose label (on it or below it) shows the translated key; else nullptr.
 Button* FindButtonByKey(const World& world, std::string_view key);
