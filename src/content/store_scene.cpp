@@ -17,7 +17,7 @@ constexpr float kDisc = 230;
 
 // The sign pulses until the button is used; MarkDone stops it and shows the check mark.
 Button& ProgressButton(World& w, Object& card, const char* name, float x, Color disc, const char* icon, const char* label, int action) {
-    Object& column = Node(w, &card, std::string(name) + "Column", At({0.5f, 1}, {x, -330}, {360, 420}));
+    Object& column = Node(w, &card, std::string(name) + "Column", At({0.5f, 1}, {x, -330}, {360, 420}, {0.5f, 1}));
     MakeImage(w, &column, "Disc", At({0.5f, 1}, {0, -20}, {kDisc, kDisc}, {0.5f, 1}), disc, CircleSprite(E().resources))
         .raycastTarget = false;
     Object& root = Node(w, &column, name, At({0.5f, 1}, {0, -20}, {kDisc, kDisc}, {0.5f, 1}));
@@ -40,9 +40,9 @@ void BuildStoreScene(World& w) {
     auto& controller = holder.Add<StoreSceneCtroller>();
 
     MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80).bold = true;
-    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 20}, {880, 900}), kSecondary, 56);
-    MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -110}, {760, 90}), "^progress", 56).bold = true;
-    MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -200}, {760, 90}), "^backup_help", 36, kInkDim);
+    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary, 56);
+    MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
+    MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
     ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);
     ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneCtroller::kRestore);
 
