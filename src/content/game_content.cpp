@@ -4,6 +4,7 @@
 #include "content/main_scene.h"
 #include "content/play_content.h"
 #include "content/selection_placeholders.h"
+#include "content/selection_scenes.h"
 #include "content/sounds.h"
 #include "content/sprites.h"
 #include "platform/engine/engine.h"
@@ -18,11 +19,12 @@ void RegisterGameContent(Engine& engine) {
     RegisterSounds(engine.resources);
     RegisterIntroTemplates(engine);
     RegisterMainSceneTemplates(engine);
+    RegisterSelectionTemplates(engine);
     engine.scenes.Register("IntroScene", BuildIntroScene);
     engine.scenes.Register("MainScene", BuildMainScene);
-    engine.scenes.Register("LevelScene", BuildLevelScenePlaceholder);
+    engine.scenes.Register("LevelScene", BuildLevelScene);
     engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
-    engine.scenes.Register("StoreScene", BuildStoreScenePlaceholder);
+    engine.scenes.Register("StoreScene", BuildStoreScene);
     // A message window's button carries an action id of the scene it was shown in.
     GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };
 }

@@ -140,6 +140,12 @@ float Person(Vec2 p, Vec2 at, float s) {
     return std::min(head, body) * s;
 }
 
+// A cloud: three puffs on a rounded base.
+float Cloud(Vec2 p) {
+    return std::min({Circle(p, {-0.4f, -0.06f}, 0.3f), Circle(p, {0.04f, 0.14f}, 0.42f), Circle(p, {0.44f, -0.1f}, 0.27f),
+                     Box(p, {0.02f, -0.22f}, {0.68f, 0.16f}, 0.16f)});
+}
+
 void DrawCoin(IconCanvas& c) {
     c.Paint([](Vec2 p) { return Circle(p, {0, 0}, 0.82f); }, kGold);
     c.Paint([](Vec2 p) { return Ring(p, {0, 0}, 0.64f, 0.06f); }, kGoldDark);
@@ -204,6 +210,28 @@ const std::map<std::string, std::function<void(IconCanvas&)>>& Painters() {
                  return std::min(Segment(p, {-0.56f, 0.02f}, {-0.16f, -0.4f}, 0.11f),
                                  Segment(p, {-0.16f, -0.4f}, {0.6f, 0.46f}, 0.11f));
              }, kWhite);
+         }},
+        {"Btn_Lock", [](IconCanvas& c) {
+             c.Paint([](Vec2 p) {
+                 return std::min({Box(p, {0, -0.26f}, {0.5f, 0.38f}, 0.1f), Arc(p, {0, 0.16f}, 0.29f, 0.085f, 0, 180),
+                                  Segment(p, {-0.29f, 0.16f}, {-0.29f, -0.05f}, 0.085f),
+                                  Segment(p, {0.29f, 0.16f}, {0.29f, -0.05f}, 0.085f)});
+             }, kWhite);
+             c.Erase([](Vec2 p) { return std::min(Circle(p, {0, -0.2f}, 0.1f), Segment(p, {0, -0.2f}, {0, -0.42f}, 0.05f)); });
+         }},
+        {"Btn_BackUp", [](IconCanvas& c) {
+             c.Paint(Cloud, kWhite);
+             c.Erase([](Vec2 p) {
+                 return std::min(Segment(p, {0, -0.34f}, {0, 0.06f}, 0.075f),
+                                 Polygon(p, {{-0.24f, 0.02f}, {0.24f, 0.02f}, {0, 0.3f}}));
+             });
+         }},
+        {"Btn_Restore", [](IconCanvas& c) {
+             c.Paint(Cloud, kWhite);
+             c.Erase([](Vec2 p) {
+                 return std::min(Segment(p, {0, 0.26f}, {0, -0.12f}, 0.075f),
+                                 Polygon(p, {{-0.24f, -0.08f}, {0.24f, -0.08f}, {0, -0.36f}}));
+             });
          }},
         {"Btn_Home", [](IconCanvas& c) {
              c.Paint([](Vec2 p) {
@@ -371,6 +399,20 @@ std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float
     const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
     const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
     return CachedShape(resources, path, w, h, [&](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); });
+}
+
+std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, float radius, float thickness) {
+    const int w = std::max(8, static_cast<int>(size.x * 0.5f)), h = std::max(8, static_cast<int>(size.y * 0.5f));
+    const int r = static_cast<int>(radius * 0.5f), t = std::max(1, static_cast<int>(thickness * 0.5f));
+    const std::string path = fmt::format("Zorvik/Images/Ui/Frame_{}x{}_{}_{}", w, h, r, t);
+    const float unit = 2.f / static_cast<float>(std::min(w, h));
+    const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
+    const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
+    const float band = static_cast<float>(t) * unit;
+    return CachedShape(resources, path, w, h, [&](Vec2 p) {
+        const float d = Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr);
+        return std::max(d, -d - band);
+    });
 }
 
 std::shared_ptr<Sprite> CircleSprite(Resources& resources) {

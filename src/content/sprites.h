@@ -25,6 +25,7 @@ void RegisterSprites(Resources& resources);                               // eve
 
 // Interface shapes, made once per size and kept in the resources.
 std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float radius);   // white, canvas units
+std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, float radius, float thickness);   // its outline only
 std::shared_ptr<Sprite> CircleSprite(Resources& resources);               // white disc
 std::shared_ptr<Sprite> RingSprite(Resources& resources);                 // white ring, for radial countdowns
 

@@ -6,7 +6,9 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/engine/log.h"
+#include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
+#include "scenes/store_scene_ctroller.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
@@ -32,6 +34,8 @@ void ResetGameStatics() {
     SoundManager::ResetStatics();
     MatchFlags::ResetStatics();
     LoadSceneManager::ResetStatics();
+    LevelSceneController::ResetStatics();
+    StoreSceneCtroller::ResetStatics();
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
     TwoPlayerEvents::ResetStatics();

@@ -41,7 +41,7 @@ public:
     static float FitCameraToAspect(float base, float target, bool perspective);   // widens on screens narrower than 3:4
     static void PlaceMenuCamera(int mode);       // 1: (0, 12, 12) facing the ball; 0: unchanged
 
-    // Cloud copy (the store reads as empty, so only "TotalLevel" changes in this build).
+    // Cloud copy (the desktop keeps it in the data directory; elsewhere it reads as empty).
     static void PushCloudCopy(int part);         // 0 sticks, 1 worlds, 2 levels
     static void PullCloudCopy();                 // merges without lowering local progress; recomputes "TotalLevel"
     static std::string MergeStickLists(std::string local, const std::string& cloud);   // adds the cloud's missing ids

@@ -90,11 +90,13 @@ std::string GlobalMarketHelper::LeaderboardId(int board) {
 
 std::string GlobalMarketHelper::GetCloudValue(const std::string& key) {
     if (servicesKind == 2 && services_) return services_->GetCloudValue(key);
+    if (LocalLeaderboards* local = LocalBoard()) return local->GetCloudValue(key);
     return {};
 }
 
 void GlobalMarketHelper::SetCloudValue(const std::string& key, const std::string& value) {
     if (servicesKind == 2 && services_) services_->SetCloudValue(key, value);
+    else if (LocalLeaderboards* local = LocalBoard()) local->SetCloudValue(key, value);
 }
 
 void GlobalMarketHelper::ShowLocalBoards() {

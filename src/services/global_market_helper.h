@@ -2,7 +2,7 @@
 // GlobalMarketHelper: the front the game calls for leaderboards, sign-in and the cloud store.
 // Behind it sits the platform's game services (Android: kind 1, iOS/macOS: kind 2). Desktop
 // and developer runs have none (kind 0); the desktop then keeps a local board of best values
-// so the leaderboard button still shows something.
+// so the leaderboard button still shows something, and a local cloud copy for backup and restore.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "platform/gameservices/game_services.h"
@@ -30,8 +30,8 @@ public:
     static void ReportScore(int board, int value);        // dropped unless signed in (kind 1, 2) or kept locally (kind 0)
     static void ShowLeaderboards();
     static std::string LeaderboardId(int board);          // configured id on Android, else prefix + "l." + n
-    static std::string GetCloudValue(const std::string& key);            // empty in this build
-    static void SetCloudValue(const std::string& key, const std::string& value);   // stores nothing in this build
+    static std::string GetCloudValue(const std::string& key);            // iOS/macOS: empty; desktop: the local copy
+    static void SetCloudValue(const std::string& key, const std::string& value);   // iOS/macOS: nothing; desktop: the local copy
     static bool SignedIn();                    // the wrapper in use has authenticated
     static std::string UserName();             // the signed-in player's name, else empty
 

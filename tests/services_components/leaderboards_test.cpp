@@ -1,7 +1,11 @@
 // Leaderboards, sign-in and the cloud copy's merge rules.
 #include "services_fixture.h"
 
+#include "platform/files/file_system.h"
+#include "platform/files/save_writer.h"
+#include "platform/gameservices/local_cloud_copy.h"
 #include "platform/gameservices/local_leaderboards.h"
+#include "platform/store/key_value_store.h"
 #include "services/msg_window.h"
 #include "services/persisted_keys.h"
 
@@ -167,12 +171,27 @@ TEST_F(CloudCopyTest, MergeNeverLowersLocalProgress) {
     EXPECT_EQ(TotalLevel(), 5 + 1 + 0 + 8);
 }
 
-TEST_F(CloudCopyTest, DesktopCloudIsEmptyAndKeepsNothing) {
+// The desktop's copy lives in the data directory: it outlasts the run, a copy of the file
+// brings it to another directory, and a garbled file reads as no copy at all.
+TEST_F(CloudCopyTest, DesktopCloudIsKeptInTheDataDirectory) {
     Boot();
     GlobalMarketHelper::SetCloudValue("WorldMax", "3");
-    EXPECT_EQ(GlobalMarketHelper::GetCloudValue("WorldMax"), "");
-    GlobalGameHelper::PushCloudCopy(2);
-    EXPECT_EQ(TotalLevel(), 0);
+    GlobalMarketHelper::SetCloudValue("WorldLevelData", "1,7,\n\t,");
+    EXPECT_EQ(GlobalMarketHelper::GetCloudValue("WorldMax"), "3");
+    ASSERT_NE(GlobalMarketHelper::LocalBoard(), nullptr);
+    if (SaveWriter* writer = engine().prefs().Writer()) writer->WaitIdle();
+
+    FileSystem& files = engine().files();
+    const std::string path = dataDir() + "/" + LocalCloudCopy::kFileName;
+    LocalCloudCopy again(files, dataDir());
+    EXPECT_EQ(again.Get("WorldMax"), "3");
+    EXPECT_EQ(again.Get("WorldLevelData"), "1,7,\n\t,");
+    EXPECT_EQ(again.Get("StickUnlocked"), "");
+
+    for (const std::string& garbled : {std::string("WorldMax\t9\n"), std::string(), std::string(40, '\0')}) {
+        ASSERT_TRUE(files.WriteAll(path, garbled));
+        EXPECT_EQ(LocalCloudCopy(files, dataDir()).Get("WorldMax"), "");
+    }
 }
 
 }  // namespace

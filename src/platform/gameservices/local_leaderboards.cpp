@@ -26,7 +26,8 @@ bool WriteBoards(FileSystem& files, const std::string& dir, const std::string& p
 }  // namespace
 
 LocalLeaderboards::LocalLeaderboards(FileSystem& files, const std::string& dataDirectory, SaveWriter* writer)
-    : files_(files), writer_(writer), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName) {
+    : files_(files), writer_(writer), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName),
+      cloud_(files, dataDirectory, writer) {
     Load();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Leaderboards without a platform service (the desktop): the best value reported to every board
 // is kept in a small file of the data directory, written atomically (on the SaveWriter's thread
-// when there is one), and shown on request.
+// when there is one), and shown on request. Its cloud key store is the local copy beside it.
 #include "platform/gameservices/game_services.h"
+#include "platform/gameservices/local_cloud_copy.h"
 
 #include <functional>
 #include <map>
@@ -26,8 +27,8 @@ public:
     std::string UserName() const override { return {}; }
     void ReportScore(const std::string& leaderboardId, int64_t value) override;   // kept when above the best
     void ShowLeaderboards() override { if (onShow) onShow(); }
-    std::string GetCloudValue(const std::string&) override { return {}; }
-    void SetCloudValue(const std::string&, const std::string&) override {}
+    std::string GetCloudValue(const std::string& key) override { return cloud_.Get(key); }
+    void SetCloudValue(const std::string& key, const std::string& value) override { cloud_.Set(key, value); }
 
     std::optional<int64_t> Best(const std::string& leaderboardId) const;
     const std::string& Path() const { return path_; }
@@ -41,6 +42,7 @@ private:
     SaveWriter* writer_;
     std::string dir_, path_;
     std::map<std::string, int64_t> best_;
+    LocalCloudCopy cloud_;
 };
 
 }  // namespace ts

@@ -1,0 +1,35 @@
+#include "content/menu_scene_parts.h"
+
+#include "content/selection_scenes.h"
+#include "scenes/btn_manager.h"
+
+namespace ts::menuscene {
+
+using namespace ui;
+
+SceneFrame BuildSceneFrame(World& w, Color background) {
+    MakeUiCamera(w, background);
+    SceneFrame frame;
+    frame.canvas = &MakeCanvas(w, "SceneUi", 10);
+    frame.background = &MakeImage(w, frame.canvas, "Background", Fill(), background);
+    frame.background->raycastTarget = false;
+    Node(w, frame.canvas, kDecorationLayerName, Fill());
+    return frame;
+}
+
+ButtonParts BackButton(World& w, Object* parent, std::string name) {
+    ButtonStyle style;
+    style.icon = "Btn_Back";
+    style.radius = 62;
+    return MakeButton(w, parent, std::move(name), At({0, 1}, {100, -100}, {124, 124}), style);
+}
+
+Text& CoinCounter(World& w, Object* parent) {
+    Image& pill = MakePanelImage(w, parent, "Coins", At({1, 1}, {-36, -100}, {290, 96}, {1, 0.5f}), kSecondary, 48);
+    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
+    Text& label = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "0000", 54, kInk, TextAlign::MiddleRight);
+    label.bold = true;
+    return label;
+}
+
+}  // namespace ts::menuscene

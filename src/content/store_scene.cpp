@@ -1,0 +1,55 @@
+// The store scene: the coin counter and the two progress buttons, back up and restore, each a
+// white sign on a coloured disc that turns into a check mark once used.
+#include "content/menu_scene_parts.h"
+#include "content/selection_scenes.h"
+#include "content/sprites.h"
+#include "scenes/btn_manager.h"
+#include "scenes/store_scene_ctroller.h"
+
+namespace ts {
+
+using namespace ui;
+using namespace menuscene;
+
+namespace {
+
+constexpr float kDisc = 230;
+
+// The sign pulses until the button is used; MarkDone stops it and shows the check mark.
+Button& ProgressButton(World& w, Object& card, const char* name, float x, Color disc, const char* icon, const char* label, int action) {
+    Object& column = Node(w, &card, std::string(name) + "Column", At({0.5f, 1}, {x, -330}, {360, 420}, {0.5f, 1}));
+    MakeImage(w, &column, "Disc", At({0.5f, 1}, {0, -20}, {kDisc, kDisc}, {0.5f, 1}), disc, CircleSprite(E().resources))
+        .raycastTarget = false;
+    Object& root = Node(w, &column, name, At({0.5f, 1}, {0, -20}, {kDisc, kDisc}, {0.5f, 1}));
+    Image& sign = AddImage(root, kInk, Icon(icon), true);
+    sign.preserveAspect = true;
+    Button& button = root.Add<Button>();
+    root.Add<BtnManager>().actionId = action;
+    Text& caption = MakeLabel(w, &root, "Text", At({0.5f, 0}, {0, -90}, {360, 100}), label, 46);
+    caption.bold = true;
+    E().tweens.Fade(sign, 0.55f, 0.8f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    return button;
+}
+
+}  // namespace
+
+void BuildStoreScene(World& w) {
+    SceneFrame frame = BuildSceneFrame(w, kNavy);
+    Object& canvas = *frame.canvas;
+    Object& holder = w.Create("StoreSceneCtroller");
+    auto& controller = holder.Add<StoreSceneCtroller>();
+
+    MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80).bold = true;
+    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary, 56);
+    MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
+    MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
+    ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);
+    ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneCtroller::kRestore);
+
+    ButtonParts home = BackButton(w, &canvas, "BackButton");
+    home.manager->targetScene = 1;
+    controller.backButtons.emplace_back(home.button);
+    controller.coinsText = &CoinCounter(w, &canvas);
+}
+
+}  // namespace ts

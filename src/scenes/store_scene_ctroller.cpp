@@ -1,0 +1,50 @@
+#include "scenes/store_scene_ctroller.h"
+
+#include "platform/engine/instance_rule.h"
+#include "scenes/menu_scene_helpers.h"
+#include "services/global_game_helper.h"
+#include "services/global_helper.h"
+
+namespace ts {
+
+void StoreSceneCtroller::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Scene); }
+
+void StoreSceneCtroller::Start() {
+    if (Instance.get() != this) return;
+    GlobalGameHelper::PlaceMenuCamera(1);
+    GlobalHelper::HideBanner();
+    AddCoins(0);
+}
+
+void StoreSceneCtroller::Update() {
+    RetakeInstance(Instance, *this);
+    PressBackButton(backButtons);
+}
+
+void StoreSceneCtroller::AddCoins(int amount) {
+    const int coins = ChangeCoinsSaturated(amount);
+    if (Instance && Instance->coinsText) Instance->coinsText->SetText(CoinLabelText(coins));
+}
+
+void StoreSceneCtroller::MarkDone(Object& button, bool done) {
+    if (auto* manager = button.Get<BtnManager>()) manager->StopBlink();
+    Image* image = button.Get<Image>();
+    if (!image) return;
+    E().tweens.Fade(*image, 1, 0.1f);
+    if (!done) return;
+    if (auto sprite = E().resources.LoadSprite(kDoneSprite)) image->sprite = sprite;
+}
+
+bool StoreSceneCtroller::RunButtonAction(const ButtonAction& action) {
+    if (action.actionId == kBackUp) {
+        for (int part : {0, 1, 2}) GlobalGameHelper::PushCloudCopy(part);
+    } else if (action.actionId == kRestore) {
+        GlobalGameHelper::PullCloudCopy();
+    } else {
+        return false;
+    }
+    if (action.source) MarkDone(action.source->object(), true);
+    return false;
+}
+
+}  // namespace ts

@@ -1,0 +1,33 @@
+#pragma once
+// StoreSceneCtroller: the store scene. It shows the coin balance and runs the two progress
+// buttons: back up (the unlocked sticks, the highest world and every world's progress go to the
+// game-services store) and restore (the stored progress is merged into the saved game, never
+// lowering it). A used button shows its done mark.
+#include "platform/engine/engine.h"
+#include "scenes/btn_manager.h"
+
+#include <vector>
+
+namespace ts {
+
+class StoreSceneCtroller : public Component, public SceneButtonActions {
+public:
+    static inline Ref<StoreSceneCtroller> Instance;
+    static constexpr int kRestore = 2, kBackUp = 3;
+    static constexpr const char* kDoneSprite = "Zorvik/Images/Btn/Btn_Done";
+
+    Ref<Text> coinsText;                                 // "{0:D4}"
+    std::vector<Ref<Button>> backButtons;                // Escape / Back / pad B
+
+    void Awake() override;                               // the creation rule
+    void Start() override;                               // camera, banner, balance
+    void Update() override;                              // takes Instance back when it went; the back keys
+
+    static void AddCoins(int amount);                    // 0 only refreshes the label
+    static void MarkDone(Object& button, bool done);     // stops its blink, fades it in, the done sprite
+    bool RunButtonAction(const ButtonAction& action) override;
+
+    static void ResetStatics() { Instance = {}; }
+};
+
+}  // namespace ts

@@ -1,0 +1,159 @@
+// The world list, the level grid, the not-enough-coins popup and the store with its done marks
+// in a real window (a private Xvfb) in English, Japanese and Russian, saved under
+// build/<preset>/artifacts/ and checked for labels that were really drawn.
+#ifdef TS_HAVE_SDL
+#include "content/game_content.h"
+#include "content/statics.h"
+#include "gameplay/main_controller.h"
+#include "platform/ads/scripted_ads.h"
+#include "platform/store/key_value_store.h"
+#include "scenes/level_scene_controller.h"
+#include "scenes/load_scene_manager.h"
+#include "scenes/store_scene_ctroller.h"
+#include "scenes/ui_query.h"
+#include "services/global_helper.h"
+#include "services/persisted_keys.h"
+#include "support/window/display_fixture.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace ts::test {
+
+namespace {
+
+class SelectionScreensTest : public DisplayTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        DisplayTest::SetUp();
+    }
+    void TearDown() override {
+        DisplayTest::TearDown();
+        ResetGameStatics();
+    }
+    void FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
+    }
+    void Wait(float seconds) {
+        const double until = engine().time.Elapsed() + seconds;
+        FramesUntil([&] { return engine().time.Elapsed() >= until; });
+    }
+    void Press(const std::string& name) {
+        Button* b = nullptr;
+        FramesUntil([&] { return (b = FindButtonByName(engine().world, name)) != nullptr; }, 300);
+        ASSERT_NE(b, nullptr) << name;
+        engine().ui.ClickButton(*b);
+        Frames(1);
+    }
+    Picture Shot(const std::string& name) {
+        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/" + name;
+        Frames(1);
+        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
+        Picture p;
+        EXPECT_TRUE(p.Load(path)) << path;
+        return p;
+    }
+    // Glyph pixels inside a label's rectangle: light, or a vivid colour, on the dark ground.
+    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
+    static bool Vivid(Picture::Rgb c) { return std::max({c.r, c.g, c.b}) > 150; }
+    int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
+        if (!o || !o->rect()) return -1;
+        const Rect r = o->rect()->CanvasRect();
+        const float k = static_cast<float>(p.width) / kCanvasWidth;
+        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
+        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
+        return p.CountWhere(x0, y0, x1, y1, test);
+    }
+    Object* Named(const char* path) {
+        const std::string s(path);
+        const size_t slash = s.find('/');
+        Object* root = engine().world.Find(s.substr(0, slash));
+        return root && slash != std::string::npos ? root->FindChild(s.substr(slash + 1)) : root;
+    }
+};
+
+TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels) {
+    const std::string language = GetParam();
+    Open();
+    KeyValueStore& prefs = engine().prefs();
+    prefs.SetString(keys::kGameLanguage.name, language);
+    prefs.SetInt(keys::kCoins.name, 40);
+    prefs.SetInt(keys::kWorldMax.name, 1);
+    prefs.SetInt(keys::kWorld.name, 1);
+    prefs.SetInt(keys::kHelpLevelUsed.name, 1);
+    GlobalHelper::backends.makeAds = [] {
+        auto made = std::make_unique<ScriptedAds>();
+        made->available[AdFormat::RewardedVideo] = true;
+        return std::unique_ptr<AdService>(std::move(made));
+    };
+    RegisterGameContent(engine());
+    StartGame(engine());
+    FramesUntil([&] {
+        return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
+               LoadSceneManager::Instance->completedLoads > 0 && MainController::Instance;
+    });
+    ASSERT_TRUE(MainController::Instance);
+    GlobalHelper::SaveWorldRecord(1, 7, 23, 0);
+    Wait(0.3f);
+
+    Press("HomeLevels");
+    FramesUntil([&] { return engine().world.Find("World3") != nullptr; });
+    Wait(0.3f);
+    Picture worlds = Shot(fmt::format("level_worlds_{}.png", language));
+    EXPECT_GT(Ink(worlds, Named("WorldsHeader/Title")), 150);
+    EXPECT_GT(Ink(worlds, Named("World1/Text"), Vivid), 150);
+    EXPECT_GT(Ink(worlds, Named("World0/Caption"), Vivid), 100);
+    EXPECT_GT(Ink(worlds, Named("World2/Unlock"), Vivid), 40);
+    EXPECT_GT(Ink(worlds, Named("Coins/CoinLabel")), 100);
+
+    Press("World1");
+    FramesUntil([&] { return engine().world.Find("Level24") != nullptr; });
+    Wait(0.3f);
+    Picture levels = Shot(fmt::format("level_grid_{}.png", language));
+    EXPECT_EQ(LevelSceneController::Instance->levelTitleText->GetText(), "01-007");
+    EXPECT_GT(Ink(levels, Named("LevelsHeader/Title")), 150);
+    EXPECT_GT(Ink(levels, Named("LevelsHeader/Caption")), 30);
+    EXPECT_GT(Ink(levels, Named("Level3/Text")), 40);
+    EXPECT_GT(Ink(levels, Named("Level7/Text"), Vivid), 40);   // the current level: row colour on white
+    EXPECT_GT(Ink(levels, Named("Level24/Locked")), 20);
+
+    Press("LevelsBackButton");
+    Wait(0.2f);
+    Press("World2");   // 50 coins, 40 held
+    Wait(0.3f);
+    Picture popup = Shot(fmt::format("level_popup_{}.png", language));
+    ASSERT_TRUE(LevelSceneController::Instance->popup->ActiveInHierarchy());
+    EXPECT_GT(Ink(popup, Named("NotEnoughCoins/Title")), 150);
+    EXPECT_GT(Ink(popup, Named("NotEnoughCoins/Help")), 60);
+    EXPECT_GT(Ink(popup, Named("VideoBtn/Text")), 100);
+
+    Press("PopupClose");
+    Press("BackButton");
+    FramesUntil([&] { return engine().scenes.ActiveName() == "MainScene" && FindButtonByName(engine().world, "HomeStore"); });
+    Press("HomeStore");
+    FramesUntil([&] { return StoreSceneCtroller::Instance != nullptr; });
+    Frames(2);   // its buttons start listening
+    Press("BackUpButton");
+    Press("RestoreButton");
+    Wait(0.4f);
+    Picture store = Shot(fmt::format("store_done_{}.png", language));
+    EXPECT_GT(Ink(store, Named("Title")), 150);
+    EXPECT_GT(Ink(store, Named("ProgressCard/Heading")), 150);
+    EXPECT_GT(Ink(store, Named("BackUpButton/Text")), 100);
+    EXPECT_GT(Ink(store, Named("RestoreButton/Text")), 100);
+    // The done marks: a white check on each disc.
+    EXPECT_GT(Ink(store, Named("BackUpButton")), 400);
+    EXPECT_GT(Ink(store, Named("RestoreButton")), 400);
+    const auto done = engine().resources.LoadSprite(StoreSceneCtroller::kDoneSprite);
+    EXPECT_EQ(Named("BackUpButton")->Get<Image>()->sprite, done);
+    EXPECT_EQ(Named("RestoreButton")->Get<Image>()->sprite, done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SelectionScreensTest, ::testing::Values("EN", "JP", "RU"));
+
+}  // namespace
+}  // namespace ts::test
+#endif
