@@ -89,7 +89,6 @@ private:
     Platform platform_;
     double fixedClock_ = 0;
     bool quitRequested_ = false;
-    SlotTable* previousSlots_ = nullptr;
 };
 
 // Short ways to the running engine for game code.
