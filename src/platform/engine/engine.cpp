@@ -1,7 +1,5 @@
 #include "platform/engine/engine.h"
 
-#include "platform/engine/log.h"
-#include "platform/store/key_value_store.h"
 
 #include <cassert>
 
@@ -90,7 +88,7 @@ void Engine::Step(float measuredSeconds) {
 
 void Engine::Quit() {
     world.SendQuit();
-    if (platform_.prefs && !platform_.prefs->Flush()) Log::Warn("could not save settings at quit");
+    for (auto& hook : quitHooks_) hook();
 }
 
 }  // namespace ts
