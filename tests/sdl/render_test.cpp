@@ -2,7 +2,7 @@
 // six scripts, read back through a PNG as the game's screenshot would be.
 #include "support/window/display_fixture.h"
 #include "scene_builder.h"
-#include "platform/sdl/text_markup.h"
+#include "platform/engine/text_markup.h"
 
 #include <gmock/gmock.h>
 

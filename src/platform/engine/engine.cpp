@@ -1,7 +1,5 @@
 #include "platform/engine/engine.h"
 
-#include "platform/engine/log.h"
-#include "platform/store/key_value_store.h"
 
 #include <cassert>
 
@@ -18,8 +16,6 @@ Engine::Engine(const Platform& platform, uint64_t seed) : random(seed), platform
     assert(platform.files && platform.prefs && platform.device &&
            "Engine needs files, prefs and a device: the headless backend provides recording ones.");
     Current() = this;
-    previousSlots_ = SlotTable::Current();
-    SlotTable::Current() = &world.Slots();
     audio = platform.audio;
     capture = platform.capture;
     world.onComponentKilled = [this](Component& c) { routines.StopAllOf(c.SlotHandle()); };
@@ -27,7 +23,6 @@ Engine::Engine(const Platform& platform, uint64_t seed) : random(seed), platform
 
 Engine::~Engine() {
     // Members go in reverse order: routines and tweens end before the world they point into.
-    SlotTable::Current() = previousSlots_;
     Current() = nullptr;
 }
 
@@ -43,6 +38,11 @@ Engine& Engine::Get() {
     return *Current();
 }
 bool Engine::Exists() { return Current() != nullptr; }
+
+void* FindInRunningWorld(Handle h) {
+    const Engine* e = Current();
+    return e ? e->world.Slots().Get(h) : nullptr;
+}
 
 FileSystem& Engine::files() const { return *platform_.files; }
 KeyValueStore& Engine::prefs() const { return *platform_.prefs; }
@@ -88,7 +88,7 @@ void Engine::Step(float measuredSeconds) {
 
 void Engine::Quit() {
     world.SendQuit();
-    if (platform_.prefs && !platform_.prefs->FlushNow()) Log::Warn("could not save settings at quit");
+    for (auto& hook : quitHooks_) hook();
 }
 
 }  // namespace ts

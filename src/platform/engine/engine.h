@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ts {
 
@@ -56,7 +57,8 @@ public:
     // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
     // end-of-frame routines (capture).
     void Step(float measuredSeconds);
-    void Quit();                        // OnApplicationQuit everywhere, then the store is flushed and the saves waited for
+    void Quit();                        // OnApplicationQuit everywhere, then the quit hooks in order
+    void AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }   // services: flush what they keep
     bool QuitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
 
@@ -89,7 +91,7 @@ private:
     Platform platform_;
     double fixedClock_ = 0;
     bool quitRequested_ = false;
-    SlotTable* previousSlots_ = nullptr;
+    std::vector<std::function<void()>> quitHooks_;
 };
 
 // Short ways to the running engine for game code.

@@ -1,58 +1,31 @@
 #pragma once
-// Generation-checked handles: a Ref to a destroyed object reads as empty, even after its slot
-// has been reused by a newer object.
-#include <cassert>
-#include <cstdint>
-#include <vector>
+// Handles of objects and components: ids of the world's object pool, so a Ref to a destroyed
+// object reads as empty even after its slot has been reused, and a handle of another world (or
+// of an engine that is gone) reads as empty too.
+#include "platform/engine/slot_map.h"
 
 namespace ts {
 
-struct Handle {
-    uint32_t index = 0;        // 0 is never a live slot
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const Handle&) const = default;
-};
+struct ObjectSlotTag;
+using Handle = SlotId<ObjectSlotTag>;
+struct RoutineSlotTag;
+using RoutineId = SlotId<RoutineSlotTag>;   // empty once the routine ends, and in any other engine
 
-class SlotTable {
+// A killed handle reads as empty at once; its slot stays taken until the deferred free
+// releases it, so nothing newer can take it within the frame.
+class ObjectSlots {
 public:
-    SlotTable() { slots_.push_back({nullptr, 0}); }
-    Handle Add(void* p);
-    void Kill(Handle h) { if (Valid(h)) slots_[h.index].ptr = nullptr; }   // reads empty from now on
-    void Release(Handle h);                                                  // slot may be reused
-    void* Get(Handle h) const {
-        if (h.index == 0 || h.index >= slots_.size()) return nullptr;
-        const Slot& s = slots_[h.index];
-        return s.generation == h.generation ? s.ptr : nullptr;
-    }
-
-    static SlotTable*& Current() { static SlotTable* current = nullptr; return current; }
+    Handle Add(void* p) { return map_.Insert(p); }
+    void Kill(Handle h) { if (void** p = map_.Find(h)) *p = nullptr; }
+    void Release(Handle h) { map_.Erase(h); }                // the slot may be reused
+    void* Get(Handle h) const { void* const* p = map_.Find(h); return p ? *p : nullptr; }
 
 private:
-    bool Valid(Handle h) const { return h.index != 0 && h.index < slots_.size() && slots_[h.index].generation == h.generation; }
-    struct Slot { void* ptr; uint32_t generation; };
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> free_;
+    SlotMap<void*, ObjectSlotTag, SlotStorage::Flat> map_;
 };
 
-inline Handle SlotTable::Add(void* p) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({nullptr, 1});
-    }
-    slots_[index].ptr = p;
-    return {index, slots_[index].generation};
-}
-
-inline void SlotTable::Release(Handle h) {
-    if (!Valid(h)) return;
-    slots_[h.index].ptr = nullptr;
-    slots_[h.index].generation++;
-    free_.push_back(h.index);
-}
+// The object or component a handle names in the running engine's world; nullptr when none
+// runs or the handle is of another world. Refs resolve through it.
+void* FindInRunningWorld(Handle h);
 
 }  // namespace ts

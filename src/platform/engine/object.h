@@ -23,7 +23,6 @@ uint32_t ComponentTypeId() {
 class RectTransform;
 class Collider;
 class Routine;
-struct RoutineId;
 
 // Position, rotation and scale relative to the parent, with a cached world matrix.
 class Transform {

@@ -270,7 +270,7 @@ void Physics::Step(World& world) {
         }
     }
     std::swap(touching_, touchingNext_);
-    SlotTable& slots = world.Slots();
+    const ObjectSlots& slots = world.Slots();
     for (const Begin& b : begins_) {
         auto* ca = static_cast<Collider*>(static_cast<Component*>(slots.Get(b.a)));
         auto* cb = static_cast<Collider*>(static_cast<Component*>(slots.Get(b.b)));

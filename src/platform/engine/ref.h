@@ -25,7 +25,7 @@ public:
         static_assert(std::is_base_of_v<Object, T> || std::is_base_of_v<Component, T>,
                       "Ref<T> holds objects and components only");
         using Base = std::conditional_t<std::is_base_of_v<Object, T>, Object, Component>;
-        void* p = SlotTable::Current() ? SlotTable::Current()->Get(handle_) : nullptr;
+        void* p = FindInRunningWorld(handle_);
         return p ? static_cast<T*>(static_cast<Base*>(p)) : nullptr;
     }
     explicit operator bool() const { return get() != nullptr; }

@@ -60,29 +60,21 @@ std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(CoHandle parentHand
 }
 
 Scheduler::~Scheduler() {
-    for (auto& e : entries_)
-        if (e.root) e.root.destroy();
+    for (size_t i = 0; i < entries_.SlotCount(); ++i)
+        if (RoutineEntry* e = entries_.AtSlot(i); e && e->root) e->root.destroy();
 }
 
 RoutineId Scheduler::Start(Handle owner, Routine routine) {
     if (!routine) return {};
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(entries_.size());
-        entries_.emplace_back();
-    }
-    RoutineEntry& e = entries_[index];
-    e.index = index;
+    const RoutineId id = entries_.Insert({});
+    RoutineEntry& e = *entries_.Find(id);
+    e.id = id;
     e.owner = owner;
     auto h = routine.Release();
     h.promise().entry = &e;
     e.root = e.leaf = h;
     e.alive = true;
     e.scheduler = this;
-    const RoutineId id{index + 1, e.generation};
     Resume(e);
     return id;
 }
@@ -99,61 +91,59 @@ void Scheduler::Finish(RoutineEntry& e) {
     if (e.root) e.root.destroy();   // destroys nested routines through their Routine objects
     e.root = e.leaf = {};
     e.alive = false;
-    e.generation++;
-    free_.push_back(e.index);
+    entries_.Erase(e.id);
 }
 
 void Scheduler::Stop(RoutineId id) {
-    if (!id || id.index - 1 >= entries_.size()) return;
-    RoutineEntry& e = entries_[id.index - 1];
-    if (!e.alive || e.generation != id.generation) return;
-    if (e.running) {
-        e.alive = false;   // finished when its resume returns
+    RoutineEntry* e = entries_.Find(id);
+    if (!e || !e->alive) return;
+    if (e->running) {
+        e->alive = false;   // finished when its resume returns
         return;
     }
-    Finish(e);
+    Finish(*e);
 }
 
 void Scheduler::StopAllOf(Handle owner) {
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        RoutineEntry& e = entries_[i];
-        if (!e.alive || !(e.owner == owner)) continue;
-        if (e.running) e.alive = false;
-        else Finish(e);
+    for (size_t i = 0; i < entries_.SlotCount(); ++i) {
+        RoutineEntry* e = entries_.AtSlot(i);
+        if (!e || !e->alive || !(e->owner == owner)) continue;
+        if (e->running) e->alive = false;
+        else Finish(*e);
     }
 }
 
 bool Scheduler::IsRunning(RoutineId id) const {
-    if (!id || id.index - 1 >= entries_.size()) return false;
-    const RoutineEntry& e = entries_[id.index - 1];
-    return e.alive && e.generation == id.generation;
+    const RoutineEntry* e = entries_.Find(id);
+    return e && e->alive;
 }
 
 size_t Scheduler::RunningCount() const {
     size_t n = 0;
-    for (auto& e : entries_) n += e.alive ? 1 : 0;
+    for (size_t i = 0; i < entries_.SlotCount(); ++i)
+        if (const RoutineEntry* e = entries_.AtSlot(i)) n += e->alive ? 1 : 0;
     return n;
 }
 
 void Scheduler::ResumeFrame(double now, uint64_t frame) {
     now_ = now;
     frame_ = frame;
-    const size_t count = entries_.size();
+    const size_t count = entries_.SlotCount();
     for (size_t i = 0; i < count; ++i) {
-        RoutineEntry& e = entries_[i];
-        if (!e.alive || e.running || e.suspendFrame >= frame) continue;
-        const bool due = (e.kind == RoutineEntry::Kind::Frame) ||
-                         (e.kind == RoutineEntry::Kind::Seconds && now >= e.wakeTime);
-        if (due) Resume(e);
+        RoutineEntry* e = entries_.AtSlot(i);
+        if (!e || !e->alive || e->running || e->suspendFrame >= frame) continue;
+        const bool due = (e->kind == RoutineEntry::Kind::Frame) ||
+                         (e->kind == RoutineEntry::Kind::Seconds && now >= e->wakeTime);
+        if (due) Resume(*e);
     }
 }
 
 void Scheduler::ResumeEndOfFrame(uint64_t frame) {
     frame_ = frame;
-    const size_t count = entries_.size();
+    const size_t count = entries_.SlotCount();
     for (size_t i = 0; i < count; ++i) {
-        RoutineEntry& e = entries_[i];
-        if (e.alive && !e.running && e.kind == RoutineEntry::Kind::EndOfFrame) Resume(e);
+        RoutineEntry* e = entries_.AtSlot(i);
+        if (e && e->alive && !e->running && e->kind == RoutineEntry::Kind::EndOfFrame) Resume(*e);
     }
 }
 

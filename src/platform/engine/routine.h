@@ -14,18 +14,9 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <vector>
 
 namespace ts {
-
-struct RoutineId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const RoutineId&) const = default;
-};
 
 struct Wait { float seconds; };        // resume once this many game seconds have passed (at the earliest next frame)
 struct NextFrame {};                   // resume in the next frame
@@ -95,15 +86,14 @@ struct Routine::ChildAwaiter {
 
 struct RoutineEntry {
     enum class Kind { Ready, Seconds, Frame, EndOfFrame };
+    RoutineId id;
     Handle owner;                      // the component; its death ends the routine
     std::coroutine_handle<> root;
     std::coroutine_handle<> leaf;      // innermost nested routine: the one to resume
     Kind kind = Kind::Ready;
     double wakeTime = 0;
     uint64_t suspendFrame = 0;
-    uint32_t generation = 1;
-    uint32_t index = 0;
-    bool alive = false;
+    bool alive = false;                // false once stopped, while a running routine returns
     bool running = false;
     Scheduler* scheduler = nullptr;
 };
@@ -131,8 +121,7 @@ public:
 private:
     void Resume(RoutineEntry& e);
     void Finish(RoutineEntry& e);
-    std::deque<RoutineEntry> entries_;   // stable addresses: promises point at their entry
-    std::vector<uint32_t> free_;
+    SlotMap<RoutineEntry, RoutineSlotTag> entries_;   // stable addresses: promises point at their entry
     double now_ = 0;
     uint64_t frame_ = 0;
 };

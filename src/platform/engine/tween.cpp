@@ -75,8 +75,8 @@ enum class Tweens::Prop : uint8_t {
 };
 
 struct Tweens::Tween {
-    uint32_t generation = 1;
-    bool alive = false, paused = false, captured = false, relative = false, inSequence = false;
+    TweenId self;
+    bool paused = false, captured = false, relative = false, inSequence = false;
     Prop prop = Prop::Position;
     uint8_t mask = axes::XYZ;
     Handle object, component;
@@ -97,43 +97,28 @@ struct Tweens::Tween {
     bool ownerless = false;
 };
 
-Tweens::Tweens() { pool_.reserve(1024); }
+Tweens::Tweens() = default;
 Tweens::~Tweens() = default;
 
-Tweens::Tween* Tweens::Find(TweenId id) {
-    if (!id || id.index == 0 || id.index > pool_.size()) return nullptr;
-    Tween& t = pool_[id.index - 1];
-    return (t.alive && t.generation == id.generation) ? &t : nullptr;
-}
-const Tweens::Tween* Tweens::Find(TweenId id) const { return const_cast<Tweens*>(this)->Find(id); }
+Tweens::Tween* Tweens::Find(TweenId id) { return pool_.Find(id); }
+const Tweens::Tween* Tweens::Find(TweenId id) const { return pool_.Find(id); }
 
 TweenRef Tweens::Make(Prop prop, Object* o, const Component* c, Vec4 goal, float seconds, uint8_t mask) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(pool_.size());
-        pool_.emplace_back();
-    }
-    Tween& t = pool_[index];
-    const uint32_t gen = t.generation;
-    t = Tween{};
-    t.generation = gen;
-    t.alive = true;
+    const TweenId id = pool_.Insert(Tween{});
+    Tween& t = *pool_.Find(id);
+    t.self = id;
     t.prop = prop;
     t.mask = mask;
     t.object = o ? o->SlotHandle() : Handle{};
     t.component = c ? c->SlotHandle() : Handle{};
     t.goal = goal;
     t.duration = seconds > 0 ? seconds : 0;
-    ++live_;
-    return TweenRef(this, {index + 1, gen});
+    return TweenRef(this, id);
 }
 
-bool Tweens::TargetAlive(const Tween& t) const {
+inline bool Tweens::TargetAlive(const Tween& t) const {   // inline: asked of every tween every frame
     if (t.ownerless) return true;
-    SlotTable& slots = Engine::Get().world.Slots();
+    const ObjectSlots& slots = Engine::Get().world.Slots();
     if (t.object && !slots.Get(t.object)) return false;
     if (t.component && !slots.Get(t.component)) return false;
     if (t.prop == Prop::MaterialColor && t.material.expired()) return false;
@@ -302,7 +287,7 @@ void Tweens::Apply(Tween& t, float time) {
     Write(t, v);
 }
 
-bool Tweens::Step(Tween& t, float dt) {
+inline bool Tweens::Step(Tween& t, float dt) {   // inline: the tween pass is hot and calls it once
     if (!TargetAlive(t)) return false;
     if (t.paused) return true;
     if (t.delayLeft > 0) {
@@ -319,17 +304,14 @@ bool Tweens::Step(Tween& t, float dt) {
 }
 
 void Tweens::Release(Tween& t) {
-    if (!t.alive) return;
+    if (!Find(t.self)) return;
     for (const Item& item : t.items)
         if (Tween* child = Find(item.id)) Release(*child);
-    t.alive = false;
-    t.generation++;
+    pool_.Erase(t.self);
     t.onComplete = nullptr;
     t.setter = nullptr;
     t.items.clear();
     t.callbacks.clear();
-    --live_;
-    free_.push_back(static_cast<uint32_t>(&t - pool_.data()));
 }
 
 void Tweens::Finish(Tween& t, bool complete, bool callback) {
@@ -346,23 +328,23 @@ void Tweens::Finish(Tween& t, bool complete, bool callback) {
 }
 
 void Tweens::Advance(float dt) {
-    const size_t count = pool_.size();
+    const size_t count = pool_.SlotCount();
     for (size_t i = 0; i < count; ++i) {
-        Tween& t = pool_[i];
-        if (!t.alive || t.inSequence) continue;
-        if (Step(t, dt)) continue;
-        const bool completed = TargetAlive(t);
-        Finish(t, false, completed);   // a dead target ends quietly
+        Tween* t = pool_.AtSlot(i);
+        if (!t || t->inSequence) continue;
+        if (Step(*t, dt)) continue;
+        const bool completed = TargetAlive(*t);
+        Finish(*t, false, completed);   // a dead target ends quietly
     }
 }
 
 template <class Match>
 int Tweens::KillWhere(Match match, bool complete) {
     int n = 0;
-    for (size_t i = 0; i < pool_.size(); ++i) {   // by index: a completion may start new tweens
-        Tween& t = pool_[i];
-        if (!t.alive || t.inSequence || !match(t)) continue;
-        Finish(t, complete, complete);
+    for (size_t i = 0; i < pool_.SlotCount(); ++i) {   // by slot: a completion may start new tweens
+        Tween* t = pool_.AtSlot(i);
+        if (!t || t->inSequence || !match(*t)) continue;
+        Finish(*t, complete, complete);
         ++n;
     }
     return n;
@@ -389,8 +371,8 @@ void Tweens::Kill(TweenId id, bool complete) {
 int Tweens::Pause(const Object& target, bool pause) {
     const Handle h = target.SlotHandle();
     int n = 0;
-    for (auto& t : pool_)
-        if (t.alive && t.object == h) t.paused = pause, ++n;
+    for (size_t i = 0; i < pool_.SlotCount(); ++i)
+        if (Tween* t = pool_.AtSlot(i); t && t->object == h) t->paused = pause, ++n;
     return n;
 }
 
@@ -399,13 +381,9 @@ void Tweens::Pause(TweenId id, bool pause) {
 }
 
 bool Tweens::IsActive(TweenId id) const { return Find(id) != nullptr; }
-size_t Tweens::ActiveCount() const { return live_; }
+size_t Tweens::ActiveCount() const { return pool_.Size(); }
 
-void Tweens::Clear() {
-    pool_.clear();
-    free_.clear();
-    live_ = 0;
-}
+void Tweens::Clear() { pool_.Clear(); }
 
 // ---- Constructors of tweens -------------------------------------------------------------------
 

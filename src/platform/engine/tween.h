@@ -32,11 +32,8 @@ namespace axes {
 constexpr uint8_t X = 1, Y = 2, Z = 4, W = 8, XY = 3, XYZ = 7, All = 15;
 }
 
-struct TweenId {
-    uint32_t index = 0, generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const TweenId&) const = default;
-};
+struct TweenSlotTag;
+using TweenId = SlotId<TweenSlotTag>;   // empty once the tween ends, and in any other engine
 
 class Tweens;
 
@@ -119,9 +116,7 @@ private:
     void Release(Tween& t);
     template <class Match> int KillWhere(Match match, bool complete);
 
-    std::vector<Tween> pool_;
-    std::vector<uint32_t> free_;
-    size_t live_ = 0;
+    SlotMap<Tween, TweenSlotTag> pool_;
 };
 
 }  // namespace ts

@@ -90,6 +90,16 @@ Rect RectTransform::CanvasRect() const {
 
 Vec2 RectTransform::CanvasScale() const { return ToCanvas().scale; }
 
+const std::vector<TextSpan>& Text::Spans() const {
+    const TextStyle base = BaseStyle();
+    if (spansVersion_ != version_ || !(spansBase_ == base)) {
+        spans_ = ParseMarkup(text_, base);
+        spansBase_ = base;
+        spansVersion_ = version_;
+    }
+    return spans_;
+}
+
 bool IsHiddenByScale(const Object& o) {
     for (const Object* p = &o; p; p = p->Parent()) {
         const Vec3 s = p->transform.LocalScale();

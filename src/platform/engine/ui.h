@@ -4,6 +4,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/render.h"
+#include "platform/engine/text_markup.h"
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     void SetText(std::string t) { if (t != text_) { text_ = std::move(t); ++version_; } }
     const std::string& GetText() const { return text_; }
     uint32_t Version() const { return version_; }   // a backend re-renders only when it changes
+    TextStyle BaseStyle() const { return {fontSize, Color(color.r, color.g, color.b, 1), bold, false}; }   // alpha is applied when drawn
+    const std::vector<TextSpan>& Spans() const;     // the text parsed from BaseStyle; parsed again only when either changes
 
     float fontSize = 40;                        // canvas units
     Color color = Color::White();
@@ -83,6 +86,9 @@ public:
 private:
     std::string text_;
     uint32_t version_ = 1;
+    mutable std::vector<TextSpan> spans_;
+    mutable TextStyle spansBase_;
+    mutable uint32_t spansVersion_ = 0;
 };
 
 class Button : public Component {

@@ -70,7 +70,8 @@ public:
     void DestroyAllExceptKept();              // for a scene load
     void SendQuit();                          // OnApplicationQuit to every live component
 
-    SlotTable& Slots() { return slots_; }
+    ObjectSlots& Slots() { return slots_; }
+    const ObjectSlots& Slots() const { return slots_; }
     std::function<void(Component&)> onComponentKilled;   // the engine stops the component's routines here
 
 private:
@@ -90,7 +91,7 @@ private:
     void RemoveRoot(Object& object);
     void DropDestroyedFromLists();
 
-    SlotTable slots_;
+    ObjectSlots slots_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     std::vector<Component*> behaviours_;        // receive Start and Update, in creation order

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_game.h"
 
+#include "platform/engine/log.h"
+
 namespace ts {
 
 HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options)) {
@@ -24,6 +26,9 @@ HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options
     p.dataDirectory = options_.dataDirectory;
     p.developerMode = options_.developerMode;
     engine_ = std::make_unique<Engine>(p, options_.seed);
+    engine_->AddQuitHook([this] {   // the settings are this backend's to keep
+        if (!prefs_->FlushNow()) Log::Warn("could not save settings at quit");
+    });
     engine_->screen.width = options_.screenWidth;
     engine_->screen.height = options_.screenHeight;
     engine_->input.SetScreenWidth(static_cast<float>(options_.screenWidth));

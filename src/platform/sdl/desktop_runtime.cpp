@@ -52,6 +52,9 @@ bool DesktopRuntime::Open(std::string& error) {
     p.dataDirectory = dir;
     p.developerMode = options_.developerMode;
     engine_ = std::make_unique<Engine>(p, options_.seed);
+    engine_->AddQuitHook([this] {   // the settings are this backend's to keep
+        if (!prefs_->FlushNow()) Log::Warn("could not save settings at quit");
+    });
     engine_->render = [this] { renderer_->Draw(*engine_); };
     FollowDrawableSize();
     SDL_StopTextInput();   // on only while a text field has the focus

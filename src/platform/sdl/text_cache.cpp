@@ -9,7 +9,9 @@ namespace {
 constexpr int kPad = 2;   // clear pixels around the ink: glyphs may overhang their advance
 }
 
-const TextQuad* TextCache::Get(const Text& text, Vec2 rectSize, float pixelsPerUnit, uint64_t frame) {
+const TextQuad* TextCache::Get(const UiDrawItem& label, float pixelsPerUnit, uint64_t frame) {
+    const Text& text = *label.text;
+    const Vec2 rectSize = label.rectSize;
     Key key;
     key.version = text.Version();
     key.pixelsPerUnit = pixelsPerUnit;
@@ -26,7 +28,7 @@ const TextQuad* TextCache::Get(const Text& text, Vec2 rectSize, float pixelsPerU
     if (e.owner != text.SlotHandle() || !(e.key == key) || lost) {
         e.owner = text.SlotHandle();
         e.key = key;
-        Render(text, key, e);
+        Render(label, key, e);
     }
     e.lastUsed = frame;
     if (e.empty) return nullptr;
@@ -43,12 +45,11 @@ const TextQuad* TextCache::Get(const Text& text, Vec2 rectSize, float pixelsPerU
     return &e.quad;
 }
 
-void TextCache::Render(const Text& text, const Key& key, Entry& e) {
+void TextCache::Render(const UiDrawItem& label, const Key& key, Entry& e) {
+    const Text& text = *label.text;
     TextLayoutRequest r;
-    r.markup = text.GetText();
-    r.base.size = text.fontSize;
-    r.base.color = Color(key.r, key.g, key.b, 1);
-    r.base.bold = text.bold;
+    r.spans = label.spans;
+    r.base = text.BaseStyle();
     r.pixelsPerUnit = key.pixelsPerUnit;
     r.wrap = text.wrap;
     r.maxWidth = key.wrapWidth * key.pixelsPerUnit;

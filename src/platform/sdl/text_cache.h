@@ -3,6 +3,7 @@
 // frame until its text, size, colour or layout does, or the screen's scale changes.
 #include "platform/engine/handle.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/ui_draw_list.h"
 #include "platform/sdl/gl_objects.h"
 #include "platform/sdl/text_atlas.h"
 #include "platform/sdl/text_layout.h"
@@ -23,8 +24,8 @@ struct TextQuad {
 class TextCache {
 public:
     explicit TextCache(FontSet& fonts) : layout_(fonts) {}
-    // The label's texture and where it goes in its rect; nullptr when it shows nothing.
-    const TextQuad* Get(const Text& text, Vec2 rectSize, float pixelsPerUnit, uint64_t frame);
+    // A label item's texture and where it goes in its rect; nullptr when it shows nothing.
+    const TextQuad* Get(const UiDrawItem& label, float pixelsPerUnit, uint64_t frame);
     void Purge(uint64_t frame);             // labels not drawn for a while
     void Forget();                          // the context is gone
     void Clear() { entries_.clear(); atlas_.Reset(); }
@@ -53,7 +54,7 @@ private:
         uint64_t lastUsed = 0;
         TextQuad quad;
     };
-    void Render(const Text& text, const Key& key, Entry& entry);
+    void Render(const UiDrawItem& label, const Key& key, Entry& entry);
 
     TextLayout layout_;
     TextAtlas atlas_;

@@ -122,8 +122,8 @@ void TextLayout::BreakLines(bool wrap, float maxWidth) {
 
 TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     TextBlock block;
-    const std::vector<TextSpan> spans = ParseMarkup(r.markup, r.base);
-    if (spans.empty()) return block;
+    if (!r.spans || r.spans->empty()) return block;
+    const std::vector<TextSpan>& spans = *r.spans;
     if (fonts_.OpenCount() > 48) fonts_.CloseSizes();   // after many sizes (resizes): start over
     Split(spans);
     Measure(spans, r.pixelsPerUnit);

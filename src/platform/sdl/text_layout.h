@@ -1,9 +1,9 @@
 #pragma once
-// Lays a label's marked-up text out in pixels: runs of one font and colour, broken into lines at
+// Lays a label's styled spans out in pixels: runs of one font and colour, broken into lines at
 // spaces and between CJK characters when it wraps, each line aligned; then draws the block.
 #include "platform/engine/ui.h"
 #include "platform/sdl/font_set.h"
-#include "platform/sdl/text_markup.h"
+#include "platform/engine/text_markup.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,7 @@
 namespace ts {
 
 struct TextLayoutRequest {
-    std::string_view markup;
+    const std::vector<TextSpan>* spans = nullptr;   // the markup, parsed (the UI draw list's)
     TextStyle base;                       // size in canvas units
     float pixelsPerUnit = 1;              // canvas units to pixels
     bool wrap = true;

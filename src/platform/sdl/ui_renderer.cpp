@@ -6,89 +6,42 @@
 #include <glm/gtc/type_ptr.hpp>
 
 namespace ts {
-namespace {
 
-bool HasCanvasAbove(const Object& o) {
-    for (const Object* p = o.Parent(); p; p = p->Parent())
-        if (p->Get<Canvas>()) return true;
-    return false;
-}
-
-Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-// The sprite's part of its texture, in texture coordinates.
-Rect SpriteUv(const Sprite* sprite) {
-    if (!sprite || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return {0, 0, 1, 1};
-    const float w = static_cast<float>(sprite->texture->width), h = static_cast<float>(sprite->texture->height);
-    const Rect& r = sprite->region;
-    if (r.width <= 0 || r.height <= 0) return {0, 0, 1, 1};
-    return {r.x / w, r.y / h, r.width / w, r.height / h};
-}
-
-// Shrinks the placement to the sprite's proportions, centred in the rect.
-void FitAspect(Affine2& place, const Sprite& sprite) {
-    const float sw = sprite.region.width > 0 ? sprite.region.width : static_cast<float>(sprite.texture ? sprite.texture->width : 1);
-    const float sh = sprite.region.height > 0 ? sprite.region.height : static_cast<float>(sprite.texture ? sprite.texture->height : 1);
-    const float rw = glm::length(place.xAxis), rh = glm::length(place.yAxis);
-    if (sw <= 0 || sh <= 0 || rw <= 0 || rh <= 0) return;
-    const float want = sw / sh, have = rw / rh;
-    if (have > want) {
-        const float k = want / have;
-        place.origin += place.xAxis * ((1 - k) * 0.5f);
-        place.xAxis *= k;
-    } else {
-        const float k = have / want;
-        place.origin += place.yAxis * ((1 - k) * 0.5f);
-        place.yAxis *= k;
-    }
-}
-
-}  // namespace
-
-void UiRenderer::Append(GLuint texture, const Affine2& place, const Rect& uv, const Color& color) {
-    if (shape_.empty()) return;
+void UiRenderer::Append(GLuint texture, std::span<const Vec2> shape, const Affine2& place, const Rect& uv, const Color& color) {
+    if (shape.empty()) return;
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back({texture, static_cast<GLint>(vertices_.size()), 0});
-    AppendTriangles(vertices_, shape_, place, uv, color);
+    AppendTriangles(vertices_, shape, place, uv, color);
     batches_.back().count = static_cast<GLsizei>(vertices_.size()) - batches_.back().first;
 }
 
-void UiRenderer::AddImage(const Image& image, const RectTransform& rect) {
-    const Sprite* sprite = image.sprite.get();
-    GLuint texture = sprite && sprite->texture ? ctx_->textures.Get(sprite->texture, false) : 0;
+void UiRenderer::AddImage(const UiDrawItem& image) {
+    GLuint texture = image.sprite ? ctx_->textures.Get(image.sprite->texture, false) : 0;
     // A plain rectangle samples the atlas's white corner, so it batches with the labels.
-    const Rect uv = texture ? SpriteUv(sprite) : texts_->Atlas().WhiteUv();
+    const Rect uv = texture ? image.uv : texts_->Atlas().WhiteUv();
     if (!texture) texture = texts_->Atlas().Texture();
-    Color color = image.color;
-    if (const Button* b = image.object().Get<Button>())
-        color = Times(color, !b->interactable ? b->disabledColor : (b->pressed ? b->pressedColor : b->normalColor));
-    if (color.a <= 0) return;
-    Affine2 place = CanvasPlacement(rect, false);
-    if (image.preserveAspect && sprite) FitAspect(place, *sprite);
-    shape_.clear();
-    FillTriangles(image.fillMethod, image.fillAmount, image.fillOrigin, image.fillClockwise, shape_);
-    Append(texture, place, uv, color);
+    Append(texture, list_.Shape(image), image.place, uv, image.color);
 }
 
-void UiRenderer::AddLabel(const Text& text, const RectTransform& rect) {
-    if (text.color.a <= 0 || text.GetText().empty()) return;
-    const TextQuad* quad = texts_->Get(text, rect.Size(), pixelsPerUnit_, frame_);
+void UiRenderer::AddLabel(const UiDrawItem& label) {
+    const TextQuad* quad = texts_->Get(label, pixelsPerUnit_, frame_);
     if (!quad || !quad->texture) return;
-    const Affine2 units = CanvasPlacement(rect, true);
+    const Affine2& units = label.units;
     Affine2 place{units(quad->offset), units.xAxis * quad->size.x, units.yAxis * quad->size.y};
     // Upright text at its own scale lands on whole pixels, so it stays sharp.
     if (units.xAxis == Vec2(1, 0) && units.yAxis == Vec2(0, 1))
         place.origin = glm::round(place.origin * pixelsPerUnit_) / pixelsPerUnit_;
-    shape_.clear();
-    FillTriangles(FillMethod::None, 1, 0, true, shape_);
-    Append(quad->texture, place, quad->uv, Color(1, 1, 1, text.color.a));
+    if (labelShape_.empty()) FillTriangles(FillMethod::None, 1, 0, true, labelShape_);
+    Append(quad->texture, labelShape_, place, quad->uv, Color(1, 1, 1, label.color.a));
 }
 
-void UiRenderer::Element(const Object& o) {
-    const RectTransform* rect = o.rect();
-    if (!rect) return;
-    if (const Image* img = o.Get<Image>(); img && img->enabled) AddImage(*img, *rect);
-    if (const Text* txt = o.Get<Text>(); txt && txt->enabled) AddLabel(*txt, *rect);
+void UiRenderer::Upload() {
+    vertices_.clear();
+    batches_.clear();
+    for (const UiDrawItem& item : list_.Items()) {
+        if (item.kind == UiDrawItem::Kind::Image) AddImage(item);
+        else AddLabel(item);
+    }
 }
 
 void UiRenderer::Flush(RenderContext& ctx, float canvasHeight) {
@@ -127,28 +80,19 @@ void UiRenderer::Flush(RenderContext& ctx, float canvasHeight) {
 void UiRenderer::Draw(const Engine& engine, RenderContext& ctx, TextCache& texts, uint64_t frame) {
     vertices_.clear();
     batches_.clear();
-    canvases_.clear();
-    engine.world.Each<Canvas>([&](const Canvas& c) {
-        if (c.enabled && c.object().ActiveInHierarchy() && !HasCanvasAbove(c.object())) canvases_.push_back(&c);
-    });
-    if (canvases_.empty()) return;
-    // A stable insertion sort: canvases are few, and ties keep their creation order.
-    for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
-            std::swap(canvases_[j - 1], canvases_[j]);
+    list_.Build(engine.world);
+    if (list_.CanvasCount() == 0) return;
     ctx_ = &ctx;
     texts_ = &texts;
     frame_ = frame;
     pixelsPerUnit_ = static_cast<float>(std::max(1, engine.screen.width)) / kCanvasWidth;
     texts.Atlas().Texture();
     const uint32_t generation = texts.Atlas().Generation();
-    for (const Canvas* c : canvases_) ForEachDrawn(c->object(), [this](const Object& o) { Element(o); });
+    Upload();
     if (texts.Atlas().Generation() != generation) {
         // The atlas filled up and started over in this pass: what was placed before is gone
         // from it, so the pass runs once more with every label in the new one.
-        vertices_.clear();
-        batches_.clear();
-        for (const Canvas* c : canvases_) ForEachDrawn(c->object(), [this](const Object& o) { Element(o); });
+        Upload();
     }
     Flush(ctx, engine.screen.CanvasHeight());
 }

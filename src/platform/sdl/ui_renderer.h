@@ -1,11 +1,11 @@
 #pragma once
-// The canvases over the 3D frame, lowest sort order first, each in hierarchy order: images
-// (sprite region, tint, fill) and labels, collected into one vertex stream drawn in runs of one
-// texture.
+// The canvases over the 3D frame: the engine's UI draw list, its images and rasterised labels
+// uploaded as one vertex stream and drawn in runs of one texture.
 #include "platform/engine/engine.h"
+#include "platform/engine/ui_draw_list.h"
+#include "platform/engine/ui_geometry.h"
 #include "platform/sdl/render_context.h"
 #include "platform/sdl/text_cache.h"
-#include "platform/sdl/ui_geometry.h"
 
 #include <vector>
 
@@ -18,16 +18,16 @@ public:
 
 private:
     struct Batch { GLuint texture; GLint first; GLsizei count; };
-    void Element(const Object& o);
-    void AddImage(const Image& image, const RectTransform& rect);
-    void AddLabel(const Text& text, const RectTransform& rect);
-    void Append(GLuint texture, const Affine2& place, const Rect& uv, const Color& color);
+    void Upload();                            // every item of the list into vertices and batches
+    void AddImage(const UiDrawItem& image);
+    void AddLabel(const UiDrawItem& label);
+    void Append(GLuint texture, std::span<const Vec2> shape, const Affine2& place, const Rect& uv, const Color& color);
     void Flush(RenderContext& ctx, float canvasHeight);
 
+    UiDrawList list_;
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
-    std::vector<Vec2> shape_;
-    std::vector<const Canvas*> canvases_;
+    std::vector<Vec2> labelShape_;
     gl::StreamBuffer buffer_{GL_ARRAY_BUFFER};
     gl::VertexArray vao_;
     // What the element visits of this frame see.

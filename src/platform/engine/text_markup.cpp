@@ -1,4 +1,4 @@
-#include "platform/sdl/text_markup.h"
+#include "platform/engine/text_markup.h"
 
 #include <charconv>
 #include <cstring>

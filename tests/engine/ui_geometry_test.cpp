@@ -1,5 +1,5 @@
 // The shapes of filled images and the placement of rotated UI, as plain geometry.
-#include "platform/sdl/ui_geometry.h"
+#include "platform/engine/ui_geometry.h"
 
 #include "platform/engine/world.h"
 

@@ -4,6 +4,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/ui.h"
 
+#include <span>
 #include <vector>
 
 namespace ts {
@@ -25,7 +26,7 @@ void FillTriangles(FillMethod method, float amount, int origin, bool clockwise, 
 Affine2 CanvasPlacement(const RectTransform& rect, bool units);
 
 // Appends triangles for the points `st` of the unit square mapped by `place`, uv by `uv`.
-void AppendTriangles(std::vector<UiVertex>& out, const std::vector<Vec2>& st, const Affine2& place, const Rect& uv,
+void AppendTriangles(std::vector<UiVertex>& out, std::span<const Vec2> st, const Affine2& place, const Rect& uv,
                      const Color& color);
 
 }  // namespace ts

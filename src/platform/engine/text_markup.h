@@ -29,6 +29,4 @@ std::vector<TextSpan> ParseMarkup(std::string_view markup, const TextStyle& base
 std::string StripMarkup(std::string_view markup);                  // the text a reader sees
 std::optional<Color> ParseColorValue(std::string_view value);      // "red", "#ff0000", "#FF000080"
 
-// Decodes one UTF-8 code point at `i` and moves past it; a broken sequence yields U+FFFD.
-
 }  // namespace ts

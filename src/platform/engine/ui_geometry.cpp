@@ -1,4 +1,4 @@
-#include "platform/sdl/ui_geometry.h"
+#include "platform/engine/ui_geometry.h"
 
 #include "platform/engine/object.h"
 
@@ -100,7 +100,7 @@ Affine2 CanvasPlacement(const RectTransform& rect, bool units) {
     return a;
 }
 
-void AppendTriangles(std::vector<UiVertex>& out, const std::vector<Vec2>& st, const Affine2& place, const Rect& uv,
+void AppendTriangles(std::vector<UiVertex>& out, std::span<const Vec2> st, const Affine2& place, const Rect& uv,
                      const Color& color) {
     for (const Vec2& p : st) {
         const Vec2 q = place(p);
