@@ -6,6 +6,7 @@
 #include "content/selection_placeholders.h"
 #include "content/sounds.h"
 #include "content/sprites.h"
+#include "content/stick_scene.h"
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
 #include "services/global_helper.h"
@@ -21,7 +22,7 @@ void RegisterGameContent(Engine& engine) {
     engine.scenes.Register("IntroScene", BuildIntroScene);
     engine.scenes.Register("MainScene", BuildMainScene);
     engine.scenes.Register("LevelScene", BuildLevelScenePlaceholder);
-    engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
+    engine.scenes.Register("StickScene", BuildStickScene);
     engine.scenes.Register("StoreScene", BuildStoreScenePlaceholder);
     // A message window's button carries an action id of the scene it was shown in.
     GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };

@@ -25,7 +25,6 @@ void BuildPlaceholder(World& w, const char* titleKey, const char* icon) {
 }  // namespace
 
 void BuildLevelScenePlaceholder(World& w) { BuildPlaceholder(w, "^levels", "Btn_Levels"); }
-void BuildStickScenePlaceholder(World& w) { BuildPlaceholder(w, "^sticks", "Btn_Sticks"); }
 void BuildStoreScenePlaceholder(World& w) { BuildPlaceholder(w, "^store", "Btn_Store"); }
 
 }  // namespace ts

@@ -1,12 +1,11 @@
 #pragma once
-// "LevelScene", "StickScene" and "StoreScene" until their controllers come: each shows its title
+// "LevelScene" and "StoreScene" until their controllers come: each shows its title
 // and a back button to the main scene.
 namespace ts {
 
 class World;
 
 void BuildLevelScenePlaceholder(World& world);
-void BuildStickScenePlaceholder(World& world);
 void BuildStoreScenePlaceholder(World& world);
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "content/statics.h"
 
+#include "gameplay/bg_star_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/match_flags.h"
 #include "gameplay/player_controller.h"
@@ -7,6 +8,7 @@
 #include "gameplay/sound_manager.h"
 #include "platform/engine/log.h"
 #include "scenes/load_scene_manager.h"
+#include "scenes/stick_scene_controller.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
@@ -31,6 +33,8 @@ void ResetGameStatics() {
     SoundManager::ResetStatics();
     MatchFlags::ResetStatics();
     LoadSceneManager::ResetStatics();
+    StickSceneController::ResetStatics();
+    BgStarManager::ResetStatics();
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
 }
