@@ -61,7 +61,7 @@ void BuildTopBar(World& w, Object& canvas, StickSceneController& c) {
 
 // The large stick, and its number in blocks beneath it.
 void BuildPreview(World& w, Object& canvas, StickSceneController& c) {
-    Object& area = Entrance(Node(w, &canvas, "PreviewArea", {{0.12f, 0.47f}, {0.88f, 0.82f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), c);
+    Object& area = Entrance(Node(w, &canvas, "PreviewArea", {{0.12f, 0.47f}, {0.88f, 0.80f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), c);
     Object& holder = w.Create("PreviewHolder", &area);
     auto& anchor = holder.Add<CanvasModelAnchor>();
     anchor.fill = 0.86f;
@@ -140,8 +140,8 @@ void BuildActions(World& w, Object& canvas, StickSceneController& c) {
     }
     buy.label->fontSize = 48;
     Object& price = Node(w, buy.root, "PriceRow", {{0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 8}, {0, 0}});
-    MakeImage(w, &price, "CoinIcon", At({0.5f, 0.5f}, {-52, 0}, {50, 50}), kInk, Icon("Coin"));
-    Text& priceText = MakeLabel(w, &price, "Price", At({0.5f, 0.5f}, {30, 0}, {130, 60}), "100", 46, kGold, TextAlign::MiddleLeft);
+    MakeImage(w, &price, "CoinIcon", At({0.5f, 0.5f}, {-64, 0}, {50, 50}), kInk, Icon("Coin"));
+    Text& priceText = MakeLabel(w, &price, "Price", At({0.5f, 0.5f}, {32, 0}, {120, 60}), "100", 46, kGold, TextAlign::MiddleLeft);
     priceText.bold = true;
     c.priceText = &priceText;
     ButtonParts use = ActionButton(w, area, "UseButton", "^use", kPrimary, StickSceneController::kActionUse);
