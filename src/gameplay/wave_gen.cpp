@@ -49,6 +49,15 @@ void WaveGen::IndexNoiseSources() {
     }
     noise_.assign(n, 0);
     waved_.resize(n);
+    // sin(t * speed + p) = sin(t * speed) cos p + cos(t * speed) sin p: each vertex's phase p is
+    // fixed, so a frame needs one sine and cosine instead of one per vertex.
+    phaseSin_.resize(n);
+    phaseCos_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& v = baseVertices[i];
+        phaseSin_[i] = std::sin(v.x + v.y + v.z);
+        phaseCos_[i] = std::cos(v.x + v.y + v.z);
+    }
 }
 
 void WaveGen::Wave(float t) {
@@ -64,10 +73,11 @@ void WaveGen::Wave(float t) {
         const Vec3& v = baseVertices[i];
         noise_[i] = Random::Perlin(v.x + noiseOffset, v.y + drift);
     }
+    const float s = std::sin(t * waveSpeed), c = std::cos(t * waveSpeed);
     for (size_t i = 0; i < n; ++i) {
         const Vec3& v = baseVertices[i];
-        const float rise = std::sin(t * waveSpeed + v.x + v.y + v.z) * waveAmplitude + noise_[noiseSource_[i]] * noiseAmount;
-        waved_[i] = {v.x, v.y + rise, v.z};
+        const float wave = s * phaseCos_[i] + c * phaseSin_[i];
+        waved_[i] = {v.x, v.y + wave * waveAmplitude + noise_[noiseSource_[i]] * noiseAmount, v.z};
     }
     mesh->SetVertices(waved_);
     mesh->RecalculateNormals();

@@ -43,6 +43,7 @@ private:
     std::vector<Vec3> waved_;            // the new vertex list, reused every frame
     std::vector<uint32_t> noiseSource_;  // per vertex: the first vertex with the same noise input
     std::vector<float> noise_;           // this frame's noise per vertex (filled for the sources)
+    std::vector<float> phaseSin_, phaseCos_;   // of each vertex's fixed phase x + y + z
     void IndexNoiseSources();
     void WriteOffset(Vec2 offset);
     static Vec3 CameraPosition();
