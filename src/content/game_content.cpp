@@ -3,10 +3,10 @@
 #include "content/intro_scene.h"
 #include "content/main_scene.h"
 #include "content/play_content.h"
-#include "content/selection_placeholders.h"
 #include "content/selection_scenes.h"
 #include "content/sounds.h"
 #include "content/sprites.h"
+#include "content/stick_scene.h"
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
 #include "services/global_helper.h"
@@ -23,7 +23,7 @@ void RegisterGameContent(Engine& engine) {
     engine.scenes.Register("IntroScene", BuildIntroScene);
     engine.scenes.Register("MainScene", BuildMainScene);
     engine.scenes.Register("LevelScene", BuildLevelScene);
-    engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
+    engine.scenes.Register("StickScene", BuildStickScene);
     engine.scenes.Register("StoreScene", BuildStoreScene);
     // A message window's button carries an action id of the scene it was shown in.
     GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };

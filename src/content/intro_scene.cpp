@@ -1,6 +1,7 @@
 #include "content/persistent_objects.h"
 #include "content/intro_scene.h"
 
+#include "content/dev_tools.h"
 #include "content/global_objects.h"
 #include "content/sounds.h"
 #include "content/ui_content.h"
@@ -68,6 +69,7 @@ void BuildLinks(World& w) {
     back.fontSize = 60;
     back.radius = 88;
     MakeButton(w, &canvas, "IntroPlay", At({0.5f, 0}, {0, 300}, {580, 176}), back).manager->targetScene = 1;
+    if (E().DeveloperMode()) AddDevTools(w, canvas);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "content/persistent_objects.h"
 
+#include "content/decorations.h"
 #include "content/global_objects.h"
 #include "content/sounds.h"
 #include "gameplay/score_manager.h"
@@ -15,6 +16,7 @@ void AddPersistentObjects(World& world) {
     sound.Add<AudioSource>();                 // effects
     sound.Add<AudioSource>().loop = true;     // music
     ApplySounds(sound.Add<SoundManager>(), E().resources);
+    AddBackgroundStars(world);
 }
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "content/statics.h"
 
+#include "gameplay/bg_star_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/match_flags.h"
 #include "gameplay/player_controller.h"
@@ -9,6 +10,7 @@
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/store_scene_ctroller.h"
+#include "scenes/stick_scene_controller.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
@@ -36,6 +38,8 @@ void ResetGameStatics() {
     LoadSceneManager::ResetStatics();
     LevelSceneController::ResetStatics();
     StoreSceneCtroller::ResetStatics();
+    StickSceneController::ResetStatics();
+    BgStarManager::ResetStatics();
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
     TwoPlayerEvents::ResetStatics();

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 
 namespace ts {
@@ -242,14 +244,62 @@ std::shared_ptr<const AnimatorController> MakeStickAnimations() {
     return c;
 }
 
+// Pips of a die face: n of them on the face whose outward normal is `normal`.
+void AddPips(World& w, Object& die, const Parts& p, const std::shared_ptr<Material>& mat, Vec3 normal, int n) {
+    const Vec3 u = std::fabs(normal.y) > 0.5f ? Vec3(1, 0, 0) : glm::normalize(glm::cross(Vec3(0, 1, 0), normal));
+    const Vec3 v = glm::cross(normal, u);
+    constexpr float d = 0.26f;
+    // Where the pips of each count sit on the face, as the shares of a 3 x 3 grid.
+    static constexpr std::array<std::array<Vec2, 6>, 7> kLayouts{{
+        {}, {{{0, 0}}}, {{{-d, d}, {d, -d}}}, {{{-d, d}, {0, 0}, {d, -d}}}, {{{-d, d}, {d, -d}, {d, d}, {-d, -d}}},
+        {{{-d, d}, {d, -d}, {d, d}, {-d, -d}, {0, 0}}}, {{{-d, d}, {d, -d}, {d, d}, {-d, -d}, {-d, 0}, {d, 0}}},
+    }};
+    const auto& at = kLayouts[static_cast<size_t>(std::clamp(n, 0, 6))];
+    for (int k = 0; k < std::clamp(n, 0, 6); ++k) {
+        const Vec2 q = at[static_cast<size_t>(k)];
+        const Vec3 centre = normal * 0.5f + u * q.x + v * q.y;
+        const Vec3 flat = Vec3(0.19f) - glm::abs(normal) * 0.15f;
+        Piece(w, die, "Pip", p.ball, mat, centre, flat);
+    }
+}
+
+// The random entry: a die, rolled a little so three faces show.
+Object& BuildRandomStick(World& world, const Parts& parts) {
+    Object& stick = world.Create("StickRandom");
+    Object& model = world.Create("Model", &stick);
+    model.transform.SetLocalScale(Vec3(kModelScale));
+    Object& die = Piece(world, model, "Die", parts.cube, Parts::Make(0xF7F4FF), {0, 0.78f, 0}, Vec3(1.05f), {-18, 32, 12});
+    auto pip = Parts::Make(0xFF5A6E);
+    const std::pair<Vec3, int> faces[] = {{{0, 0, 1}, 5}, {{0, 0, -1}, 2}, {{0, 1, 0}, 1},
+                                          {{0, -1, 0}, 6}, {{1, 0, 0}, 3}, {{-1, 0, 0}, 4}};
+    for (const auto& [normal, count] : faces) AddPips(world, die, parts, pip, normal, count);
+    stick.Add<Animator>().controller = parts.animations;
+    return stick;
+}
+
 }  // namespace
+
+std::shared_ptr<const AnimatorController> StickAnimationsStartingWith(std::string_view state) {
+    auto c = std::make_shared<AnimatorController>(*MakeStickAnimations());
+    for (size_t i = 0; i < c->states.size(); ++i)
+        if (c->states[i].name == state) {
+            std::rotate(c->states.begin(), c->states.begin() + static_cast<long>(i), c->states.end());
+            break;
+        }
+    // A sheet shows one motion each: the first state repeats instead of settling back.
+    c->states.front().loop = true;
+    return c;
+}
 
 void RegisterStickModels(Resources& resources) {
     auto parts = std::make_shared<Parts>();
     parts->animations = MakeStickAnimations();
-    for (int id = 0; id < kStickModelCount; ++id)
-        resources.AddPrefab(fmt::format("3rd/Stick/Stick_{}", id),
-                            Prefab{[parts, id](World& world) -> Object& { return BuildStick(world, *parts, id); }});
+    for (int id = 0; id < kStickModelCount; ++id) {
+        Prefab prefab{[parts, id](World& world) -> Object& { return BuildStick(world, *parts, id); }};
+        resources.AddPrefab(fmt::format("3rd/Stick/Stick_{}", id), prefab);
+        resources.AddPrefab(fmt::format("{}{:02}", kStickerModelPrefix, id), prefab);
+    }
+    resources.AddPrefab(kRandomStickModelPath, Prefab{[parts](World& world) -> Object& { return BuildRandomStick(world, *parts); }});
 }
 
 }  // namespace ts
