@@ -15,7 +15,7 @@ Md5Hasher::~Md5Hasher() {
     EVP_MD_CTX_free(ctx_);
 }
 
-std::string Md5Hasher::Hex(std::string_view text) {
+std::string_view Md5Hasher::Hex(std::string_view text, Md5HexBuffer& out) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     const bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1 &&
@@ -23,17 +23,28 @@ std::string Md5Hasher::Hex(std::string_view text) {
                     EVP_DigestFinal_ex(ctx_, digest, &size) == 1 && size == 16;
     if (!ok) std::abort();   // MD5 over memory has no failure mode short of a broken library
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(32, '0');
     for (unsigned i = 0; i < 16; ++i) {
         out[2 * i] = kHex[digest[i] >> 4];
         out[2 * i + 1] = kHex[digest[i] & 0x0F];
     }
-    return out;
+    out[kMd5HexLength] = '\0';
+    return {out.data(), kMd5HexLength};
 }
 
-std::string Md5Hex(std::string_view text) {
-    thread_local Md5Hasher hasher;   // a reusable libcrypto context, no game state
-    return hasher.Hex(text);
+std::string Md5Hasher::Hex(std::string_view text) {
+    Md5HexBuffer digits;
+    return std::string(Hex(text, digits));
 }
+
+namespace {
+Md5Hasher& ThreadHasher() {
+    thread_local Md5Hasher hasher;   // a reusable libcrypto context, no game state
+    return hasher;
+}
+}  // namespace
+
+std::string Md5Hex(std::string_view text) { return ThreadHasher().Hex(text); }
+
+std::string_view Md5Hex(std::string_view text, Md5HexBuffer& out) { return ThreadHasher().Hex(text, out); }
 
 }  // namespace ts
