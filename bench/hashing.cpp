@@ -1,9 +1,12 @@
 // The layout path's hashing: XxHash32 next to libxxhash's XXH32 on the same bytes in the same
 // run (goal: at least 0.9x its throughput at 32 B and 0.95x at 1 KiB), and the wall draw of
-// the largest level, PickDistinctHashed(0, 227, 114, key) (goal: at most 15 us).
+// the largest level, PickDistinctHashed(0, 227, 114, key) (goal: at most 15 us). Md5Hex of a
+// level-file-sized text, returned as a string and into a fixed buffer (no allocation).
 #include "gameplay/level_layout.h"
 #include "services/build_settings.h"
+#include "alloc_counter.h"
 #include "services/hashing.h"
+#include "services/md5_hex.h"
 #include "services/xx_hash32.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +64,21 @@ void BM_PickDistinctHashed_Level100(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ts::PickDistinctHashed(0, 227, 114, key));
 }
 BENCHMARK(BM_PickDistinctHashed_Level100)->Unit(benchmark::kMicrosecond);
+
+// state.range(0): 0 = the string-returning form, 1 = into the caller's buffer.
+void BM_Md5Hex(benchmark::State& state) {
+    const auto bytes = Bytes(1024);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ts::Md5HexBuffer out;
+    const long long before = ts::bench::Allocations();
+    for (auto _ : state) {
+        if (state.range(0) == 0) benchmark::DoNotOptimize(ts::Md5Hex(text));
+        else benchmark::DoNotOptimize(ts::Md5Hex(text, out).data());
+    }
+    state.counters["allocs/hash"] =
+        benchmark::Counter(static_cast<double>(ts::bench::Allocations() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Md5Hex)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -1,11 +1,15 @@
-// Runs the render benchmarks as separate processes, in the same run, and judges the scene by
-// its references: its frame rate against the 500-cube floor, its launch-to-first-frame time and
-// peak memory against the bare clear-and-swap window. Run it under
+// Runs the render benchmarks as separate processes, in the same run, and judges the game by
+// their references: the game's play scene's frame rate against the 500-cube floor and its peak
+// memory against the bare clear-and-swap window; the whole game program, launched to draw one
+// frame and save it (`tapsphere --frames 1 --screenshot F`), against the bare window's launch to
+// first frame; and the headless game's one frame on its own clock. Run it under
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/bench/bench_render_compare
 // and for two cores prefix `taskset -c 0,1 env LP_NUM_THREADS=2` (children inherit both).
 #include "render_bench_common.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <sched.h>
 #include <cstdio>
 #include <spawn.h>
@@ -100,6 +104,40 @@ Result Median(const std::string& path, const std::vector<std::string>& args, int
     return m;
 }
 
+// Launch to exit of a whole program, in milliseconds; negative when it failed.
+double WallMs(const std::string& path, const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int64_t launched = ts::bench::MonotonicNs();
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ms = static_cast<double>(ts::bench::MonotonicNs() - launched) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double MedianWallMs(const std::string& path, const std::vector<std::string>& args, int runs) {
+    std::vector<double> all;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = WallMs(path, args);
+        if (ms < 0) {
+            std::fprintf(stderr, "%s did not run\n", path.c_str());
+            return -1;
+        }
+        all.push_back(ms);
+    }
+    std::sort(all.begin(), all.end());
+    return all[all.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +151,17 @@ int main(int argc, char** argv) {
     const Result cubes = Median(floor, {"--mode", "cubes", "--seconds", secs}, runs);
     const Result game = Median(scene, {"--seconds", secs}, runs);
     if (!bare.ok || !cubes.ok || !game.ok) return 1;
+    // The game program itself, from launch to its first frame saved (and its exit), in a scratch save.
+    const std::string tapsphere = SiblingPath(argv[0], "../tapsphere");
+    const auto scratch = std::filesystem::temp_directory_path() / ("ts_bench_start_" + std::to_string(getpid()));
+    const std::string shot = (scratch / "first.png").string(), data = (scratch / "data").string();
+    const int startRuns = std::max(runs, 5);
+    const double windowed = MedianWallMs(tapsphere, {"--frames", "1", "--screenshot", shot, "--window", "540x960",
+                                                     "--data-dir", data}, startRuns);
+    const double headless = MedianWallMs(tapsphere, {"--headless", "--frames", "1", "--data-dir", data}, startRuns);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    if (windowed < 0 || headless < 0) return 1;
     const char* threads = std::getenv("LP_NUM_THREADS");
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -125,11 +174,16 @@ int main(int argc, char** argv) {
     };
     row("bare clear and swap", bare);
     row("500 lit cubes, instanced", cubes);
-    row("game scene", game);
+    row("game play scene, level 100", game);
+    std::printf("%-28s %10s %18.1f\n", "tapsphere, 1 frame + shot", "", windowed);
+    std::printf("%-28s %10s %18.1f\n", "tapsphere --headless, 1", "", headless);
     const double share = game.fps / cubes.fps, launch = game.firstFrameMs / bare.firstFrameMs, rss = game.peakRssMiB / bare.peakRssMiB;
     std::printf("scene fps / 500-cube fps      %6.1f %%   (goal >= 50 %%)  %s\n", share * 100, share >= 0.5 ? "met" : "MISSED");
     std::printf("scene fps                     %6.1f     (goal >= 60 with 2 cores)\n", game.fps);
-    std::printf("scene / bare first frame      %6.2f x   (goal <= 2)     %s\n", launch, launch <= 2 ? "met" : "MISSED");
+    std::printf("scene bench / bare first frame %5.2f x   (content, main scene, first frame)\n", launch);
+    const double start = windowed / bare.firstFrameMs;
+    std::printf("game run / bare first frame   %6.2f x   (goal <= 2)     %s\n", start, start <= 2 ? "met" : "MISSED");
+    std::printf("headless game, one frame      %6.1f ms  (goal <= 50)    %s\n", headless, headless <= 50 ? "met" : "MISSED");
     std::printf("scene / bare peak RSS         %6.2f x   (goal <= 1.6)   %s\n", rss, rss <= 1.6 ? "met" : "MISSED");
     return 0;
 }

@@ -25,7 +25,6 @@
 namespace ts {
 namespace {
 
-constexpr int kMaxSamples = 96;
 constexpr float kTurnPause = 0.35f;       // seconds between turns made only for dots
 constexpr float kEndWait = 6;             // longest wait for the end of an attempt to settle
 
@@ -47,27 +46,6 @@ bool StickContact(const PlayerController& play, Contact& out) {
         return true;
     }
     return false;
-}
-
-// The stick's contact centre in the cells' container space, every `step` seconds from now; the
-// direction flips once at `turnAt`.
-int PredictPath(const PlayerController& play, int direction, float seconds, float step, float turnAt,
-                const Vec3& world, std::array<Vec3, kMaxSamples>& out) {
-    const Object* container = play.cellContainer.get();
-    if (!container) return 0;
-    Vec3 spin = play.spinVectors[1] * play.spinSpeed;
-    spin.y *= static_cast<float>(direction);
-    Vec3 turned = spin;
-    turned.y = -turned.y;
-    const Quat stepTurn = EulerToQuat(spin * step), stepTurned = EulerToQuat(turned * step);   // about world axes
-    Quat r = container->transform.Rotation();
-    const Vec3 rel = world - container->transform.Position();
-    int n = 0;
-    for (float t = step; t <= seconds + 1e-4f && n < kMaxSamples; t += step) {
-        r = glm::normalize((t > turnAt ? stepTurned : stepTurn) * r);
-        out[static_cast<size_t>(n++)] = glm::inverse(r) * rel;
-    }
-    return n;
 }
 
 float Ease01(float x) { return EaseValue(Ease::OutQuad, std::clamp(x, 0.f, 1.f)); }
@@ -174,25 +152,137 @@ bool AutoplayBot::CollectCandidates(float seconds) {
     return true;
 }
 
-float AutoplayBot::Survival(int direction, float seconds, float turnAt) const {
+// Candidates bucketed along the axis of container space they spread most on: a predicted sample
+// only looks at the buckets a touching wall could be in, instead of every wall.
+void AutoplayBot::IndexCandidates(float reach) {
+    bucketStart_.clear();
+    byBucket_.clear();
+    indexReach_ = reach;
+    if (candidates_.empty()) return;
+    Vec3 lo(candidates_[0].position), hi(lo);
+    float extent = 0;
+    for (const Candidate& c : candidates_) {
+        lo = glm::min(lo, c.position);
+        hi = glm::max(hi, c.position);
+        extent = std::max(extent, c.extent);
+    }
+    const Vec3 spread = hi - lo;
+    indexAxis_ = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    // Wider than any candidate's sphere test can pass, with room for rounding: a skipped candidate
+    // is one that test would have turned down.
+    indexReach_ = (extent + reach) * 1.001f + 1e-4f;
+    indexMin_ = lo[indexAxis_];
+    constexpr float kMaxBuckets = 256;
+    indexWidth_ = std::max(indexReach_, spread[indexAxis_] / (kMaxBuckets - 1));
+    const auto buckets = static_cast<size_t>(spread[indexAxis_] / indexWidth_) + 1;
+    bucketStart_.assign(buckets + 1, 0);
+    for (const Candidate& c : candidates_) ++bucketStart_[BucketOf(c.position[indexAxis_]) + 1];
+    for (size_t b = 1; b <= buckets; ++b) bucketStart_[b] += bucketStart_[b - 1];
+    byBucket_.resize(candidates_.size());
+    std::vector<uint32_t>& fill = bucketFill_;
+    fill.assign(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (size_t i = 0; i < candidates_.size(); ++i)
+        byBucket_[fill[BucketOf(candidates_[i].position[indexAxis_])]++] = static_cast<uint32_t>(i);
+}
+
+size_t AutoplayBot::BucketOf(float key) const {
+    const float b = std::floor((key - indexMin_) / indexWidth_);
+    const auto last = static_cast<float>(bucketStart_.size() - 2);
+    return static_cast<size_t>(std::clamp(b, 0.f, last));
+}
+
+bool AutoplayBot::AnyTouches(float t, Vec3 stick, float reach) const {
+    if (byBucket_.empty()) return false;
+    const float key = stick[indexAxis_];
+    const size_t b0 = BucketOf(key - indexReach_), b1 = BucketOf(key + indexReach_);
+    for (uint32_t k = bucketStart_[b0]; k < bucketStart_[b1 + 1]; ++k)
+        if (candidates_[byBucket_[k]].Touches(t, stick, reach)) return true;
+    return false;
+}
+
+// Both ways' paths from now, as the container would turn holding each; a path that turns later
+// shares its first samples with the holding one and continues from there.
+void AutoplayBot::PredictPaths(const PlayerController& play, float seconds) {
+    const Object& container = *play.cellContainer;
+    pathStart_ = container.transform.Rotation();
+    pathOffset_ = contactCenter_ - container.transform.Position();
+    for (int direction : {1, -1}) {
+        Path& path = PathOf(direction);
+        Vec3 spin = play.spinVectors[1] * play.spinSpeed;
+        spin.y *= static_cast<float>(direction);
+        path.step = EulerToQuat(spin * sampleStep);   // about world axes
+        path.firstTouch = -2;
+        Quat r = pathStart_;
+        int n = 0;
+        for (float t = sampleStep; t <= seconds + 1e-4f && n < kMaxSamples; t += sampleStep) {
+            r = glm::normalize(path.step * r);
+            path.clock[static_cast<size_t>(n)] = t;
+            path.turn[static_cast<size_t>(n)] = r;
+            path.at[static_cast<size_t>(n)] = glm::inverse(r) * pathOffset_;
+            ++n;
+        }
+        path.n = n;
+    }
+}
+
+bool AutoplayBot::Prepare(float seconds) {
     const PlayerController* play = PlayerController::Instance.get();
-    if (!play) return kNever;
-    std::array<Vec3, kMaxSamples> path;
-    const int n = PredictPath(*play, direction, seconds, sampleStep, turnAt, contactCenter_, path);
-    const BlockManager* stick = play->stickBlock.get();
-    const float shieldLeft = stick && stick->Shielded() ? stick->stateTimer : 0;
-    const float reach = contactRadius_ + safetyMargin;
-    for (int i = 0; i < n; ++i) {
+    if (!play || !CollectCandidates(seconds)) {
+        paths_[0].n = paths_[1].n = 0;
+        candidates_.clear();
+        IndexCandidates(0);
+        return false;
+    }
+    IndexCandidates(contactRadius_ + safetyMargin);
+    PredictPaths(*play, std::max(seconds, dotHorizon));
+    return true;
+}
+
+float AutoplayBot::ShieldLeft() const {
+    const PlayerController* play = PlayerController::Instance.get();
+    const BlockManager* stick = play ? play->stickBlock.get() : nullptr;
+    return stick && stick->Shielded() ? stick->stateTimer : 0;
+}
+
+int AutoplayBot::FirstTouchHolding(Path& path, float reach, float shieldLeft) {
+    if (path.firstTouch != -2) return path.firstTouch;
+    path.firstTouch = -1;
+    for (int i = 0; i < path.n; ++i) {
         const float t = sampleStep * static_cast<float>(i + 1);
         if (t < shieldLeft - 0.05f) continue;
-        for (const Candidate& c : candidates_)
-            if (c.Touches(t, path[static_cast<size_t>(i)], reach)) return t;
+        if (AnyTouches(t, path.at[static_cast<size_t>(i)], reach)) {
+            path.firstTouch = i;
+            break;
+        }
+    }
+    return path.firstTouch;
+}
+
+// Seconds until the first touch holding `direction` and turning once at `turnAt`, on the paths
+// of the current decision.
+float AutoplayBot::Survival(int direction, float seconds, float turnAt) {
+    Path& path = PathOf(direction);
+    int n = 0;
+    while (n < path.n && path.clock[static_cast<size_t>(n)] <= seconds + 1e-4f) ++n;
+    int turn = 0;   // the first sample past the turn
+    while (turn < n && path.clock[static_cast<size_t>(turn)] <= turnAt) ++turn;
+    const float reach = contactRadius_ + safetyMargin;
+    const float shieldLeft = ShieldLeft();
+    const int hold = FirstTouchHolding(path, reach, shieldLeft);
+    if (hold >= 0 && hold < turn) return sampleStep * static_cast<float>(hold + 1);
+    const Quat turned = PathOf(-direction).step;
+    Quat r = turn == 0 ? pathStart_ : path.turn[static_cast<size_t>(turn - 1)];
+    for (int i = turn; i < n; ++i) {
+        r = glm::normalize(turned * r);
+        const float t = sampleStep * static_cast<float>(i + 1);
+        if (t < shieldLeft - 0.05f) continue;
+        if (AnyTouches(t, glm::inverse(r) * pathOffset_, reach)) return t;
     }
     return kNever;
 }
 
 float AutoplayBot::TimeToWall(int direction, float seconds, float turnAt) {
-    if (!CollectCandidates(seconds)) return kNever;
+    if (!Prepare(seconds)) return kNever;
     return Survival(direction, seconds, turnAt);
 }
 
@@ -204,12 +294,16 @@ float AutoplayBot::BestSurvival(int direction) {
     return best;
 }
 
-int AutoplayBot::DotsAhead(int direction, float seconds) const {
+int AutoplayBot::DotsAhead(int direction, float seconds) {
+    if (!Prepare(seconds)) return 0;
+    return DotsAlong(direction, seconds);
+}
+
+int AutoplayBot::DotsAlong(int direction, float seconds) {
     const PlayerController* play = PlayerController::Instance.get();
-    Contact contact;
-    if (!play || !StickContact(*play, contact)) return 0;
-    std::array<Vec3, kMaxSamples> path;
-    const int n = PredictPath(*play, direction, seconds, sampleStep, kNever, contact.center, path);
+    const Path& path = PathOf(direction);
+    int n = 0;
+    while (n < path.n && path.clock[static_cast<size_t>(n)] <= seconds + 1e-4f) ++n;
     int dots = 0;
     for (const Ref<BlockManager>& ref : play->cells) {
         const BlockManager* cell = ref.get();
@@ -217,9 +311,9 @@ int AutoplayBot::DotsAhead(int direction, float seconds) const {
         const Transform& ct = cell->object().transform;
         const Vec3 dot = ct.LocalPosition() + ct.LocalRotation() * (cell->dotPart->transform.LocalPosition() * ct.LocalScale());
         const Collider* col = cell->dotPart->Get<Collider>();
-        const float reach = contact.radius + (col ? col->radius : 0.3f);
+        const float reach = contactRadius_ + (col ? col->radius : 0.3f);
         for (int i = 0; i < n; ++i)
-            if (glm::distance(dot, path[static_cast<size_t>(i)]) <= reach) {
+            if (glm::distance(dot, path.at[static_cast<size_t>(i)]) <= reach) {
                 ++dots;
                 break;
             }
@@ -265,7 +359,7 @@ void AutoplayBot::BeginAttempt(MainController& mc, PlayerController& play) {
 void AutoplayBot::Steer(const PlayerController& play) {
     const BlockManager* stick = play.stickBlock.get();
     const double now = GameTime().Elapsed();
-    if (!stick || now - runStart_ > giveUpSeconds || !CollectCandidates(horizon)) return;
+    if (!stick || now - runStart_ > giveUpSeconds || !Prepare(horizon)) return;
     const int d = stick->direction;
     const float keep = BestSurvival(d);
     const float turn = BestSurvival(-d);
@@ -277,7 +371,7 @@ void AutoplayBot::Steer(const PlayerController& play) {
         return;
     }
     if (now - lastTurn_ < kTurnPause || Survival(-d, horizon, kNever) != kNever) return;
-    if (DotsAhead(-d, dotHorizon) > DotsAhead(d, dotHorizon) + 1) {   // both ways are clear: toward dots
+    if (DotsAlong(-d, dotHorizon) > DotsAlong(d, dotHorizon) + 1) {   // both ways are clear: toward dots
         Tap();
         lastTurn_ = now;
     }

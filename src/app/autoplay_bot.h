@@ -2,10 +2,13 @@
 // The autoplay bot: plays the main scene with nothing but taps. Every frame it predicts, from
 // the cells' positions and states, when the stick would touch a wall if it kept its direction and
 // if it turned, and taps when turning is safer; when both ways are clear it turns toward dots.
+// Each frame's decision predicts both ways' paths once; every question it asks reads them.
 // It lives on a kept object created before the scene, so it updates (and taps) before the play
 // code reads the input of the frame.
 #include "platform/engine/engine.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -48,24 +51,50 @@ public:
     // direction (+1 / -1) from now, or kNever within `seconds`. With `turnAt` the stick turns
     // once, that many seconds from now.
     float TimeToWall(int direction, float seconds, float turnAt = kNever);
-    int DotsAhead(int direction, float seconds) const;   // dots the stick would pass
+    int DotsAhead(int direction, float seconds);   // dots the stick would pass
 
     void Update() override;
     void ChooseWorld() const;           // "World" (and "WorldMax"), as the world selection writes them
     void ChooseWorldAndLevel() const;   // and the world's record: needs the started services
 
 private:
+    static constexpr int kMaxSamples = 96;
     enum class Phase { WaitScene, WaitBuilt, Playing, WaitEnd, Done };
     void BeginAttempt(MainController& mc, PlayerController& play);
     void Steer(const PlayerController& play);
     void FinishAttempt(const PlayerController& play);
     void Tap();
+    bool Prepare(float seconds);                 // candidates, their index and both ways' paths, once per decision
     bool CollectCandidates(float seconds);      // the cells that may show a wall near the path soon
-    float Survival(int direction, float seconds, float turnAt) const;
+    void IndexCandidates(float reach);
+    size_t BucketOf(float key) const;
+    bool AnyTouches(float t, Vec3 stick, float reach) const;
+    int DotsAlong(int direction, float seconds);   // on the paths of the current decision
+    void PredictPaths(const PlayerController& play, float seconds);
+    float Survival(int direction, float seconds, float turnAt);
     float BestSurvival(int direction);          // holding, or turning once later
+
+    // One way's predicted samples for the current decision, holding its direction.
+    struct Path {
+        int n = 0;
+        std::array<float, kMaxSamples> clock{};   // the predictor's running time, which decides a turn
+        std::array<Quat, kMaxSamples> turn{};     // the container's rotation at each sample
+        std::array<Vec3, kMaxSamples> at{};       // the stick's contact centre in container space
+        Quat step{1, 0, 0, 0};                    // one sample's rotation holding this way
+        int firstTouch = -2;                      // sample of the first touch holding; -1 none, -2 not yet known
+    };
+    Path& PathOf(int direction) { return paths_[direction > 0 ? 0 : 1]; }
+    int FirstTouchHolding(Path& path, float reach, float shieldLeft);
+    float ShieldLeft() const;
 
     struct Candidate;
     std::vector<Candidate> candidates_;
+    std::vector<uint32_t> bucketStart_, bucketFill_, byBucket_;   // candidates bucketed along one axis of container space
+    int indexAxis_ = 0;
+    float indexMin_ = 0, indexWidth_ = 1, indexReach_ = 0;
+    std::array<Path, 2> paths_;
+    Quat pathStart_{1, 0, 0, 0};
+    Vec3 pathOffset_{0};                             // the stick's contact centre from the container's origin, in world space
     Vec3 contactCenter_{0};
     float contactRadius_ = 0;
 

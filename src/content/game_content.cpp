@@ -4,7 +4,6 @@
 #include "content/main_scene.h"
 #include "content/play_content.h"
 #include "content/selection_scenes.h"
-#include "content/sounds.h"
 #include "content/sprites.h"
 #include "content/stick_scene.h"
 #include "platform/engine/engine.h"
@@ -14,9 +13,8 @@
 namespace ts {
 
 void RegisterGameContent(Engine& engine) {
-    RegisterPlayContent(engine);   // materials, cells, sticks, effects
+    RegisterPlayContent(engine);   // materials, cells, sticks, effects, sounds
     RegisterSprites(engine.resources);
-    RegisterSounds(engine.resources);
     RegisterIntroTemplates(engine);
     RegisterMainSceneTemplates(engine);
     RegisterSelectionTemplates(engine);

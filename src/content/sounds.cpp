@@ -129,46 +129,44 @@ void Normalize(std::vector<float>& s, float peak) {
     for (float& v : s) v *= k;
 }
 
-std::shared_ptr<AudioClip> Clip(std::string name, std::vector<float> samples, int rate = kSoundSampleRate) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = std::move(name);
-    c->sampleRate = rate;
-    c->samples = std::move(samples);
-    return c;
-}
-
 std::vector<float> Buffer(float seconds, float rate = kEffectRate) { return std::vector<float>(static_cast<size_t>(seconds * rate), 0.f); }
+
+// How long each clip is, known before any sample is made.
+constexpr float kTapSeconds = 0.09f, kCollectSeconds = 0.26f, kCrashSeconds = 0.75f, kSuccessSeconds = 1.0f;
+constexpr float kClickSeconds = 0.045f, kRefusalSeconds = 0.3f;
+constexpr float kMenuBeat = 60.f / 84.f, kGameBeat = 0.5f;
+constexpr int kMenuBars = 8, kGameBars = 8;
 
 // ---- Effects -----------------------------------------------------------------------------------
 
-std::shared_ptr<AudioClip> Tap() {
-    auto s = Buffer(0.09f);
+std::vector<float> Tap() {
+    auto s = Buffer(kTapSeconds);
     AddTone(s, {0, 0.09f, 640, 980, 0.002f, 0.025f, 0.6f, Wave::Sine}, false);
     AddTone(s, {0, 0.06f, 1280, 1960, 0.002f, 0.015f, 0.15f, Wave::Sine}, false);
     Normalize(s, 0.55f);
-    return Clip("Tap", std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Collect() {
-    auto s = Buffer(0.26f);
+std::vector<float> Collect() {
+    auto s = Buffer(kCollectSeconds);
     AddTone(s, {0, 0.2f, NoteHz(88), 0, 0.003f, 0.06f, 0.5f, Wave::Sine}, false);
     AddTone(s, {0.06f, 0.2f, NoteHz(95), 0, 0.003f, 0.07f, 0.5f, Wave::Sine}, false);
     AddTone(s, {0.06f, 0.2f, NoteHz(95), 0, 0.003f, 0.05f, 0.12f, Wave::Triangle}, false);
     Normalize(s, 0.5f);
-    return Clip("Collect", std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Crash() {
-    auto s = Buffer(0.75f);
+std::vector<float> Crash() {
+    auto s = Buffer(kCrashSeconds);
     Noise noise;
     AddNoise(s, 0, 0.75f, 0.18f, 0.9f, 5000, 300, false, false, noise);
     AddTone(s, {0, 0.5f, 130, 38, 0.002f, 0.14f, 0.9f, Wave::Sine}, false);
     Normalize(s, 0.75f);
-    return Clip("Crash", std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Success() {
-    auto s = Buffer(1.0f);
+std::vector<float> Success() {
+    auto s = Buffer(kSuccessSeconds);
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) {
         const float at = 0.1f * static_cast<float>(i);
@@ -176,24 +174,24 @@ std::shared_ptr<AudioClip> Success() {
         AddTone(s, {at, 1.0f - at, NoteHz(notes[i] + 12), 0, 0.004f, 0.12f, 0.12f, Wave::Sine}, false);
     }
     Normalize(s, 0.6f);
-    return Clip("Success", std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> ClickSound() {
-    auto s = Buffer(0.045f);
+std::vector<float> ClickSound() {
+    auto s = Buffer(kClickSeconds);
     Noise noise;
     AddTone(s, {0, 0.045f, 1800, 1500, 0.001f, 0.008f, 0.6f, Wave::Sine}, false);
     AddNoise(s, 0, 0.02f, 0.004f, 0.2f, 6000, 6000, true, false, noise);
     Normalize(s, 0.45f);
-    return Clip("Click", std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Refusal() {
-    auto s = Buffer(0.3f);
+std::vector<float> Refusal() {
+    auto s = Buffer(kRefusalSeconds);
     AddTone(s, {0, 0.11f, 233, 0, 0.003f, 0.05f, 0.5f, Wave::Soft}, false);
     AddTone(s, {0.13f, 0.15f, 185, 0, 0.003f, 0.06f, 0.5f, Wave::Soft}, false);
     Normalize(s, 0.5f);
-    return Clip("Refusal", std::move(s));
+    return s;
 }
 
 // ---- Music -------------------------------------------------------------------------------------
@@ -201,10 +199,10 @@ std::shared_ptr<AudioClip> Refusal() {
 struct Chord { int root; int third; int fifth; };   // midi notes
 
 // Calm: A minor, F, C, G at 84 beats a minute; a soft pad, a plucked arpeggio and a round bass.
-std::shared_ptr<AudioClip> MenuTrack() {
-    const float beat = 60.f / 84.f, bar = 4 * beat;
+std::vector<float> MenuTrack() {
+    const float beat = kMenuBeat, bar = 4 * beat;
     const Chord chords[] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
-    const int bars = 8;
+    const int bars = kMenuBars;
     auto s = Buffer(bar * bars, kMusicRate);
     for (int b = 0; b < bars; ++b) {
         const Chord& c = chords[b % 4];
@@ -220,14 +218,14 @@ std::shared_ptr<AudioClip> MenuTrack() {
                         k % 2 == 0 ? 0.12f : 0.08f, Wave::Triangle}, true, kMusicRate);
     }
     Normalize(s, 0.5f);
-    return Clip("MenuMusic", std::move(s), kMusicSampleRate);
+    return s;
 }
 
 // Driving: E minor, C, G, D at 120 beats a minute; pulse bass, a running arpeggio, kick, snare, hats.
-std::shared_ptr<AudioClip> GameTrack() {
-    const float beat = 0.5f, bar = 4 * beat;
+std::vector<float> GameTrack() {
+    const float beat = kGameBeat, bar = 4 * beat;
     const Chord chords[] = {{52, 55, 59}, {48, 52, 55}, {55, 59, 62}, {50, 54, 57}};
-    const int bars = 8;
+    const int bars = kGameBars;
     auto s = Buffer(bar * bars, kMusicRate);
     Noise noise;
     for (int b = 0; b < bars; ++b) {
@@ -251,25 +249,42 @@ std::shared_ptr<AudioClip> GameTrack() {
         }
     }
     Normalize(s, 0.5f);
-    return Clip("GameMusic", std::move(s), kMusicSampleRate);
+    return s;
+}
+
+
+struct Recipe {
+    const char* name;
+    int rate;
+    float seconds;
+    std::vector<float> (*make)();
+};
+
+std::shared_ptr<AudioClip> Make(const Recipe& r) {
+    const auto frames = static_cast<size_t>(r.seconds * static_cast<float>(r.rate));
+    return AudioClip::OnDemand(r.name, r.rate, frames, r.make);
 }
 
 }  // namespace
 
 GameSounds SynthesizeSounds() {
+    const auto bars = [](float beat, int count) { return 4 * beat * static_cast<float>(count); };
     GameSounds g;
-    g.tap = Tap();
-    g.collect = Collect();
-    g.crash = Crash();
-    g.success = Success();
-    g.click = ClickSound();
-    g.refusal = Refusal();
-    g.menuTrack = MenuTrack();
-    g.gameTrack = GameTrack();
+    g.tap = Make({"Tap", kSoundSampleRate, kTapSeconds, Tap});
+    g.collect = Make({"Collect", kSoundSampleRate, kCollectSeconds, Collect});
+    g.crash = Make({"Crash", kSoundSampleRate, kCrashSeconds, Crash});
+    g.success = Make({"Success", kSoundSampleRate, kSuccessSeconds, Success});
+    g.click = Make({"Click", kSoundSampleRate, kClickSeconds, ClickSound});
+    g.refusal = Make({"Refusal", kSoundSampleRate, kRefusalSeconds, Refusal});
+    g.menuTrack = Make({"MenuMusic", kMusicSampleRate, bars(kMenuBeat, kMenuBars), MenuTrack});
+    g.gameTrack = Make({"GameMusic", kMusicSampleRate, bars(kGameBeat, kGameBars), GameTrack});
     return g;
 }
 
+// Registering again keeps the clips already there: a game registers its sounds once however many
+// content sets ask for them, and each is made at most once.
 void RegisterSounds(Resources& resources) {
+    if (resources.LoadClip("Zorvik/Sounds/Tap")) return;
     const GameSounds g = SynthesizeSounds();
     for (const auto& clip : {g.tap, g.collect, g.crash, g.success, g.click, g.refusal, g.menuTrack, g.gameTrack})
         resources.AddClip("Zorvik/Sounds/" + clip->name, clip);

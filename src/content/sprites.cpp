@@ -371,21 +371,36 @@ std::shared_ptr<Texture> DrawIcon(const std::string& name, int pixels) {
 }
 
 namespace {
-// A white shape drawn once and kept under its path; later asks get the same sprite.
+// A texture of known size whose pixels are drawn the first time a renderer needs them: a headless
+// run never draws, and a window draws only what it shows.
+std::shared_ptr<Texture> OnDemand(int w, int h, std::function<void(IconCanvas&)> draw) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->paint = [draw = std::move(draw)](Texture& texture) {
+        IconCanvas canvas(texture.width, texture.height);
+        draw(canvas);
+        texture.pixels = std::move(canvas.ToTexture()->pixels);
+    };
+    return t;
+}
+
+// A white shape kept under its path (its parameters are in the path); later asks get the same sprite.
 template <class Shape>
 std::shared_ptr<Sprite> CachedShape(Resources& resources, const std::string& path, int w, int h, Shape shape) {
     if (auto s = resources.LoadSprite(path)) return s;
-    IconCanvas canvas(w, h);
-    canvas.Paint(shape, kWhite);
-    auto sprite = WrapTexture(canvas.ToTexture(), path);
+    auto sprite = WrapTexture(OnDemand(w, h, [shape](IconCanvas& c) { c.Paint(shape, kWhite); }), path);
     resources.AddSprite(path, sprite);
     return sprite;
 }
 }  // namespace
 
 void RegisterSprites(Resources& resources) {
-    for (const std::string& name : IconNames())
-        resources.AddSprite(kButtonSpritePrefix + name, WrapTexture(DrawIcon(name, 96), name));
+    const auto& painters = Painters();
+    for (const std::string& name : IconNames()) {
+        const auto& painter = painters.at(name);   // lives as long as the program
+        resources.AddSprite(kButtonSpritePrefix + name, WrapTexture(OnDemand(96, 96, [&painter](IconCanvas& c) { painter(c); }), name));
+    }
     CircleSprite(resources);
     RingSprite(resources);
 }
@@ -398,7 +413,7 @@ std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float
     const float unit = 2.f / static_cast<float>(std::min(w, h));
     const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
     const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
-    return CachedShape(resources, path, w, h, [&](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); });
+    return CachedShape(resources, path, w, h, [half, unit, rr](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); });
 }
 
 std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, float radius, float thickness) {

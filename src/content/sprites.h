@@ -1,5 +1,6 @@
 #pragma once
-// The game's flat icons and interface shapes, drawn by our own code into textures at start-up:
+// The game's flat icons and interface shapes, drawn by our own code into textures the first time
+// a renderer shows them (their sizes are known before; a headless run draws none):
 // anti-aliased circles, rounded rectangles, triangles and strokes composed into glyph-like icons.
 // Icons are white (tinted by their image's colour) unless they carry their own colours, like the
 // coin. They are registered under "Zorvik/Images/Btn/<name>".

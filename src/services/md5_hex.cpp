@@ -2,7 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace ts {
 
@@ -16,12 +18,20 @@ Md5Hasher::~Md5Hasher() {
 }
 
 std::string Md5Hasher::Hex(std::string_view text) {
-    char hex[32];
+    char hex[kMd5HexLength];
     HexInto({text}, hex);
     return std::string(hex, sizeof hex);
 }
 
-void Md5Hasher::HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]) {
+std::string_view Md5Hasher::Hex(std::string_view text, Md5HexBuffer& out) {
+    char digits[kMd5HexLength];
+    HexInto({text}, digits);
+    std::copy(std::begin(digits), std::end(digits), out.begin());
+    out[kMd5HexLength] = '\0';
+    return {out.data(), kMd5HexLength};
+}
+
+void Md5Hasher::HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1;
@@ -44,6 +54,10 @@ Md5Hasher& ThreadHasher() {
 
 std::string Md5Hex(std::string_view text) { return ThreadHasher().Hex(text); }
 
-void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]) { ThreadHasher().HexInto(parts, out); }
+std::string_view Md5Hex(std::string_view text, Md5HexBuffer& out) { return ThreadHasher().Hex(text, out); }
+
+void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]) {
+    ThreadHasher().HexInto(parts, out);
+}
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #pragma once
 // MD5 (RFC 1321) of a text as 32 lower-case hex digits: the level-file checksum and the room
 // service tags. The digest comes from libcrypto; one context is kept and reinitialised per text.
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ struct evp_md_st;
 
 namespace ts {
 
+inline constexpr size_t kMd5HexLength = 32;
+// 32 hex digits and a terminating zero, so the digest can also be read as a C string.
+using Md5HexBuffer = std::array<char, kMd5HexLength + 1>;
+
 class Md5Hasher {
 public:
     Md5Hasher();
@@ -18,8 +23,10 @@ public:
     Md5Hasher& operator=(const Md5Hasher&) = delete;
 
     std::string Hex(std::string_view text);   // 32 lower-case hex digits of MD5(text bytes)
+    // The same digits into the caller's buffer, without allocating; the view points into `out`.
+    std::string_view Hex(std::string_view text, Md5HexBuffer& out);
     // The digest of the parts joined, written into out without building the joined text.
-    void HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]);
+    void HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]);
 
 private:
     evp_md_ctx_st* ctx_;
@@ -28,7 +35,8 @@ private:
 
 // Md5Hasher().Hex(text), with one hasher per thread kept between calls.
 std::string Md5Hex(std::string_view text);
+std::string_view Md5Hex(std::string_view text, Md5HexBuffer& out);
 // Md5Hex of the parts joined, into out; allocates nothing.
-void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[32]);
+void Md5HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]);
 
 }  // namespace ts

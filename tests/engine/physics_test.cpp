@@ -1,6 +1,13 @@
 #include "platform/engine/engine.h"
 #include "support/game_fixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace ts {
 namespace {
 
@@ -109,6 +116,142 @@ TEST_F(PhysicsTest, ShapesOverlapInWorldSpaceWithScale) {
         engine().world.Destroy(&b);
         game().Frame();
     }
+}
+
+// Bounds are kept in the space of each collider's root until something between the two changes:
+// every kind of change below must still bring the collider onto the mover.
+TEST_F(PhysicsTest, KeptBoundsFollowEveryChangeBetweenAColliderAndItsRoot) {
+    struct Case {
+        const char* name;
+        std::function<void(Object& root, Object& parent, Object& child, Collider& c, Object& elsewhere)> change;
+    };
+    // The collider sits 10 to the right of the mover; each change brings it onto the mover.
+    const Case cases[] = {
+        {"the parent moves", [](Object&, Object& parent, Object&, Collider&, Object&) { parent.transform.SetLocalPosition({-10, 0, 0}); }},
+        {"the parent turns", [](Object&, Object& parent, Object&, Collider&, Object&) { parent.transform.SetLocalEulerAngles({0, 0, 180}); }},
+        {"the parent mirrors", [](Object&, Object& parent, Object&, Collider&, Object&) { parent.transform.SetLocalScale({-1, 1, 1}); }},
+        {"the child moves", [](Object&, Object&, Object& child, Collider&, Object&) { child.transform.SetLocalPosition({-5, 0, 0}); }},
+        {"the root moves", [](Object& root, Object&, Object&, Collider&, Object&) { root.transform.SetLocalPosition({-5, 0, 0}); }},
+        {"the root turns", [](Object& root, Object&, Object&, Collider&, Object&) { root.transform.SetLocalEulerAngles({0, 0, 180}); }},
+        {"the child changes roots", [](Object&, Object&, Object& child, Collider&, Object& elsewhere) { child.SetParent(&elsewhere); }},
+        {"the parent changes roots", [](Object&, Object& parent, Object&, Collider&, Object& elsewhere) { parent.SetParent(&elsewhere); }},
+        {"the box grows", [](Object&, Object&, Object&, Collider& c, Object&) { c.size = {40, 1, 1}; }},
+        {"the centre moves", [](Object&, Object&, Object&, Collider& c, Object&) { c.center = {-10, 0, 0}; }},
+        {"the shape becomes a big sphere", [](Object&, Object&, Object&, Collider& c, Object&) {
+             c.shape = ColliderShape::Sphere;
+             c.radius = 16;
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Object& mover = Body("mover", {0, 0, 0});
+        Collider::AddSphere(mover, 0.5f).detectsContacts = true;
+        auto& count = mover.Add<ContactCounter>();
+        Object& root = Body("root", {5, 0, 0});
+        Object& parent = engine().world.Create("parent", &root);
+        Object& child = engine().world.Create("child", &parent);
+        child.transform.SetLocalPosition({5, 0, 0});
+        Collider& c = Collider::AddBox(child, {1, 1, 1});
+        Object& elsewhere = Body("elsewhere", {-5, 0, 0});
+        for (int i = 0; i < 3; ++i) engine().physics.Step(engine().world);   // bounds kept, far from the mover
+        ASSERT_EQ(count.begins, 0);
+        k.change(root, parent, child, c, elsewhere);
+        engine().physics.Step(engine().world);
+        EXPECT_EQ(count.begins, 1);
+        for (Object* o : {&mover, &root, &elsewhere}) engine().world.Destroy(o);
+        game().Frame();
+    }
+}
+
+// Records every begin as an unordered pair, so a step's begins can be compared with a brute-force
+// test of every pair.
+struct PairRecorder : Component {
+    std::set<std::pair<const Collider*, const Collider*>>* begun = nullptr;
+    void OnContactBegin(Collider& mine, Collider& other) override {
+        begun->insert(std::minmax<const Collider*>(&mine, &other));
+    }
+};
+
+TEST_F(PhysicsTest, TheBroadPhaseNeverMissesAPairTheExactTestFinds) {
+    std::mt19937 rng(12345);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::set<std::pair<const Collider*, const Collider*>> begun;
+    std::vector<Collider*> all;
+    std::vector<Object*> roots, movers, children;
+    auto addShape = [&](Object& o, bool detects) {
+        Collider& c = o.Add<Collider>();
+        c.shape = static_cast<ColliderShape>(rng() % 3);
+        c.size = {uni(0.2f, 1.5f), uni(0.2f, 1.5f), uni(0.2f, 1.5f)};
+        c.radius = uni(0.1f, 0.8f);
+        c.height = uni(0.5f, 2.5f);
+        c.axis = static_cast<int>(rng() % 3);
+        c.center = {uni(-0.3f, 0.3f), uni(-0.3f, 0.3f), uni(-0.3f, 0.3f)};
+        c.detectsContacts = detects;
+        o.Add<PairRecorder>().begun = &begun;
+        all.push_back(&c);
+    };
+    // Three roots: turning with an even scale, turning with an uneven one (its children are not
+    // turned, so nothing is sheared), and a deep one whose grandchildren move.
+    const Vec3 rootScales[] = {Vec3(1.5f), Vec3(2.f, 0.5f, 1.f), Vec3(1.f)};
+    for (int r = 0; r < 3; ++r) {
+        Object& root = Body("root", {uni(-3, 3), uni(-3, 3), 0});
+        root.transform.SetLocalScale(rootScales[r]);
+        roots.push_back(&root);
+        for (int i = 0; i < 40; ++i) {
+            Object* parent = &root;
+            if (r == 2) {
+                parent = &engine().world.Create("mid", &root);
+                parent->transform.SetLocalPosition({uni(-4, 4), uni(-4, 4), uni(-1, 1)});
+                parent->transform.SetLocalEulerAngles({uni(0, 360), uni(0, 360), uni(0, 360)});
+            }
+            Object& cell = engine().world.Create("cell", parent);
+            cell.transform.SetLocalPosition({uni(-4, 4), uni(-4, 4), uni(-1, 1)});
+            if (r != 1) cell.transform.SetLocalEulerAngles({uni(0, 360), uni(0, 360), uni(0, 360)});
+            cell.transform.SetLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
+            addShape(cell, i % 13 == 0);   // a few bodies ride along under the roots
+            children.push_back(&cell);
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        Object& m = Body("mover", {uni(-6, 6), uni(-6, 6), uni(-1, 1)});
+        addShape(m, true);
+        movers.push_back(&m);
+    }
+
+    std::set<std::pair<const Collider*, const Collider*>> touching;
+    int begins = 0;
+    for (int step = 0; step < 80; ++step) {
+        for (Object* root : roots) root->transform.Rotate({uni(-20, 20), uni(-20, 20), uni(-20, 20)});
+        for (Object* m : movers) m->transform.SetLocalPosition({uni(-6, 6), uni(-6, 6), uni(-1, 1)});
+        for (int k = 0; k < 4; ++k) {   // a few changes below the roots
+            Object* cell = children[rng() % children.size()];
+            switch (rng() % 4) {
+                case 0: cell->transform.SetLocalPosition({uni(-4, 4), uni(-4, 4), uni(-1, 1)}); break;
+                case 1: cell->SetActive(!cell->ActiveSelf()); break;
+                case 2: if (Object* mid = cell->Parent(); mid && mid->Parent()) mid->transform.SetLocalPosition({uni(-4, 4), uni(-4, 4), 0}); break;
+                case 3: cell->Get<Collider>()->size *= uni(0.7f, 1.4f); break;
+            }
+        }
+        begun.clear();
+        engine().physics.Step(engine().world);
+
+        std::set<std::pair<const Collider*, const Collider*>> now;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                if (!a->detectsContacts && !b->detectsContacts) continue;
+                if (!a->object().ActiveInHierarchy() || !b->object().ActiveInHierarchy()) continue;
+                if (engine().physics.Overlaps(*a, *b)) now.insert(std::minmax<const Collider*>(a, b));
+            }
+        std::set<std::pair<const Collider*, const Collider*>> expected;
+        std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(),
+                            std::inserter(expected, expected.end()));
+        ASSERT_EQ(begun, expected) << "step " << step;
+        begins += static_cast<int>(expected.size());
+        touching = now;
+    }
+    EXPECT_GT(begins, 20) << "the scene should make plenty of contacts";
 }
 
 }  // namespace

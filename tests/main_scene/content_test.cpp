@@ -78,21 +78,24 @@ TEST_F(ContentTest, TheNamedIconsAreDrawnFlatWithCleanEdges) {
     for (const char* name : named) {
         auto sprite = engine().resources.LoadSprite(std::string(kButtonSpritePrefix) + name);
         ASSERT_TRUE(sprite && sprite->texture) << name;
-        const Texture& t = *sprite->texture;
+        Texture& t = *sprite->texture;
         ASSERT_GT(t.width, 0);
+        EXPECT_TRUE(t.pixels.empty()) << name;   // a headless run has drawn nothing yet
+        const std::vector<uint8_t>& px = t.Pixels();
+        ASSERT_EQ(px.size(), static_cast<size_t>(t.width * t.height * 4)) << name;
         int opaque = 0, partial = 0;
-        for (size_t i = 3; i < t.pixels.size(); i += 4) {
-            opaque += t.pixels[i] == 255;
-            partial += t.pixels[i] > 0 && t.pixels[i] < 255;
+        for (size_t i = 3; i < px.size(); i += 4) {
+            opaque += px[i] == 255;
+            partial += px[i] > 0 && px[i] < 255;
         }
         const int total = t.width * t.height;
         EXPECT_GT(opaque, total / 20) << name;            // a shape is there
         EXPECT_LT(opaque, total * 9 / 10) << name;        // and not a filled square
         EXPECT_GT(partial, 0) << name;                    // its edges are smoothed
-        EXPECT_EQ(t.pixels[3], 0) << name;                // a transparent corner
+        EXPECT_EQ(px[3], 0) << name;                      // a transparent corner
     }
     // Distinct icons look distinct: the three sound states differ from each other.
-    auto pixels = [&](const char* n) { return engine().resources.LoadSprite(std::string(kButtonSpritePrefix) + n)->texture->pixels; };
+    auto pixels = [&](const char* n) { return engine().resources.LoadSprite(std::string(kButtonSpritePrefix) + n)->texture->Pixels(); };
     EXPECT_NE(pixels("Btn_SoundOn"), pixels("Btn_SoundOff"));
     EXPECT_NE(pixels("Btn_SoundOff"), pixels("Btn_MusicOff"));
 }
@@ -102,8 +105,10 @@ TEST_F(ContentTest, EffectsEndInSilenceAndTheTracksLoopWithoutAClick) {
     EXPECT_EQ(s.musicMode, 2);
     for (Sound* effect : {&s.tapSound, &s.collectSound, &s.crashSound, &s.successSound, &s.clickSound, &s.refusalSound}) {
         ASSERT_TRUE(effect->clip);
-        const auto& x = effect->clip->samples;
+        const float told = effect->clip->Length();
+        const auto& x = effect->clip->Samples();
         ASSERT_FALSE(x.empty()) << effect->clip->name;
+        EXPECT_EQ(effect->clip->Length(), told) << effect->clip->name;   // known before the samples are made
         EXPECT_LT(effect->clip->Length(), 1.5f) << effect->clip->name;
         float peak = 0;
         for (float v : x) peak = std::max(peak, std::abs(v));
@@ -114,7 +119,9 @@ TEST_F(ContentTest, EffectsEndInSilenceAndTheTracksLoopWithoutAClick) {
     }
     for (Sound* track : {&s.menuMusic, &s.gameMusic}) {
         ASSERT_TRUE(track->clip);
-        const auto& x = track->clip->samples;
+        const float told = track->clip->Length();
+        const auto& x = track->clip->Samples();
+        EXPECT_EQ(track->clip->Length(), told) << track->clip->name;
         ASSERT_GT(track->clip->Length(), 8.f);
         std::vector<float> steps;
         for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::abs(x[i] - x[i - 1]));

@@ -79,6 +79,20 @@ TEST_F(SoundTest, ThePlayTrackStartsWithEveryAttemptAndStopsAtItsEnd) {
     EXPECT_EQ(Count(Kind::Play, "MenuMusic"), 1u);   // the result panel brings the menu track back
 }
 
+// The recorder needs a clip's name, not its samples: a run without an audio device makes none.
+TEST_F(SoundTest, AHeadlessRunRecordsItsSoundsWithoutMakingThem) {
+    StartAttemptAndTap();
+    CrashWithScore(1);
+    EXPECT_GE(Count(Kind::Play, "MenuMusic") + Count(Kind::Play, "GameMusic"), 1u);
+    EXPECT_GE(Count(Kind::OneShot, "Crash"), 1u);
+    for (Sound* s : {&sound().tapSound, &sound().collectSound, &sound().crashSound, &sound().successSound,
+                     &sound().clickSound, &sound().refusalSound, &sound().menuMusic, &sound().gameMusic}) {
+        ASSERT_TRUE(s->clip);
+        EXPECT_FALSE(s->clip->Made()) << s->clip->name;
+        EXPECT_GT(s->clip->Length(), 0.f) << s->clip->name;
+    }
+}
+
 class MusicOffTest : public SoundTest {
 protected:
     void SetUp() override {

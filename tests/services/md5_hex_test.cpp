@@ -26,10 +26,25 @@ TEST(Md5Hex, MatchesTheRfc1321Suite) {
     for (const auto& c : kSuite) EXPECT_EQ(Md5Hex(c.text), c.digest) << '"' << c.text << '"';
 }
 
+TEST(Md5Hex, FixedBufferFormMatchesTheRfc1321Suite) {
+    Md5HexBuffer out;
+    out.fill('x');
+    for (const auto& c : kSuite) {
+        const std::string_view hex = Md5Hex(c.text, out);
+        EXPECT_EQ(hex, c.digest) << '"' << c.text << '"';
+        EXPECT_EQ(hex.data(), out.data());     // the digits live in the caller's buffer
+        EXPECT_STREQ(out.data(), c.digest);    // and are terminated there
+    }
+}
+
 TEST(Md5Hex, OneHasherGivesTheSameDigestsWhenReused) {
     Md5Hasher hasher;
+    Md5HexBuffer out;
     for (int round = 0; round < 2; ++round) {
-        for (const auto& c : kSuite) EXPECT_EQ(hasher.Hex(c.text), c.digest);
+        for (const auto& c : kSuite) {
+            EXPECT_EQ(hasher.Hex(c.text), c.digest);
+            EXPECT_EQ(hasher.Hex(c.text, out), c.digest);
+        }
     }
 }
 

@@ -3,6 +3,27 @@
 #include "platform/engine/engine.h"
 
 namespace ts {
+
+std::shared_ptr<AudioClip> AudioClip::OnDemand(std::string name, int sampleRate, size_t frames,
+                                               std::function<std::vector<float>()> make) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->sampleRate = sampleRate;
+    c->frames_ = frames;
+    c->make_ = std::move(make);
+    return c;
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (!make_) return samples;
+    std::call_once(once_, [this] {
+        auto& out = const_cast<std::vector<float>&>(samples);
+        out = make_();
+        out.resize(frames_, 0.f);   // the length told before is the length played
+        made_ = true;
+    });
+    return samples;
+}
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
 

@@ -3,17 +3,35 @@
 // AudioSink turns the events into sound.
 #include "platform/engine/object.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace ts {
 
+// A clip's name and length are known at once; its samples may be made only when a backend first
+// asks for them, so a run that never opens an audio device never makes any.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;        // mono, -1..1
-    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.f; }
+    std::vector<float> samples;        // mono, -1..1; for a clip made on demand, read them through Samples()
+
+    // Made on demand: `frames` samples long, written by `make` on the first Samples() (any thread).
+    static std::shared_ptr<AudioClip> OnDemand(std::string name, int sampleRate, size_t frames,
+                                               std::function<std::vector<float>()> make);
+    const std::vector<float>& Samples() const;
+    bool Made() const { return !make_ || made_; }
+    size_t Frames() const { return make_ ? frames_ : samples.size(); }
+    float Length() const { return sampleRate > 0 ? static_cast<float>(Frames()) / static_cast<float>(sampleRate) : 0.f; }
+
+private:
+    std::function<std::vector<float>()> make_;
+    size_t frames_ = 0;
+    mutable std::once_flag once_;
+    mutable std::atomic<bool> made_{false};
 };
 
 // What a backend implements. `source` identifies the AudioSource across calls.

@@ -18,19 +18,30 @@ Vec3 Transform::LocalPosition() const {
 void Transform::SetLocalPosition(Vec3 p) {
     if (owner_.rect_) {
         owner_.rect_->SetLocalPosition(p);
+        NewStamp();
         return;
     }
     localPosition_ = p;
-    MarkDirty();
+    Changed();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    MarkDirty();
+    Changed();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
+    Changed();
+}
+
+void Transform::NewStamp() {
+    stamp_ = owner_.world_.NextTransformStamp();
+    for (Object* o = &owner_; o; o = o->parent_) o->transform.subtree_ = stamp_;
+}
+
+void Transform::Changed() {
+    NewStamp();
     MarkDirty();
 }
 
@@ -40,12 +51,16 @@ void Transform::MarkDirty() {
     for (Object* child : owner_.children_) child->transform.MarkDirty();
 }
 
-const Mat4& Transform::LocalToWorld() const {
-    if (!dirty_) return world_;
+Mat4 Transform::LocalMatrix() const {
     // T * R * S written out: three full matrix products would cost more than the whole rest.
     const glm::mat3 r = glm::mat3_cast(localRotation_);
-    const Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
-                     Vec4(localPosition_, 1));
+    return Mat4(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
+                Vec4(localPosition_, 1));
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    if (!dirty_) return world_;
+    const Mat4 local = LocalMatrix();
     world_ = owner_.parent_ ? owner_.parent_->transform.LocalToWorld() * local : local;
     dirty_ = false;
     return world_;
@@ -97,11 +112,10 @@ Vec3 Transform::Right() const { return glm::normalize(Rotation() * Vec3(1, 0, 0)
 Object::Object(World& world, std::string n) : name(std::move(n)), transform(*this), world_(world) {}
 Object::~Object() = default;
 
-bool Object::ActiveInHierarchy() const {
-    // Asked for every component every frame, so the answer is kept until an activation or a
-    // parent changes above it.
-    if (activeCache_ < 0)
-        activeCache_ = (!destroyed_ && activeSelf_ && (!parent_ || parent_->ActiveInHierarchy())) ? 1 : 0;
+// Asked for every component every frame, so the answer is kept until an activation or a parent
+// changes above it.
+bool Object::WorkOutActive() const {
+    activeCache_ = (!destroyed_ && activeSelf_ && (!parent_ || parent_->ActiveInHierarchy())) ? 1 : 0;
     return activeCache_ == 1;
 }
 
@@ -159,7 +173,8 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
         world_.roots_.push_back(this);
     }
     transform.dirty_ = false;   // force the whole subtree dirty
-    transform.MarkDirty();
+    transform.Changed();
+    world_.reparentStamp_ = transform.stamp_;
     if (keepWorldPosition && !rect_) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);

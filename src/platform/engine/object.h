@@ -53,6 +53,12 @@ public:
     Vec3 Right() const;
 
     const Mat4& LocalToWorld() const;              // cached until this or a parent moves
+    Mat4 LocalMatrix() const;                      // relative to the parent
+    // From one world-wide clock, raised by every change of a transform's own placement or parent:
+    // this transform's newest change, and the newest of it and everything below it. A cache of
+    // something placed under an ancestor can tell from these whether the path to it changed.
+    uint64_t Stamp() const { return stamp_; }
+    uint64_t SubtreeStamp() const { return subtree_; }
     Vec3 TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
     Vec3 InverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1)); }
 
@@ -60,8 +66,11 @@ private:
     friend class Object;
     friend class RectTransform;
     void MarkDirty();
+    void Changed();   // a new stamp, and the world matrices below are dirty
+    void NewStamp();
 
     Object& owner_;
+    uint64_t stamp_ = 0, subtree_ = 0;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
@@ -145,7 +154,7 @@ public:
 
     // Activation.
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeCache_ >= 0 ? activeCache_ == 1 : WorkOutActive(); }
     void SetActive(bool active);
 
     // Components.
@@ -164,6 +173,7 @@ private:
     void InvalidateActive();
     void SendEnable();                  // OnEnable to every awoken component of this active tree
     void SendDisable();                 // OnDisable to every live component of this tree
+    bool WorkOutActive() const;
 
     World& world_;
     Handle handle_;

@@ -15,9 +15,20 @@ namespace ts {
 // RGBA8 pixels, row 0 at the bottom. `version` changes whenever the pixels do.
 struct Texture {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels;   // RGBA; a texture painted on demand has none until Pixels()
     uint32_t version = 1;
     bool renderTarget = false;   // a camera may draw into it
+    // Set: draws `pixels` the first time anything needs them (a renderer's upload), then is
+    // dropped, so a run that never draws (headless) never paints. The size is known before.
+    std::function<void(Texture&)> paint;
+    const std::vector<uint8_t>& Pixels() {
+        if (paint) {
+            auto p = std::move(paint);
+            paint = nullptr;
+            p(*this);
+        }
+        return pixels;
+    }
 };
 
 struct Sprite {

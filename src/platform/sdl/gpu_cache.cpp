@@ -99,7 +99,7 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture>& texture, bool repeat) {
     const bool drawnInto = static_cast<bool>(gpu.framebuffer);
     if (!drawnInto) {
         const size_t bytes = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4;
-        if (texture->pixels.size() < bytes) return gpu.texture.get();   // nothing (valid) to show yet
+        if (texture->Pixels().size() < bytes) return gpu.texture.get();   // nothing (valid) to show yet
         if (!gpu.texture || gpu.version != texture->version || gpu.width != texture->width || gpu.height != texture->height) {
             if (!gpu.texture) gpu.texture = gl::MakeTexture();
             glBindTexture(GL_TEXTURE_2D, gpu.texture.get());

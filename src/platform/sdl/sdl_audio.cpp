@@ -71,7 +71,8 @@ void SdlAudio::Convert(const AudioClip& clip, Chunk& out) const {
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate > 0 ? clip.sampleRate : 44100, format_,
                                                  static_cast<Uint8>(outChannels_), frequency_);
     if (stream) {
-        SDL_AudioStreamPut(stream, clip.samples.data(), static_cast<int>(clip.samples.size() * sizeof(float)));
+        const std::vector<float>& samples = clip.Samples();   // a clip made on demand is made here, once
+        SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(samples.size() * sizeof(float)));
         SDL_AudioStreamFlush(stream);
         out.bytes.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
         const int got = SDL_AudioStreamGet(stream, out.bytes.data(), static_cast<int>(out.bytes.size()));
@@ -97,7 +98,7 @@ void SdlAudio::DropExpiredClips() {
 }
 
 Mix_Chunk* SdlAudio::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
-    if (!clip || clip->samples.empty()) return nullptr;
+    if (!clip || clip->Frames() == 0) return nullptr;
     auto it = clips_.find(clip.get());
     if (it != clips_.end() && it->second.owner.lock() == clip) return &it->second.chunk->chunk;
     DropExpiredClips();
