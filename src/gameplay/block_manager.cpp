@@ -8,8 +8,8 @@
 namespace ts {
 namespace {
 
-int GameState() {
-    return MainController::Instance ? MainController::Instance->gameState : MainController::kMenu;
+GameState CurrentGameState() {
+    return MainController::Instance ? MainController::Instance->gameState : GameState::Menu;
 }
 
 }  // namespace
@@ -18,10 +18,10 @@ void BlockManager::ShowPart(const Ref<Object>& part, bool shown) {
     if (part) part->SetActive(shown);
 }
 
-void BlockManager::SetCellState(int n) {
+void BlockManager::SetCellState(CellState n) {
     if (IsStick()) {
-        if (n != kRaising) return;
-        cellState = kRaising;
+        if (n != CellState::Shielded) return;
+        cellState = CellState::Shielded;
         stateTimer = kShieldTime;
         return;
     }
@@ -85,7 +85,7 @@ void BlockManager::SinkFirstWall() {
 
 void BlockManager::Update() {
     if (role != kCell && !IsStick()) return;
-    if (GameState() <= 0) return;
+    if (!InPlay(CurrentGameState())) return;
     const float dt = GameTime().Delta();
     if (role == kCell) UpdateCell(dt);
     else UpdateStick(dt);
@@ -105,18 +105,18 @@ void BlockManager::UpdateCell(float dt) {
 void BlockManager::UpdateStick(float dt) {
     if (cellState != kRaising) return;
     stateTimer -= dt;
-    if (stateTimer <= 0) cellState = kDot;              // the shield ends
+    if (stateTimer <= 0) cellState = CellState::Unshielded;
 }
 
 void BlockManager::OnContactBegin(Collider& mine, Collider& other) {
     if (!IsStick()) return;                             // only the stick reacts
     BlockManager* touched = other.object().Get<BlockManager>();
-    if (!touched || cellState < 0 || touched->cellState < 0) return;
+    if (!touched || !TakesContacts(cellState) || !TakesContacts(touched->cellState)) return;
     if (touched->role == role) {                        // stick against stick: never again
         E().physics.IgnorePair(mine, other);
         return;
     }
-    if (GameState() != MainController::kRunning) return;
+    if (CurrentGameState() != GameState::Running) return;
     if (touched->role == kWallPart) {
         if (!Shielded() && PlayerController::Instance) PlayerController::Instance->FailAttempt();
     } else if (touched->role == kDotPart) {

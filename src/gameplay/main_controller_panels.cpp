@@ -80,7 +80,7 @@ void MainController::PayPlayTime() {
 }
 
 void MainController::ShowEarnedCoins(int coins) {
-    Object* bar = Panel(0);
+    Object* bar = Panel(PanelObject::CoinBar);
     World& world = object().world();
     if (coinFlyTemplate) {
         if (Object* notice = world.Instantiate(coinFlyTemplate, bar))
@@ -95,11 +95,11 @@ void MainController::ShowEarnedCoins(int coins) {
 
 // ---- Result panel ------------------------------------------------------------------------------
 
-void MainController::OpenResultPanel(int previousPanel) {
+void MainController::OpenResultPanel(PanelFlow previousPanel) {
     TweenBackgroundColor(kNewRandomColor, 3);
-    ShowHomeOrHud(1);
+    ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
-    if (previousPanel != 1) CountFinishedPlay();
+    if (previousPanel != PanelFlow::Result) CountFinishedPlay();
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }
@@ -181,10 +181,10 @@ void MainController::PlaceHomeButtons() {
 // ---- Continue offer ----------------------------------------------------------------------------
 
 void MainController::OpenContinueOffer() {
-    ShowPanelObject(2);
-    ShowPanelObject(3);
+    ShowPanelObject(PanelObject::InGame);
+    ShowPanelObject(PanelObject::ContinueOffer);
     Tweens& tweens = E().tweens;
-    if (Object* offer = Panel(3)) {
+    if (Object* offer = Panel(PanelObject::ContinueOffer)) {
         tweens.Kill(*offer, false);
         Vec3 p = offer->transform.LocalPosition();
         p.x = -static_cast<float>(GlobalGameHelper::ReferenceWidth);
@@ -196,8 +196,8 @@ void MainController::OpenContinueOffer() {
     Object* primary = adCountdownImage->object().Parent();
     Object* secondary = coinCountdownImage ? coinCountdownImage->object().Parent() : nullptr;
     BtnManager* primaryBtn = primary ? primary->Get<BtnManager>() : nullptr;
-    if (primaryBtn) primaryBtn->actionId = 21;
-    if (BtnManager* b = secondary ? secondary->Get<BtnManager>() : nullptr) b->actionId = 22;
+    if (primaryBtn) primaryBtn->actionId = ToInt(MainAction::VideoContinue);
+    if (BtnManager* b = secondary ? secondary->Get<BtnManager>() : nullptr) b->actionId = ToInt(MainAction::CoinContinue);
     SetSprite(primary, kWatchAdSprite);
     SetSprite(secondary, kCoinContinueSprite);
 
@@ -210,7 +210,7 @@ void MainController::OpenContinueOffer() {
     if (!video) {   // the primary button offers the coin continue; the disabled one shows the video
         SetSprite(primary, kCoinContinueSprite);
         SetSprite(secondary, kWatchAdSprite);
-        if (primaryBtn) primaryBtn->actionId = 22;
+        if (primaryBtn) primaryBtn->actionId = ToInt(MainAction::CoinContinue);
     }
     tweens.Kill(*adCountdownImage, false);
     adCountdownImage->StopAllRoutines();
@@ -224,18 +224,18 @@ Routine MainController::ContinueCountdown() {
 }
 
 void MainController::ContinueTimeout() {
-    if (currentPanel != 2) return;
+    if (currentPanel != PanelFlow::ContinueOffer) return;
     if (adCountdownImage) adCountdownImage->StopAllRoutines();
     if (coinCountdownImage) coinCountdownImage->StopAllRoutines();
     if (SoundManager* sound = SoundManager::Instance.get(); sound && sound->soundSetting == 0 && sound->musicMode == 2)
         sound->StopMusic();
-    OpenPanel(1);
+    OpenPanel(PanelFlow::Result);
 }
 
 // ---- Language list -----------------------------------------------------------------------------
 
 void MainController::OpenLanguageList() {
-    ShowPanelObject(6);
+    ShowPanelObject(PanelObject::LanguageList);
     VexaPanelMaker* list = languageList.get();
     if (!list) return;
     Localization& table = LocalizationService::Get();
@@ -270,7 +270,7 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
         const int language = languages[static_cast<size_t>(item)];
         if (Text* text = row->GetInChildren<Text>(true))
             text->SetText(ToUpperInvariant(table.LookupIn(language, "^language_name")));
-        if (auto* btn = row->Get<BtnManager>()) btn->actionId = 600 + item;
+        if (auto* btn = row->Get<BtnManager>()) btn->actionId = ToInt(MainAction::FirstLanguage) + item;
         if (language == table.CurrentLanguage()) {
             if (auto* button = row->Get<Button>()) button->interactable = false;
             if (auto* image = row->Get<Image>()) image->color = currentLanguageColor;
@@ -284,18 +284,19 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
 void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
     if (prefs.GetInt(keys::kHelpP2PRuleReaded.name, keys::kHelpP2PRuleReaded.missing) != 0) {
-        ShowPanelObject(8);
+        ShowPanelObject(PanelObject::Lobby);
         if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
         return;
     }
     prefs.SetInt(keys::kHelpP2PRuleReaded.name, 1);
     prefs.Flush();
-    ShowMessage(0);
+    ShowMessage(kRulesMessage);
 }
 
 void MainController::FillRulesMargin() {
-    if (messageParts.empty() || !messageParts[0]) return;
-    Object* textObject = messageParts[0]->FindChild("Text");
+    const auto rules = static_cast<size_t>(kRulesMessage);
+    if (messageParts.size() <= rules || !messageParts[rules]) return;
+    Object* textObject = messageParts[rules]->FindChild("Text");
     Text* text = textObject ? textObject->Get<Text>() : nullptr;
     if (!text) return;
     if (auto* localized = textObject->Get<LocalizedText>()) localized->Refresh();

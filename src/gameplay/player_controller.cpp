@@ -90,7 +90,7 @@ void PlayerController::RegisterRewardRoute() {
     RewardRoute& route = GlobalHelper::rewardRoute;
     route.owner = Ref<Component>(this);
     route.continueAttempt = [] { if (Instance) Instance->ContinueAttempt(); };
-    route.openResultPanel = [] { if (MainController::Instance) MainController::Instance->OpenPanel(1); };
+    route.openResultPanel = [] { if (MainController::Instance) MainController::Instance->OpenPanel(PanelFlow::Result); };
     route.addHints = [](int hints) { if (Instance) Instance->AddHints(hints); };
 }
 
@@ -136,13 +136,13 @@ void PlayerController::FindNextStickPrice() {
 
 void PlayerController::StartAttempt() {
     MainController* mc = Main();
-    if (!mc || mc->gameState > 0 || mc->startAllowed <= 0) return;
+    if (!mc || InPlay(mc->gameState) || mc->startAllowed <= 0) return;
     if (isTwoPlayer == 0) LoadWorldAndLevel();
     mc->HideOverlayPanels();
-    mc->HidePanelObject(0);
-    mc->ShowPanelObject(2);
+    mc->HidePanelObject(PanelObject::CoinBar);
+    mc->ShowPanelObject(PanelObject::InGame);
     mc->startAllowed = 0;
-    mc->currentPanel = -1;
+    mc->currentPanel = PanelFlow::Attempt;
     succeeded = 0;
     const bool keepMatchStick = isTwoPlayer != 0 && MatchFlags::matchPhase != 0 && spawnedStickId != -2;
     if (!keepMatchStick) attemptStickId = ChooseStick();
@@ -171,7 +171,7 @@ void PlayerController::StartAttempt() {
         mc->gameState = MainController::kReady;
     } else {
         mc->gameState = MainController::kRunning;
-        mc->ShowPanelObject(11);
+        mc->ShowPanelObject(PanelObject::Match);
     }
 }
 
@@ -207,7 +207,7 @@ void PlayerController::ShowStartHint() {
     if (GlobalHelper::GetPlayCount() < 6 || GlobalHelper::playsSinceInterstitial == -1 || startHintShown) {
         startHintShown = true;
         if (startHintHidden) startHintHidden->SetActive(false);
-        if (MainController* mc = Main()) mc->ShowPanelObject(7);
+        if (MainController* mc = Main()) mc->ShowPanelObject(PanelObject::StartHint);
     }
 }
 
@@ -271,7 +271,7 @@ void PlayerController::Update() {
         playPhase >= 0)
         BeginRun(*mc);
     Vec3 spin{0, 0, 0};
-    if (mc->gameState > 0 || mc->currentPanel == 0) spin = spinVectors[0];
+    if (InPlay(mc->gameState) || mc->currentPanel == PanelFlow::Home) spin = spinVectors[0];
     const bool solo = isTwoPlayer == 0;
     if (mc->gameState == MainController::kRunning && (solo || MatchFlags::matchPhase == 1) && stick)
         spin = RunningSpin(tapped);
@@ -287,10 +287,10 @@ void PlayerController::BeginRun(MainController& mc) {
     } else if (sound && sound->soundSetting == 0 && sound->musicMode > 0) {
         sound->ResumeMusic();
     }
-    mc.HidePanelObject(7);
+    mc.HidePanelObject(PanelObject::StartHint);
     mc.gameState = MainController::kRunning;
     playPhase = 1;
-    if (stickBlock) stickBlock->SetCellState(BlockManager::kRaising);
+    if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     for (const Ref<BlockManager>& cell : cells)
         if (cell) cell->SetCellState(BlockManager::kCurrentState);
 }

@@ -58,18 +58,18 @@ void PlayerController::OnScoreChanged(int score) {
 
 void PlayerController::FailAttempt() {
     MainController* mc = Main();
-    if (mc && mc->gameState > 0) StartRoutine(EndAttemptRoutine());
+    if (mc && InPlay(mc->gameState)) StartRoutine(EndAttemptRoutine());
 }
 
 Routine PlayerController::EndAttemptRoutine() {
     MainController* mc = Main();
-    if (!mc || mc->gameState <= 0) {   // a second end request is harmless
+    if (!mc || !InPlay(mc->gameState)) {   // a second end request is harmless
         co_await NextFrame();
         co_return;
     }
     if (startHintShown) {
         startHintShown = false;
-        mc->HidePanelObject(7);
+        mc->HidePanelObject(PanelObject::StartHint);
     }
     ClearLevelFile();
     if (hintButton) hintButton->object().SetActive(false);   // until the main scene is loaded anew
@@ -83,15 +83,15 @@ Routine PlayerController::EndAttemptRoutine() {
     if (OfferContinue()) {
         if (MusicMode2()) Sounds()->PauseMusic();
         co_await Wait(kContinueOfferDelay);
-        if (MainController* m = Main()) m->OpenPanel(2);
+        if (MainController* m = Main()) m->OpenPanel(PanelFlow::ContinueOffer);
         co_return;
     }
     if (MusicMode2()) Sounds()->StopMusic();
     if (isTwoPlayer != 0 && MatchFlags::reportMatchEnd) MatchFlags::reportMatchEnd();
     co_await Wait(kResultDelay);
     if (MainController* m = Main()) {
-        m->OpenPanel(1);
-        if (isTwoPlayer != 0) m->ShowPanelObject(11);
+        m->OpenPanel(PanelFlow::Result);
+        if (isTwoPlayer != 0) m->ShowPanelObject(PanelObject::Match);
     }
     co_await NextFrame();
 }
@@ -130,17 +130,17 @@ bool PlayerController::OfferContinue() const {
 
 void PlayerController::ContinueAttempt() {
     MainController* mc = Main();
-    if (!mc || mc->gameState > 0) return;
+    if (!mc || InPlay(mc->gameState)) return;
     continuesUsed += 1;
     mc->HideOverlayPanels();
-    mc->HidePanelObject(0);
-    mc->ShowPanelObject(2);
+    mc->HidePanelObject(PanelObject::CoinBar);
+    mc->ShowPanelObject(PanelObject::InGame);
     mc->startAllowed = 0;
     mc->gameState = MainController::kContinued;
-    mc->currentPanel = -1;
+    mc->currentPanel = PanelFlow::Attempt;
     playPhase = 0;
     spinSpeed = 1;
-    if (stickBlock) stickBlock->SetCellState(BlockManager::kRaising);
+    if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     if (stick) stick->SetActive(true);
     GlobalHelper::HideBanner();
 }
@@ -192,7 +192,7 @@ void PlayerController::UseHint() {
         ReturnToPanelState(*mc);
         return;
     }
-    if (mc->gameState < 1 || playPhase != 0 || hintUsed != 0) return;
+    if (!InPlay(mc->gameState) || playPhase != 0 || hintUsed != 0) return;
     const bool free = currentWorld == 0 && currentLevel >= 1 && currentLevel <= 4;
     if (!free && HintTotal() < 1) {
         OpenHintPanel(*mc);
@@ -206,17 +206,17 @@ void PlayerController::UseHint() {
 // The panels' back rule, as the hint panel closes.
 void PlayerController::ReturnToPanelState(MainController& mc) {
     mc.HideOverlayPanels();
-    if (mc.currentPanel < 0) {
-        if (mc.gameState <= 0) mc.ShowPanelObject(0);
-        else mc.HidePanelObject(0);
-        mc.ShowPanelObject(2);
+    if (mc.currentPanel == PanelFlow::Attempt) {
+        if (!InPlay(mc.gameState)) mc.ShowPanelObject(PanelObject::CoinBar);
+        else mc.HidePanelObject(PanelObject::CoinBar);
+        mc.ShowPanelObject(PanelObject::InGame);
     } else {
         mc.ShowHomeOrHud(mc.currentPanel);
     }
 }
 
 void PlayerController::OpenHintPanel(MainController& mc) {
-    mc.ShowPanelObject(0);
+    mc.ShowPanelObject(PanelObject::CoinBar);
     if (hintPanel) hintPanel->SetActive(true);
     AddHints(0);
     ColourHintPanel(mc);

@@ -45,12 +45,12 @@ void BtnManager::Start() {
 }
 
 std::string_view BtnManager::SceneName(int target) {
-    switch (target) {
-        case 1: return "MainScene";
-        case 2: return "StickScene";
-        case 3: return "LevelScene";
-        case 4: return "StoreScene";
-        case 5: return "IntroScene";
+    switch (static_cast<TargetScene>(target)) {
+        case TargetScene::Main: return "MainScene";
+        case TargetScene::Stick: return "StickScene";
+        case TargetScene::Level: return "LevelScene";
+        case TargetScene::Store: return "StoreScene";
+        case TargetScene::Intro: return "IntroScene";
         default: return {};
     }
 }
@@ -65,11 +65,11 @@ void BtnManager::PlayRefusal() {
 
 void BtnManager::OnClick() {
     if (soundMode == kClickBefore) PlayClick();
-    if (targetScene >= 1 && targetScene <= 5) {
+    if (!SceneName(targetScene).empty()) {
         GoToScene(SceneName(targetScene));
         return;
     }
-    if (targetScene >= 6 && targetScene <= 99) return;
+    if (targetScene >= kFirstInertTarget && targetScene <= kLastInertTarget) return;
     if (targetScene == kDestroyParent) {
         if (Object* parent = object().Parent()) object().world().Destroy(parent);
         return;
@@ -97,9 +97,12 @@ bool BtnManager::DispatchAction(const ButtonAction& action) {
 void BtnManager::RunIntroAction(int id) {
     const BuildSettings& build = DefaultBuildSettings();
     Device& device = E().device();
-    if (id == 13) device.OpenUrl(GlobalGameHelper::GetStoreLink());
-    else if (id == 3) device.OpenUrl(build.musicCreditsLink);
-    else if (id == 2) device.OpenUrl(build.makerPageLink);
+    switch (static_cast<IntroAction>(id)) {
+        case IntroAction::StoreLink: device.OpenUrl(GlobalGameHelper::GetStoreLink()); break;
+        case IntroAction::MusicCredits: device.OpenUrl(build.musicCreditsLink); break;
+        case IntroAction::MakerPage: device.OpenUrl(build.makerPageLink); break;
+        default: break;
+    }
 }
 
 void BtnManager::GoToScene(std::string_view sceneName) {

@@ -11,6 +11,13 @@ namespace ts {
 
 class BtnManager;
 
+// `BtnManager::targetScene`: the scenes a click switches to (6 to 99 do nothing, and the two
+// destroy values are BtnManager's own).
+enum class TargetScene : int { Main = 1, Stick = 2, Level = 3, Store = 4, Intro = 5 };
+
+// The intro scene's action ids: its three links.
+enum class IntroAction : int { MakerPage = 2, MusicCredits = 3, StoreLink = 13 };
+
 // What one click asks of its scene; `source` is the clicked button (none for a message window's
 // button, which only carries an action id).
 struct ButtonAction {
@@ -32,6 +39,7 @@ class BtnManager : public Component {
 public:
     // targetScene values beyond the five scenes.
     static constexpr int kDestroyParent = -100, kDestroySelf = -99;
+    static constexpr int kFirstInertTarget = 6, kLastInertTarget = 99;   // a click on these switches nothing
     // soundMode values.
     static constexpr int kSilent = 0, kClickBefore = 1, kClickAfter = 2, kRefusalAfter = -1;
 
