@@ -2,6 +2,7 @@
 // Every block of the main scene: the stick, each cell of the sphere, and a cell's dot and wall
 // parts. `role` says which. A cell carries its life cycle (dot, raising wall, wall, sinking wall);
 // the stick its shield and spin direction and the contact rules that make the game.
+#include "gameplay/motion_rules.h"
 #include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
 
@@ -17,10 +18,11 @@ public:
     static constexpr CellState kCleared = CellState::Cleared, kDot = CellState::Dot, kRaising = CellState::Raising,
                                kWall = CellState::Wall, kSinking = CellState::Sinking;
     static constexpr CellState kCurrentState = CellState::CurrentState;
-    // Timings, seconds.
-    static constexpr float kShieldTime = 3, kDotLife = 6, kRaiseTime = 3, kWallLife = 6, kSinkTime = 3;
-    static constexpr float kSpreadTime = 0.2f;     // a rising wall's x and y reach full size
-    static constexpr float kSunkDepth = 0.001f;    // z scale of a wall that has sunk
+    // Timings, seconds (the motion rules own them).
+    static constexpr float kShieldTime = motion::kShieldTime, kDotLife = motion::kDotLife,
+                           kRaiseTime = motion::kRaiseTime, kWallLife = motion::kWallLife, kSinkTime = motion::kSinkTime;
+    static constexpr float kSpreadTime = motion::kSpreadTime;   // a rising wall's x and y reach full size
+    static constexpr float kSunkDepth = motion::kSunkDepth;     // z scale of a wall that has sunk
 
     BlockRole role = BlockRole::Cell;               // designer
     CellState cellState = CellState::Cleared;       // negative: no contacts

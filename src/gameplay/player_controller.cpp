@@ -6,6 +6,7 @@
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/match_flags.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
@@ -153,7 +154,7 @@ void PlayerController::StartAttempt() {
     }
     SetLabels();
     playPhase = -1;
-    spinSpeed = static_cast<float>(currentLevel) / 200.f + 1.f;
+    spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
     SpawnStick(attemptStickId);
     // A build still running from an aborted attempt must not finish into this one.
@@ -296,15 +297,13 @@ void PlayerController::BeginRun(MainController& mc) {
 }
 
 Vec3 PlayerController::RunningSpin(bool tapped) {
-    if (spinSpeed < maxSpinSpeed) spinSpeed += (maxSpinSpeed - spinSpeed) * spinAcceleration * GameTime().Delta();
+    spinSpeed = motion::AccelerateSpin(spinSpeed, maxSpinSpeed, spinAcceleration, GameTime().Delta());
     BlockManager* block = stickBlock.get();
     if (playPhase == 1 && tapped && block) {
         block->direction = -block->direction;
         if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->tapSound, false, true, 1);
     }
-    Vec3 spin = spinVectors[1] * spinSpeed;
-    if (block) spin.y *= static_cast<float>(block->direction);
-    return spin;
+    return motion::PlaySpin(spinVectors[1], spinSpeed, block ? block->direction : 1);
 }
 
 void PlayerController::Turn(Vec3 eulerStep) {

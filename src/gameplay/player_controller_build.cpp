@@ -1,13 +1,14 @@
 // The play controller: laying a level out on the ball (the build routine and its cell reuse).
 #include "gameplay/block_manager.h"
 #include "gameplay/level_layout.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/player_controller.h"
 
 namespace ts {
 namespace {
 
-constexpr float kClearTime = 0.5f;          // old walls sink, new walls rise, in this time
-constexpr float kFlatWallDepth = 0.01f;     // z scale of a wall part before it rises
+constexpr float kClearTime = motion::kBuildTime;            // old walls sink, new walls rise, in this time
+constexpr float kFlatWallDepth = motion::kFlatWallDepth;    // z scale of a wall part before it rises
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/match_flags.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
@@ -21,7 +22,6 @@ namespace ts {
 namespace {
 
 constexpr int kFirstContinueScore = 5;       // a continue is offered from this score on
-constexpr int kSpeedUpScore = 100;           // past this score the spin keeps speeding up
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
 constexpr float kExplosionLife = 10;
@@ -41,8 +41,7 @@ bool MusicMode2() {
 void PlayerController::OnScoreChanged(int score) {
     if (score > kFirstContinueScore - 1) {
         continuesAllowed = 1;
-        if (score > kSpeedUpScore)
-            maxSpinSpeed = static_cast<float>(score - kSpeedUpScore) / 500.f + baseMaxSpinSpeed;
+        if (score > motion::kSpeedUpScore) maxSpinSpeed = motion::MaxSpinSpeed(baseMaxSpinSpeed, score);
     }
     if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount <= 0 ? score : targetCount - score));
     if (targetCount > 0 && continuesAllowed >= 1) {
@@ -139,7 +138,7 @@ void PlayerController::ContinueAttempt() {
     mc->gameState = MainController::kContinued;
     mc->currentPanel = PanelFlow::Attempt;
     playPhase = 0;
-    spinSpeed = 1;
+    spinSpeed = motion::ContinueSpinSpeed();
     if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     if (stick) stick->SetActive(true);
     GlobalHelper::HideBanner();
