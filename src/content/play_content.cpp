@@ -259,8 +259,10 @@ Object& BuildPlayWorld(World& world) {
     const PlayTuning& t = DefaultPlayTuning();
     E().renderSettings.skybox = E().resources.LoadMaterial(kSkyPath);
     Object& controllers = world.Create("PlayerController");
-    world.Create("MainController").Add<MainController>();
+    MainController& main = world.Create("MainController").Add<MainController>();
     PlayerController& play = controllers.Add<PlayerController>();
+    play.screen = &main;
+    main.play = &play;
     BuildBall(world, play, t);
     BuildStickHolder(world, play, t);
     BuildCameraRig(world, play, t);

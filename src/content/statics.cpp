@@ -1,7 +1,7 @@
 #include "content/statics.h"
 
 #include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
+#include "services/match_flags.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Every block of the main scene: the stick, each cell of the sphere, and a cell's dot and wall
 // parts. `role` says which. A cell carries its life cycle (dot, raising wall, wall, sinking wall);
-// the stick its shield and spin direction and the contact rules that make the game.
+// the stick its shield and spin direction and the contact rules that make the game. Cells and the
+// stick belong to a Level, which they ask for the game state and report a crash to.
 #include "gameplay/motion_rules.h"
 #include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
@@ -9,6 +10,8 @@
 #include <array>
 
 namespace ts {
+
+class Level;
 
 class BlockManager : public Component {
 public:
@@ -36,20 +39,25 @@ public:
     void SetCellState(CellState n);                 // stick: Shielded; cell: Dot, Wall, CurrentState restarts
     void BeginRaise(BlockManager& block);           // that block starts raising its wall; first wall sinks
     void SinkFirstWall();                           // the first standing wall of the level sinks
+    void BeginSink();                               // this standing wall starts sinking
     // The wall part's tweens are all started through these, so stopping them is a look-up by id
     // rather than a search of every running tween (a rebuild stops 228 cells' tweens at once).
     void StopWallTweens();
     void KeepWallTween(TweenRef tween);
 
+    void AttachTo(Level* level) { level_ = level; }   // the level this cell or stick belongs to
+
     void Update() override;
     void OnContactBegin(Collider& mine, Collider& other) override;
 
 private:
+    GameState CurrentGameState() const;
     void UpdateCell(float dt);
     void UpdateStick(float dt);
     void Collect(BlockManager& dot);
     static void ShowPart(const Ref<Object>& part, bool shown);
 
+    Level* level_ = nullptr;                        // cleared by the level when it goes
     std::array<TweenId, 2> wallTweens_{};
 };
 

@@ -3,9 +3,7 @@
 
 #include "platform/engine/instance_rule.h"
 
-#include "gameplay/block_manager.h"
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
 #include "scenes/ui_query.h"
 #include "services/build_settings.h"
@@ -48,8 +46,7 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    const bool solo = !PlayerController::Instance || PlayerController::Instance->isTwoPlayer == 0;
-    if (solo || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
+    if (Solo() || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {
@@ -62,9 +59,8 @@ void MainController::ShieldAfterPause() {
     const bool paused = E().time.paused;
     const bool resumed = wasPaused_ && !paused;
     wasPaused_ = paused;
-    if (!resumed || gameState != kRunning) return;
-    PlayerController* play = PlayerController::Instance.get();
-    if (play && play->playPhase == 1 && play->stickBlock) play->stickBlock->SetCellState(CellState::Shielded);
+    if (!resumed || gameState != GameState::Running) return;
+    if (PlayControl* p = play.get()) p->ShieldAfterPause();
 }
 
 // ---- Keys and pads -----------------------------------------------------------------------------
@@ -234,15 +230,15 @@ void MainController::TweenBackgroundColor(int index, float seconds) {
     if (index < 0 || index >= count) index = 0;
     current = index;
     const Color to = (*palette)[static_cast<size_t>(index)];
-    PlayerController* play = PlayerController::Instance.get();
-    if (!play) return;
-    if (play->backgroundImage) {
-        E().tweens.Kill(*play->backgroundImage);
-        if (seconds <= 0) play->backgroundImage->color = to;
-        else E().tweens.Color(*play->backgroundImage, to, seconds);
+    PlayControl* p = play.get();
+    if (!p) return;
+    if (p->backgroundImage) {
+        E().tweens.Kill(*p->backgroundImage);
+        if (seconds <= 0) p->backgroundImage->color = to;
+        else E().tweens.Color(*p->backgroundImage, to, seconds);
     }
-    if (play->sceneCamera) {   // the 3D view clears to the same colour behind the sky
-        Camera& cam = *play->sceneCamera;
+    if (p->sceneCamera) {   // the 3D view clears to the same colour behind the sky
+        Camera& cam = *p->sceneCamera;
         if (seconds <= 0) {
             cam.backgroundColor = to;
             return;

@@ -5,7 +5,10 @@
 // flows, panel objects and action ids are named in gameplay/play_ids.h.
 //
 // Split by concern: main_controller.cpp (state, panels, back rule, keys), main_controller_panels.cpp
-// (result, continue offer, language list), main_controller_actions.cpp (button actions).
+// (result, continue offer, language list), main_controller_actions.cpp (button actions). The play
+// is reached through PlayControl and reaches this through MainScreen, which holds the game state.
+#include "gameplay/main_screen.h"
+#include "gameplay/play_control.h"
 #include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
@@ -18,13 +21,11 @@ namespace ts {
 class VexaPanelMaker;
 struct PageObjects;
 
-class MainController : public Component, public SceneButtonActions {
+class MainController : public MainScreen, public SceneButtonActions {
 public:
     // Short names of the gameState values for the play code and its readers.
     static constexpr GameState kMenu = GameState::Menu, kOver = GameState::Over, kRunning = GameState::Running,
                                kReady = GameState::Ready, kContinued = GameState::Continued;
-    static constexpr int kKeepColor = -2;           // TweenBackgroundColor: stay on the current colour
-    static constexpr int kNewRandomColor = -1;      // any index outside the palette: a random other one
     static constexpr int kRulesMessage = 0;         // the message part with the two-player rules
     static constexpr float kContinueSeconds = 5;    // the continue offer's countdown
     static constexpr float kStartRefusalSeconds = 0.25f;   // play refused this long after the result opens
@@ -33,12 +34,7 @@ public:
     static inline float playClock = 0;              // seconds of running play not yet paid in coins
     static void ResetStatics();
 
-    // Game state.
-    GameState gameState = GameState::Menu;
-    int startAllowed = 1;                           // StartAttempt is refused while 0
-    PanelFlow currentPanel = PanelFlow::Home;       // last flow opened (pop-up, languages, start hint leave it)
-    bool requireSecondStick = true;                 // coin continue needs a second stick unlocked
-    int continueWorldLimit = -1;                    // coin continue needs WorldMax above this (when >= 0)
+    Ref<PlayControl> play;                          // the scene's play (wired with the scene)
 
     // Scene objects (designer).
     std::vector<Ref<Object>> panels;                // index = PanelObject
@@ -63,23 +59,21 @@ public:
     // Designer colours.
     Color enabledColor = Color::White(), disabledColor{0.5f, 0.5f, 0.5f, 1};
     Color priceEnabledColor = Color::White(), priceDisabledColor{0.5f, 0.5f, 0.5f, 1};
-    Color unavailableColor{0.5f, 0.5f, 0.5f, 1};
-    std::vector<Color> stateColors{Color::White(), Color::White(), Color::White()};   // 1 video ready, 2 affordable
     Color successColor{0.4f, 1, 0.5f, 1}, gameOverColor{1, 0.4f, 0.4f, 1}, currentLanguageColor{1, 0.85f, 0.3f, 1};
 
     // Panels.
-    void ShowPanelObject(PanelObject id);           // activate panels[id]
-    void HidePanelObject(PanelObject id);           // deactivate panels[id]
-    void HideOverlayPanels();                       // every panel but the coin bar off
+    void ShowPanelObject(PanelObject id) override;  // activate panels[id]
+    void HidePanelObject(PanelObject id) override;  // deactivate panels[id]
+    void HideOverlayPanels() override;              // every panel but the coin bar off
     void ShowHomeOrHud(PanelFlow id);               // Result: coin bar, result, in-game; Home: home without coin bar
-    void OpenPanel(PanelFlow id);                   // the panel flow of the main scene
-    void RunBackRule();                             // leave an overlay: back to the attempt or the last panel
-    void AddCoins(int delta);                       // balance change (saved) and coin label refresh
-    void TweenBackgroundColor(int index, float seconds);   // background to a palette colour
+    void OpenPanel(PanelFlow id) override;          // the panel flow of the main scene
+    void RunBackRule() override;                    // leave an overlay: back to the attempt or the last panel
+    void AddCoins(int delta) override;              // balance change (saved) and coin label refresh
+    void TweenBackgroundColor(int index, float seconds) override;   // background to a palette colour
     void ContinueTimeout();                         // the continue offer ran out: result panel
     void ShowMessage(int part);                     // the message box with one part shown
     void HideMessage();
-    void EnableStart() { startAllowed = 1; }
+    void EnableStart() { MarkStartAllowed(); }
     void BuildLanguagePage(int page, const PageObjects& objects);
 
     // Button actions of the main scene; true when the click ended early.
@@ -94,6 +88,8 @@ private:
     Object* Panel(PanelObject id) const;
     void HandleKeys();
     void ShieldAfterPause();
+    bool Solo() const { return !play || play->Solo(); }
+    bool RoomPlay() const;
     static bool PressFirstClickable(const std::vector<Ref<Button>>& buttons);
     // Panel steps.
     void RestartMenuMusic(PanelFlow id);

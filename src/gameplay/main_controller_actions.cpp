@@ -1,8 +1,7 @@
 // The main scene's button actions: a panel to open, or an action id.
 #include "gameplay/main_controller.h"
 
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
 #include "scenes/vexa_panel_maker.h"
@@ -16,12 +15,6 @@
 
 namespace ts {
 
-namespace {
-
-PlayerController* Play() { return PlayerController::Instance.get(); }
-
-}  // namespace
-
 bool MainController::RunButtonAction(const ButtonAction& action) {
     if (action.panelToOpen >= 0) return OpenPanelFromButton(static_cast<PanelFlow>(action.panelToOpen));
     RunAction(action);
@@ -33,7 +26,7 @@ bool MainController::OpenPanelFromButton(PanelFlow panel) {
         RunBackRule();
         return true;
     }
-    if (panel == PanelFlow::Home && Play()) Play()->isTwoPlayer = 0;
+    if (panel == PanelFlow::Home && play) play->isTwoPlayer = 0;
     if (panel == PanelFlow::TwoPlayerEntry) ResetTwoPlayerState();
     OpenPanel(panel);
     return true;
@@ -77,13 +70,13 @@ void MainController::RunAction(const ButtonAction& action) {
         case MainAction::RulesClose: HideMessage(); break;
         case MainAction::Restart: Restart(); break;
         case MainAction::Hint:
-            if (Play()) Play()->UseHint();
+            if (play) play->UseHint();
             break;
         case MainAction::BuyHints:
-            if (Play()) Play()->BuyHints();
+            if (play) play->BuyHints();
             break;
         case MainAction::VideoHints:
-            if (Play()) Play()->WatchVideoForHints();
+            if (play) play->WatchVideoForHints();
             break;
         case MainAction::LanguageBack:
             if (languageList) languageList->inputEnabled = false;
@@ -95,10 +88,10 @@ void MainController::RunAction(const ButtonAction& action) {
 
 void MainController::PressPlay() {
     if (startAllowed <= 0) return;
-    PlayerController* play = Play();
-    if (!play) return;
-    if (play->isTwoPlayer == 0) {
-        play->StartAttempt();
+    PlayControl* p = play.get();
+    if (!p) return;
+    if (p->Solo()) {
+        p->StartAttempt();
         return;
     }
     VexaP2PNet* net = VexaP2PNet::Instance.get();
@@ -153,20 +146,20 @@ void MainController::ChooseContinue(MainAction action) {
         return;
     }
     const int cost = VexaGlobalConfig::Current().continueCost;
-    if (GlobalHelper::GetCoins() >= cost && Play()) {
+    if (GlobalHelper::GetCoins() >= cost && play) {
         AddCoins(-cost);
-        Play()->ContinueAttempt();
+        play->ContinueAttempt();
     } else {
         ContinueTimeout();
     }
 }
 
 void MainController::Restart() {
-    PlayerController* play = Play();
-    if (play) play->startHintShown = true;   // a restart shows "tap to start" again
+    PlayControl* p = play.get();
+    if (p) p->MarkStartHint();   // a restart shows "tap to start" again
     gameState = GameState::Over;
     startAllowed = 1;
-    if (play) play->StartAttempt();
+    if (p) p->StartAttempt();
 }
 
 void MainController::ChooseLanguage(int item) {
@@ -195,11 +188,11 @@ void MainController::RunTwoPlayerAction(MainAction id) {
             break;
         case MainAction::LeaveMatch: LeaveMatch(); break;
         case MainAction::QuickMatch:
-            if (Play()) Play()->isTwoPlayer = 1;
+            if (play) play->isTwoPlayer = 1;
             if (match) match->StartQuickMatch();
             break;
         case MainAction::OpenJoinRoom:
-            if (Play()) Play()->isTwoPlayer = 1;
+            if (play) play->isTwoPlayer = 1;
             if (net && match && match->joinRoomIdText && !net->lastRoomId.empty()) match->joinRoomIdText->SetText(net->lastRoomId);
             OpenPanel(PanelFlow::JoinRoom);
             break;

@@ -2,7 +2,6 @@
 // continue offer, the language list and the two-player entry.
 #include "gameplay/earned_coins_manager.h"
 #include "gameplay/main_controller.h"
-#include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
@@ -26,9 +25,6 @@ namespace {
 constexpr float kPlusTextLife = 2.5f;
 constexpr const char* kWatchAdSprite = "Zorvik/Images/Btn/Btn_WatchAd0";
 constexpr const char* kCoinContinueSprite = "Zorvik/Images/Btn/Btn_CoinContinue";
-
-bool Solo() { return !PlayerController::Instance || PlayerController::Instance->isTwoPlayer == 0; }
-bool RoomPlay() { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
 
 // A label that shows a translated key (an empty key shows nothing).
 void ShowKey(const Ref<Text>& label, std::string key, LetterStyle style = LetterStyle::Unchanged) {
@@ -63,6 +59,8 @@ void ReturnHome(const Ref<Object>& button, Vec3 home) {
 }
 
 }  // namespace
+
+bool MainController::RoomPlay() const { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
 
 // ---- Coins for play time -----------------------------------------------------------------------
 
@@ -105,11 +103,11 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
 }
 
 void MainController::ShowResultTexts() {
-    PlayerController* play = PlayerController::Instance.get();
-    const int world = PlayerController::currentWorld;
-    const bool levelPlay = world >= 1 && Solo() && PlayerController::currentLevel != PlayerController::kLastLevel;
+    const bool won = play && play->succeeded == 1;
+    const int world = PlayControl::currentWorld;
+    const bool levelPlay = world >= 1 && Solo() && PlayControl::currentLevel != PlayControl::kLastLevel;
     Color color = Color::White().WithAlpha(0);
-    if (levelPlay) color = (play && play->succeeded == 1 ? successColor : gameOverColor).WithAlpha(0);
+    if (levelPlay) color = (won ? successColor : gameOverColor).WithAlpha(0);
     if (levelResultGroup) levelResultGroup->SetActive(levelPlay);
     if (endlessResultGroup) endlessResultGroup->SetActive(!levelPlay);
     Tweens& tweens = E().tweens;
@@ -123,7 +121,7 @@ void MainController::ShowResultTexts() {
             tweens.Kill(*resultTitle);
             resultTitle->color = color;
             tweens.Fade(*resultTitle, 1, 1.5f);
-            ShowKey(resultTitle, play && play->succeeded == 1 ? "^success" : "^game_over", LetterStyle::Upper);
+            ShowKey(resultTitle, won ? "^success" : "^game_over", LetterStyle::Upper);
         }
         return;
     }
@@ -175,7 +173,7 @@ void MainController::PlaceHomeButtons() {
             tweens.AnchorMove(*bar, {0, 0}, 0.5f, axes::Y).SetDelay(0.25f);
         }
     }
-    if (!levelJumps && coins >= PlayerController::nextStickPrice) JumpInPlace(*stickButton);
+    if (!levelJumps && coins >= PlayControl::nextStickPrice) JumpInPlace(*stickButton);
 }
 
 // ---- Continue offer ----------------------------------------------------------------------------
@@ -202,7 +200,7 @@ void MainController::OpenContinueOffer() {
     SetSprite(secondary, kCoinContinueSprite);
 
     const bool video = GlobalHelper::IsRewardedVideoReady();
-    const bool coins = PlayerController::Instance && PlayerController::Instance->CanContinueWithCoins();
+    const bool coins = play && play->CanContinueWithCoins();
     const bool both = coins && video;
     if (Button* b = secondary ? secondary->Get<Button>() : nullptr) b->interactable = both;
     if (Image* image = ChildImage(secondary)) image->color = both ? enabledColor : disabledColor;

@@ -109,6 +109,7 @@ constexpr std::underlying_type_t<E> ToInt(E e) { return static_cast<std::underly
 
 constexpr bool InPlay(GameState s) { return ToInt(s) > 0; }
 constexpr bool TakesContacts(CellState s) { return ToInt(s) >= 0; }
+constexpr bool ShowsAPart(CellState s) { return ToInt(s) > ToInt(CellState::Cleared); }   // a dot or a wall
 constexpr bool IsActionIn(int id, MainAction first, MainAction last) { return id >= ToInt(first) && id <= ToInt(last); }
 
 // The states also compare with their plain numbers, for readers that hold them as ints (the

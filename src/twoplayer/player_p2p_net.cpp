@@ -2,10 +2,10 @@
 
 #include "platform/engine/instance_rule.h"
 
-#include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
+#include "services/match_flags.h"
 #include "services/persisted_keys.h"
 #include "twoplayer/vexa_p2p_net.h"
 
@@ -36,7 +36,7 @@ void PlayerP2PNet::StartQuickMatch() {
         net->matchMode = 0;
         net->searching = true;
     }
-    if (PlayerController::Instance) PlayerController::Instance->isTwoPlayer = 1;
+    if (MatchFlags::chooseTwoPlayer) MatchFlags::chooseTwoPlayer();
     if (lobbyPanel) lobbyPanel->SetActive(true);
     if (waitingPanel) waitingPanel->SetActive(true);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // PlayerP2PNet: the two-player mode of the main scene on top of VexaP2PNet: the name field, the
 // lobbies and the match start. This is its first shape: the fields and operations the main
-// scene's panels use. The match phase itself is MatchFlags::matchPhase, which the play code reads.
+// scene's panels use. The match phase itself is MatchFlags::matchPhase, which the play code reads,
+// and the play learns of two-player play through MatchFlags::chooseTwoPlayer.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 
