@@ -6,6 +6,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/engine/log.h"
+#include "scenes/btn_manager.h"
 #include "scenes/load_scene_manager.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
@@ -31,6 +32,7 @@ void ResetGameStatics() {
     SoundManager::ResetStatics();
     MatchFlags::ResetStatics();
     LoadSceneManager::ResetStatics();
+    BtnManager::ResetStatics();
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
 }

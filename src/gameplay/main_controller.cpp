@@ -23,7 +23,8 @@ void MainController::ResetStatics() {
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void MainController::Awake() {
-    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions("MainScene", [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
 void MainController::Start() {

@@ -78,6 +78,7 @@ public:
 
     // Button actions of the main scene; true when the click ended early.
     bool RunButtonAction(const ButtonAction& action) override;
+    void OnButtonStart(BtnManager& button) override;   // the sound button shows the setting
 
     void Awake() override;
     void Start() override;

@@ -21,6 +21,10 @@ bool MainController::RunButtonAction(const ButtonAction& action) {
     return false;
 }
 
+void MainController::OnButtonStart(BtnManager& button) {
+    if (button.actionId == ToInt(MainAction::SoundSetting)) button.RefreshSoundIcon();
+}
+
 bool MainController::OpenPanelFromButton(PanelFlow panel) {
     if (panel == PanelFlow::BackRule) {
         RunBackRule();

@@ -1,7 +1,6 @@
+// The button component: the click dispatcher, its sounds, the intro links and the sound icon.
 #include "scenes/btn_manager.h"
 
-#include "gameplay/main_controller.h"
-#include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
 #include "scenes/load_scene_manager.h"
 #include "services/build_settings.h"
@@ -23,25 +22,43 @@ SceneButtonActions* FindSceneActions(const Object& o) {
     return nullptr;
 }
 
-SceneButtonActions* ActionsOfActiveScene() {
+bool FindsActionsOnItsObjects(std::string_view scene) {
+    return scene == "LevelScene" || scene == "StickScene" || scene == "StoreScene";
+}
+
+}  // namespace
+
+void BtnManager::RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find) {
+    for (SceneActions& entry : sceneActions_)
+        if (entry.scene == scene) {
+            entry.find = std::move(find);
+            return;
+        }
+    sceneActions_.push_back({std::move(scene), std::move(find)});
+}
+
+SceneButtonActions* BtnManager::RegisteredActions(std::string_view scene) {
+    for (const SceneActions& entry : sceneActions_)
+        if (entry.scene == scene) return entry.find ? entry.find() : nullptr;
+    return nullptr;
+}
+
+SceneButtonActions* BtnManager::ActionsOf(std::string_view scene) {
+    if (SceneButtonActions* registered = RegisteredActions(scene)) return registered;
+    if (!FindsActionsOnItsObjects(scene)) return nullptr;   // outside the five: sounds only
     Engine& engine = E();
-    const std::string& scene = engine.scenes.ActiveName();
-    if (scene == "MainScene") return MainController::Instance.get();
-    if (scene != "LevelScene" && scene != "StickScene" && scene != "StoreScene") return nullptr;   // outside the five: sounds only
     for (const Object* root : engine.world.Roots())
         if (root->IsAlive() && !engine.world.IsKeptOnLoad(*root))
             if (auto* actions = FindSceneActions(*root)) return actions;
     return nullptr;
 }
 
-}  // namespace
-
 void BtnManager::Awake() { button = object().Get<Button>(); }
 
 void BtnManager::Start() {
     button = object().Get<Button>();
     if (button) button->onClick = [self = Ref<BtnManager>(this)] { if (self) self->OnClick(); };
-    if (actionId == 15 && E().scenes.ActiveName() == "MainScene") RefreshSoundIcon();
+    if (SceneButtonActions* actions = RegisteredActions(E().scenes.ActiveName())) actions->OnButtonStart(*this);
 }
 
 std::string_view BtnManager::SceneName(int target) {
@@ -56,11 +73,11 @@ std::string_view BtnManager::SceneName(int target) {
 }
 
 void BtnManager::PlayClick() {
-    if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->clickSound, false, true, 1);
+    if (sounds.click) sounds.click();
 }
 
 void BtnManager::PlayRefusal() {
-    if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->refusalSound, false, true, 1);
+    if (sounds.refusal) sounds.refusal();
 }
 
 void BtnManager::OnClick() {
@@ -90,7 +107,7 @@ bool BtnManager::DispatchAction(const ButtonAction& action) {
         RunIntroAction(action.actionId);
         return false;
     }
-    SceneButtonActions* actions = ActionsOfActiveScene();
+    SceneButtonActions* actions = ActionsOf(E().scenes.ActiveName());
     return actions ? actions->RunButtonAction(action) : false;
 }
 
@@ -117,7 +134,7 @@ void BtnManager::GoToScene(std::string_view sceneName) {
 }
 
 void BtnManager::RefreshSoundIcon() {
-    const int setting = SoundManager::Instance ? SoundManager::Instance->soundSetting : 0;
+    const int setting = sounds.soundSetting ? sounds.soundSetting() : 0;
     const char* word = setting == 1 ? "SoundOff" : (setting == -1 ? "MusicOff" : "SoundOn");
     Object* child = object().FindChild("Image");
     Image* image = child ? child->Get<Image>() : nullptr;
@@ -128,7 +145,7 @@ void BtnManager::RefreshSoundIcon() {
 void BtnManager::StopBlink() { E().tweens.Kill(object(), false); }
 
 void BtnManager::ReturnFromPanel() {
-    if (MainController* main = MainController::Instance.get()) main->RunBackRule();
+    if (SceneButtonActions* main = RegisteredActions(SceneName(static_cast<int>(TargetScene::Main)))) main->RunBackRule();
 }
 
 Routine BtnManager::RequestShareRoutine() {

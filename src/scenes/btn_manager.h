@@ -4,8 +4,10 @@
 // open). It plays the button sounds by its `soundMode`.
 #include "platform/engine/engine.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -33,6 +35,14 @@ class SceneButtonActions {
 public:
     virtual ~SceneButtonActions() = default;
     virtual bool RunButtonAction(const ButtonAction& action) = 0;
+    virtual void OnButtonStart(BtnManager& /*button*/) {}   // a button of the scene starts listening
+    virtual void RunBackRule() {}                           // leave an overlay panel
+};
+
+// What the buttons play and show of the sound player; it fills these in when it is created.
+struct ButtonSounds {
+    std::function<void()> click, refusal;
+    std::function<int()> soundSetting;   // 0 all on, -1 music off, 1 all off
 };
 
 class BtnManager : public Component {
@@ -66,6 +76,24 @@ public:
     // Runs an action id in the active scene as a button would (the message window's button).
     static bool DispatchAction(const ButtonAction& action);
     static void RunIntroAction(int actionId);   // the intro scene's three links
+
+    // A scene's controller registers how to find its actions; a scene without one has its
+    // actions found on its objects.
+    static void RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find);
+    static inline ButtonSounds sounds;
+    static void ResetStatics() {
+        sounds = {};
+        sceneActions_.clear();
+    }
+
+private:
+    struct SceneActions {
+        std::string scene;
+        std::function<SceneButtonActions*()> find;
+    };
+    static SceneButtonActions* RegisteredActions(std::string_view scene);
+    static SceneButtonActions* ActionsOf(std::string_view scene);
+    static inline std::vector<SceneActions> sceneActions_;
 };
 
 }  // namespace ts
