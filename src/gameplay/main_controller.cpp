@@ -15,11 +15,6 @@
 
 namespace ts {
 
-void MainController::ResetStatics() {
-    Instance = nullptr;
-    playClock = 0;
-}
-
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void MainController::Awake() {

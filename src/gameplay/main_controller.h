@@ -12,6 +12,7 @@
 #include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
+#include "services/static_state.h"
 
 #include <string>
 #include <vector>
@@ -30,9 +31,13 @@ public:
     static constexpr float kContinueSeconds = 5;    // the continue offer's countdown
     static constexpr float kStartRefusalSeconds = 0.25f;   // play refused this long after the result opens
 
-    static inline Ref<MainController> Instance;
-    static inline float playClock = 0;              // seconds of running play not yet paid in coins
-    static void ResetStatics();
+    struct Statics {
+        Ref<MainController> Instance;
+        float playClock = 0;                        // seconds of running play not yet paid in coins
+    };
+    static inline StaticState<Statics> statics{"MainController"};
+    static inline Ref<MainController>& Instance = statics.value.Instance;
+    static inline float& playClock = statics.value.playClock;
 
     Ref<PlayControl> play;                          // the scene's play (wired with the scene)
 

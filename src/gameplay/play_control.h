@@ -3,6 +3,7 @@
 // one implementation; the screens include this header, never the controller's. It also holds the
 // play statics (world, level, target, ...), which live across scene loads.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
 namespace ts {
 
@@ -11,11 +12,22 @@ public:
     static constexpr int kLastLevel = 100;
 
     // Play statics: they live across scene loads.
-    static inline int currentWorld = 0, currentLevel = 0, maxLevel = 0, frontierAttempts = 0;
-    static inline int worldMax = 0;
-    static inline int targetCount = 0;                  // dots for success; 0 endless
-    static inline int hintUsed = 0;                     // a skip hint was used while the app runs
-    static inline int nextStickPrice = 100;             // price of the first locked stick
+    struct Statics {
+        int currentWorld = 0, currentLevel = 0, maxLevel = 0, frontierAttempts = 0;
+        int worldMax = 0;
+        int targetCount = 0;                            // dots for success; 0 endless
+        int hintUsed = 0;                               // a skip hint was used while the app runs
+        int nextStickPrice = 100;                       // price of the first locked stick
+    };
+    static inline StaticState<Statics> statics{"PlayControl"};
+    static inline int& currentWorld = statics.value.currentWorld;
+    static inline int& currentLevel = statics.value.currentLevel;
+    static inline int& maxLevel = statics.value.maxLevel;
+    static inline int& frontierAttempts = statics.value.frontierAttempts;
+    static inline int& worldMax = statics.value.worldMax;
+    static inline int& targetCount = statics.value.targetCount;
+    static inline int& hintUsed = statics.value.hintUsed;
+    static inline int& nextStickPrice = statics.value.nextStickPrice;
 
     int isTwoPlayer = 0;                                // set by the two-player buttons, cleared by the home flow
     int succeeded = 0;                                  // this attempt reached its target

@@ -37,13 +37,6 @@ const std::string& PackId() {
 
 }  // namespace
 
-void PlayerController::ResetStatics() {
-    Instance = nullptr;
-    currentWorld = currentLevel = maxLevel = frontierAttempts = 0;
-    worldMax = targetCount = hintUsed = 0;
-    nextStickPrice = 100;
-}
-
 MainScreen* PlayerController::Screen() const { return screen.get(); }
 
 GameState PlayerController::CurrentGameState() const {

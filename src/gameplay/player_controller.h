@@ -26,8 +26,11 @@ class PlayerController : public PlayControl, public LevelListener {
 public:
     static constexpr float kStickParticleSpeed = -4;    // particles of a stick stream back along the path
 
-    static inline Ref<PlayerController> Instance;
-    static void ResetStatics();
+    struct Statics {
+        Ref<PlayerController> Instance;
+    };
+    static inline StaticState<Statics> playerStatics{"PlayerController"};
+    static inline Ref<PlayerController>& Instance = playerStatics.value.Instance;
 
     Ref<MainScreen> screen;                             // the main scene's screens (wired with the scene)
 

@@ -29,16 +29,16 @@ bool FindsActionsOnItsObjects(std::string_view scene) {
 }  // namespace
 
 void BtnManager::RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find) {
-    for (SceneActions& entry : sceneActions_)
+    for (SceneActions& entry : statics.value.sceneActions)
         if (entry.scene == scene) {
             entry.find = std::move(find);
             return;
         }
-    sceneActions_.push_back({std::move(scene), std::move(find)});
+    statics.value.sceneActions.push_back({std::move(scene), std::move(find)});
 }
 
 SceneButtonActions* BtnManager::RegisteredActions(std::string_view scene) {
-    for (const SceneActions& entry : sceneActions_)
+    for (const SceneActions& entry : statics.value.sceneActions)
         if (entry.scene == scene) return entry.find ? entry.find() : nullptr;
     return nullptr;
 }

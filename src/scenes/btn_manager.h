@@ -3,6 +3,7 @@
 // scene, destroy an object, or run the scene's action for `actionId` (main scene: also a panel to
 // open). It plays the button sounds by its `soundMode`.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
 #include <functional>
 #include <string>
@@ -80,20 +81,20 @@ public:
     // A scene's controller registers how to find its actions; a scene without one has its
     // actions found on its objects.
     static void RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find);
-    static inline ButtonSounds sounds;
-    static void ResetStatics() {
-        sounds = {};
-        sceneActions_.clear();
-    }
-
-private:
     struct SceneActions {
         std::string scene;
         std::function<SceneButtonActions*()> find;
     };
+    struct Statics {
+        ButtonSounds sounds;
+        std::vector<SceneActions> sceneActions;
+    };
+    static inline StaticState<Statics> statics{"BtnManager"};
+    static inline ButtonSounds& sounds = statics.value.sounds;
+
+private:
     static SceneButtonActions* RegisteredActions(std::string_view scene);
     static SceneButtonActions* ActionsOf(std::string_view scene);
-    static inline std::vector<SceneActions> sceneActions_;
 };
 
 }  // namespace ts

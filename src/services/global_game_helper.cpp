@@ -173,13 +173,4 @@ void GlobalGameHelper::PullCloudCopy() {
     prefs.Flush();
 }
 
-void GlobalGameHelper::ResetStatics() {
-    Instance = {};
-    screenHeightUnits = 0;
-    packId.clear();
-    serviceIdPrefix = DefaultBuildSettings().serviceIdPrefix;
-    levelReportThreshold = DefaultBuildSettings().levelReportThreshold;
-    lastColorIndex = 0;
-}
-
 }  // namespace ts

@@ -134,37 +134,4 @@ std::vector<int> GlobalHelper::PickDistinctHashed(int min, int max, int count, s
     return ts::PickDistinctHashed(min, max, count, key);
 }
 
-// --- Statics ---
-
-void GlobalHelper::ResetStatics() {
-    Instance = {};
-    levelDataPath.clear();
-    coinCache = -1;
-    playCount = -1;
-    playsSinceInterstitial = -1;
-    pendingRewardKind = 0;
-    adNetworkEvents = 0;
-    bannerLoaded = false;
-    bannerHidden = true;
-    bannerOptions = {};
-    rewardedVideoShowing = false;
-    gameMuted = false;
-    screenshotRequest = -1;
-    screenshotCounter = 0;
-    shareOnItsWay = false;
-    shareFrame = 0;
-    sharedObjects.clear();
-    rewardRoute = {};
-    messageActionHandler = nullptr;
-    muteHandler = nullptr;
-    backends = {};
-    adService_.reset();
-    shareSheet_.reset();
-    levelData_.reset();
-    levelDataOwner_ = nullptr;
-    levelDataPack_.clear();
-    videoScene_.clear();
-    mutedByAds_.clear();
-}
-
 }  // namespace ts

@@ -13,6 +13,7 @@
 #include "platform/engine/routine.h"
 #include "platform/share/share_sheet.h"
 #include "services/level_data.h"
+#include "services/static_state.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,38 @@ struct ServiceBackends {
 
 class GlobalHelper : public Component {
 public:
-    static inline Ref<GlobalHelper> Instance;
+    struct Statics {
+        Ref<GlobalHelper> Instance;
+        std::string levelDataPath;
+        int coinCache = -1;
+        int playCount = -1;
+        int playsSinceInterstitial = -1;
+        int pendingRewardKind = 0;
+        int adNetworkEvents = 0;
+        bool bannerLoaded = false;
+        bool bannerHidden = true;
+        AdBannerOptions bannerOptions;             // position "bottom" or "top", chosen at start
+        bool rewardedVideoShowing = false;         // a result is awaited; a second one grants nothing
+        bool gameMuted = false;
+        int screenshotRequest = -1;                // -1 none, 1 capture and share, 2 numbered capture
+        int screenshotCounter = 0;
+        bool shareOnItsWay = false;                // captured, the share sheet opens next frame
+        uint64_t shareFrame = 0;                   // the frame the last share sheet opened in
+        std::vector<Ref<Object>> sharedObjects;    // scene objects kept across loads
+        RewardRoute rewardRoute;
+        std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
+        std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
+        ServiceBackends backends;
+        std::unique_ptr<AdService> adService;
+        std::unique_ptr<ShareSheet> shareSheet;
+        std::unique_ptr<LevelDataStore> levelData;
+        const void* levelDataOwner = nullptr;      // the file system the store was made for
+        std::string levelDataPack;                 // and the pack id
+        std::string videoScene;                    // the scene the rewarded video was shown in
+        std::vector<Ref<AudioSource>> mutedByAds;  // sources muted for an ad, given back exactly
+    };
+    static inline StaticState<Statics> statics{"GlobalHelper"};
+    static inline Ref<GlobalHelper>& Instance = statics.value.Instance;
 
     // Designer fields.
     bool useLevelDataFile = true;        // false: world records live under "DATA:LEVEL:" + world
@@ -113,32 +145,31 @@ public:
     static std::vector<int> PickDistinct(int min, int max, int count);   // with the engine's random
     static std::vector<int> PickDistinctHashed(int min, int max, int count, std::string_view key);
 
-    // --- Static state ---
-    static inline std::string levelDataPath;
-    static inline int coinCache = -1;
-    static inline int playCount = -1;
-    static inline int playsSinceInterstitial = -1;
-    static inline int pendingRewardKind = 0;
-    static inline int adNetworkEvents = 0;
-    static inline bool bannerLoaded = false;
-    static inline bool bannerHidden = true;
-    static inline AdBannerOptions bannerOptions;         // position "bottom" or "top", chosen at start
-    static inline bool rewardedVideoShowing = false;     // a result is awaited; a second one grants nothing
-    static inline bool gameMuted = false;
-    static inline int screenshotRequest = -1;            // -1 none, 1 capture and share, 2 numbered capture
-    static inline int screenshotCounter = 0;
-    static inline bool shareOnItsWay = false;            // captured, the share sheet opens next frame
-    static inline uint64_t shareFrame = 0;               // the frame the last share sheet opened in
-    static inline std::vector<Ref<Object>> sharedObjects;   // scene objects kept across loads
-    static inline RewardRoute rewardRoute;
-    static inline std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
-    static inline std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
-    static inline ServiceBackends backends;
+    // --- Static state (in `statics`) ---
+    static inline std::string& levelDataPath = statics.value.levelDataPath;
+    static inline int& coinCache = statics.value.coinCache;
+    static inline int& playCount = statics.value.playCount;
+    static inline int& playsSinceInterstitial = statics.value.playsSinceInterstitial;
+    static inline int& pendingRewardKind = statics.value.pendingRewardKind;
+    static inline int& adNetworkEvents = statics.value.adNetworkEvents;
+    static inline bool& bannerLoaded = statics.value.bannerLoaded;
+    static inline bool& bannerHidden = statics.value.bannerHidden;
+    static inline AdBannerOptions& bannerOptions = statics.value.bannerOptions;
+    static inline bool& rewardedVideoShowing = statics.value.rewardedVideoShowing;
+    static inline bool& gameMuted = statics.value.gameMuted;
+    static inline int& screenshotRequest = statics.value.screenshotRequest;
+    static inline int& screenshotCounter = statics.value.screenshotCounter;
+    static inline bool& shareOnItsWay = statics.value.shareOnItsWay;
+    static inline uint64_t& shareFrame = statics.value.shareFrame;
+    static inline std::vector<Ref<Object>>& sharedObjects = statics.value.sharedObjects;
+    static inline RewardRoute& rewardRoute = statics.value.rewardRoute;
+    static inline std::function<void(int actionId)>& messageActionHandler = statics.value.messageActionHandler;
+    static inline std::function<void(bool muted)>& muteHandler = statics.value.muteHandler;
+    static inline ServiceBackends& backends = statics.value.backends;
 
     static AdService* Ads();             // the advertising service once started, else nullptr
     static ShareSheet& Share();          // made on first use
     static LevelDataStore& LevelData();  // made on first use for the running engine
-    static void ResetStatics();
 
 private:
     struct Switches { bool ads, interstitial, banner, seedCounter, levelFile; };
@@ -148,13 +179,13 @@ private:
     static void OnInterstitialEvent(const std::string& event, const std::string& tag);
     static void OnBannerEvent(const std::string& event, const std::string& tag);
     static void GrantReward(bool completed);
-    static inline std::unique_ptr<AdService> adService_;
-    static inline std::unique_ptr<ShareSheet> shareSheet_;
-    static inline std::unique_ptr<LevelDataStore> levelData_;
-    static inline const void* levelDataOwner_ = nullptr;   // the file system the store was made for
-    static inline std::string levelDataPack_;               // and the pack id
-    static inline std::string videoScene_;                  // the scene the rewarded video was shown in
-    static inline std::vector<Ref<AudioSource>> mutedByAds_;   // sources muted for an ad, given back exactly
+    static inline std::unique_ptr<AdService>& adService_ = statics.value.adService;
+    static inline std::unique_ptr<ShareSheet>& shareSheet_ = statics.value.shareSheet;
+    static inline std::unique_ptr<LevelDataStore>& levelData_ = statics.value.levelData;
+    static inline const void*& levelDataOwner_ = statics.value.levelDataOwner;
+    static inline std::string& levelDataPack_ = statics.value.levelDataPack;
+    static inline std::string& videoScene_ = statics.value.videoScene;
+    static inline std::vector<Ref<AudioSource>>& mutedByAds_ = statics.value.mutedByAds;
 };
 
 }  // namespace ts
