@@ -1,19 +1,24 @@
 #pragma once
-// GlobalHelper: the persistent service object of the first scene. It owns the level-progress
-// file and its checksum, the coin balance, the play counter and every talk with the advertising
-// service, the message window, screenshots and sharing, and the small shared helpers. Every
-// operation is static, so callers reach it without holding the object.
+// GlobalHelper: the persistent service object of the first scene and the front of the game's
+// services: saved progress, the coin balance and stick list, the play counter and every talk with
+// the advertising service, the message window, screenshots and sharing, and the small shared
+// helpers. Every operation is static, so callers reach it without holding the object.
 //
-// Its code is split by concern: global_helper.cpp (creation, start, saves, coins, helpers),
-// global_helper_ads.cpp (advertising), global_helper_share.cpp (message window, capture, share).
+// The pieces with a job of their own are types of their own: Wallet (coins, stick list),
+// Progress (the level store), AdPacing (plays counter, interstitial cadence). The rest is split
+// by file: global_helper.cpp (creation, start, helpers), global_helper_ads.cpp (the advertising
+// service), global_helper_share.cpp (message window, capture, share).
 #include "platform/ads/ad_service.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 #include "platform/share/share_sheet.h"
+#include "services/ad_pacing.h"
 #include "services/level_data.h"
+#include "services/progress.h"
 #include "services/static_state.h"
+#include "services/wallet.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,10 +54,6 @@ class GlobalHelper : public Component {
 public:
     struct Statics {
         Ref<GlobalHelper> Instance;
-        std::string levelDataPath;
-        int coinCache = -1;
-        int playCount = -1;
-        int playsSinceInterstitial = -1;
         int pendingRewardKind = 0;
         int adNetworkEvents = 0;
         bool bannerLoaded = false;
@@ -71,9 +72,6 @@ public:
         ServiceBackends backends;
         std::unique_ptr<AdService> adService;
         std::unique_ptr<ShareSheet> shareSheet;
-        std::unique_ptr<LevelDataStore> levelData;
-        const void* levelDataOwner = nullptr;      // the file system the store was made for
-        std::string levelDataPack;                 // and the pack id
         std::string videoScene;                    // the scene the rewarded video was shown in
         std::vector<Ref<AudioSource>> mutedByAds;  // sources muted for an ad, given back exactly
     };
@@ -94,25 +92,25 @@ public:
     void Start() override;               // save set-up, coin cache, advertising
     void Update() override;              // takes Instance back when it went
 
-    // --- Saved progress (forwarded to the level store) ---
-    static WorldRecord LoadWorldRecord(int world);
-    static void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh = true);
-    static void StoreLevelDataHash();
-    static bool VerifyLevelData(bool reset);
-    static void OpenLevelDataFile();
+    // --- Saved progress (the level store, Progress) ---
+    static WorldRecord LoadWorldRecord(int world) { return LevelData().LoadWorldRecord(world); }
+    static void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh = true) {
+        LevelData().SaveWorldRecord(world, currentLevel, maxLevel, frontierAttempts, refresh);
+    }
+    static void StoreLevelDataHash() { LevelData().StoreLevelDataHash(); }
+    static bool VerifyLevelData(bool reset) { return LevelData().VerifyLevelData(reset); }
 
-    // --- Coins ---
-    static int GetCoins();               // the cache, loaded from "COINS" when below 0
-    static void AddCoins(int amount);    // 0: nothing written; else cache + amount, stored and flushed
-    // Unlocked sticks in ",0,5,2," form.
-    static std::string UnlockedSticks();                 // "StickUnlocked", ",0," when missing
-    static bool IsStickUnlocked(int stick);
-    static void UnlockStick(int stick);                  // appends "id," when not there yet; not flushed
+    // --- Coins and unlocked sticks (Wallet) ---
+    static int GetCoins() { return Wallet::GetCoins(); }
+    static void AddCoins(int amount) { Wallet::AddCoins(amount); }
+    static std::string UnlockedSticks() { return Wallet::UnlockedSticks(); }
+    static bool IsStickUnlocked(int stick) { return Wallet::IsStickUnlocked(stick); }
+    static void UnlockStick(int stick) { Wallet::UnlockStick(stick); }
 
-    // --- Advertising ---
-    static int GetPlayCount();           // "playTimes" cached
+    // --- Advertising (the pacing rules are AdPacing's) ---
+    static int GetPlayCount() { return AdPacing::GetPlayCount(); }
     static void CountPlay();             // one finished play: counter, pacing counter, flushed
-    static bool IsInterstitialDue();     // the pacing rule the result panel asks right after CountPlay
+    static bool IsInterstitialDue() { return AdPacing::IsInterstitialDue(); }
     static bool IsRewardedVideoReady();
     static void ShowRewardedVideo(int rewardKind);       // 0 continue / coins, 2 hints
     static void OnRewardedVideoResult(bool completed);
@@ -145,11 +143,11 @@ public:
     static std::vector<int> PickDistinct(int min, int max, int count);   // with the engine's random
     static std::vector<int> PickDistinctHashed(int min, int max, int count, std::string_view key);
 
-    // --- Static state (in `statics`) ---
-    static inline std::string& levelDataPath = statics.value.levelDataPath;
-    static inline int& coinCache = statics.value.coinCache;
-    static inline int& playCount = statics.value.playCount;
-    static inline int& playsSinceInterstitial = statics.value.playsSinceInterstitial;
+    // --- Static state (in `statics` and the pieces' own) ---
+    static inline std::string& levelDataPath = Progress::statics.value.levelDataPath;
+    static inline int& coinCache = Wallet::statics.value.coinCache;
+    static inline int& playCount = AdPacing::statics.value.playCount;
+    static inline int& playsSinceInterstitial = AdPacing::statics.value.playsSinceInterstitial;
     static inline int& pendingRewardKind = statics.value.pendingRewardKind;
     static inline int& adNetworkEvents = statics.value.adNetworkEvents;
     static inline bool& bannerLoaded = statics.value.bannerLoaded;
@@ -181,9 +179,6 @@ private:
     static void GrantReward(bool completed);
     static inline std::unique_ptr<AdService>& adService_ = statics.value.adService;
     static inline std::unique_ptr<ShareSheet>& shareSheet_ = statics.value.shareSheet;
-    static inline std::unique_ptr<LevelDataStore>& levelData_ = statics.value.levelData;
-    static inline const void*& levelDataOwner_ = statics.value.levelDataOwner;
-    static inline std::string& levelDataPack_ = statics.value.levelDataPack;
     static inline std::string& videoScene_ = statics.value.videoScene;
     static inline std::vector<Ref<AudioSource>>& mutedByAds_ = statics.value.mutedByAds;
 };

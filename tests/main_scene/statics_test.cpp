@@ -26,7 +26,8 @@ TEST(GameStatics, EveryClassWithStaticsIsEnrolled) {
     const auto owners = StaticStateRegistry::Owners();
     for (const char* owner : {"PlayControl", "PlayerController", "MainController", "ScoreManager", "SoundManager",
                               "MatchFlags", "BtnManager", "LoadSceneManager", "GlobalHelper", "GlobalGameHelper",
-                              "VexaGlobalConfig", "VexaGlobalManager", "GlobalMarketHelper", "LocalizationService"})
+                              "VexaGlobalConfig", "VexaGlobalManager", "GlobalMarketHelper", "LocalizationService", "Wallet",
+                              "AdPacing", "Progress"})
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }
 
