@@ -24,7 +24,11 @@ void RegisterGameContent(Engine& engine) {
     engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
     engine.scenes.Register("StoreScene", BuildStoreScenePlaceholder);
     // A message window's button carries an action id of the scene it was shown in.
-    GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };
+    GlobalHelper::messageActionHandler = [](int actionId) {
+        ButtonAction action;   // no panel, no parameter, no button
+        action.actionId = actionId;
+        BtnManager::DispatchAction(action);
+    };
 }
 
 void StartGame(Engine& engine) { engine.scenes.Load("IntroScene"); }

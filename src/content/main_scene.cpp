@@ -88,7 +88,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     main.playButtons.push_back(play.button);
 
     struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
-    constexpr int kNoPanel = -1, kNoScene = 0;
+    constexpr int kNoPanel = ButtonAction::kNoPanel, kNoScene = 0;
     const Entry row[] = {{"HomeLevels", "Btn_Levels", "^levels", ToInt(TargetScene::Level), kNoPanel},
                          {"HomeSticks", "Btn_Sticks", "^sticks", ToInt(TargetScene::Stick), kNoPanel},
                          {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", kNoScene, ToInt(PanelFlow::TwoPlayerEntry)},

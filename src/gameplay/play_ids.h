@@ -81,6 +81,13 @@ enum class GameState : int {
     Continued = 3,          // the next tap resumes
 };
 
+// `PlayerController::playPhase`: where the attempt's level is.
+enum class PlayPhase : int {
+    Building = -1,
+    Built = 0,              // waiting for the tap that starts (or resumes) the run
+    Running = 1,
+};
+
 // `BlockManager::cellState`. On the stick only Shielded matters; a negative state takes no contacts.
 enum class CellState : int {
     CurrentState = -10,     // SetCellState: restart the timer of the state the cell is in
@@ -119,5 +126,7 @@ constexpr auto operator<=>(GameState a, int b) { return ToInt(a) <=> b; }
 constexpr bool operator==(CellState a, int b) { return ToInt(a) == b; }
 constexpr auto operator<=>(CellState a, int b) { return ToInt(a) <=> b; }
 constexpr bool operator==(PanelFlow a, int b) { return ToInt(a) == b; }
+constexpr bool operator==(PlayPhase a, int b) { return ToInt(a) == b; }
+constexpr auto operator<=>(PlayPhase a, int b) { return ToInt(a) <=> b; }
 
 }  // namespace ts

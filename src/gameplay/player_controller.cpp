@@ -132,7 +132,7 @@ void PlayerController::StartAttempt() {
         for (Object* child : old) object().world().Destroy(child);
     }
     SetLabels();
-    playPhase = -1;
+    playPhase = PlayPhase::Building;
     spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
     SpawnStick(attemptStickId);

@@ -35,7 +35,7 @@ public:
     Ref<MainScreen> screen;                             // the main scene's screens (wired with the scene)
 
     // Attempt.
-    int playPhase = -1;                                 // -1 building, 0 built and waiting, 1 running
+    PlayPhase playPhase = PlayPhase::Building;
     std::string levelDescription;                       // seeds the walls
     float continuesAllowed = 0, continuesUsed = 0;
     int maxContinues = 1;

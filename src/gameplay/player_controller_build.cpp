@@ -35,7 +35,7 @@ std::shared_ptr<Material> PlayerController::WallMaterial() const {
 void PlayerController::ReturnHome() {
     if (cellContainer) cellContainer->transform.SetPosition(homePosition);
     if (worldBall) worldBall->transform.SetPosition(homePosition);
-    playPhase = 0;
+    playPhase = PlayPhase::Built;
     if (stickBlock) stickBlock->direction = 1;
 }
 

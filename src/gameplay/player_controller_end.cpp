@@ -131,7 +131,7 @@ void PlayerController::ContinueAttempt() {
     continuesUsed += 1;
     s->EnterPlay();
     s->SetGameState(GameState::Continued);
-    playPhase = 0;
+    playPhase = PlayPhase::Built;
     spinSpeed = motion::ContinueSpinSpeed();
     if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     if (stick) stick->SetActive(true);

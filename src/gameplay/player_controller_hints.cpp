@@ -55,7 +55,7 @@ void PlayerController::UseHint() {
         s->RunBackRule();
         return;
     }
-    if (!InPlay(s->gameState) || playPhase != 0 || hintUsed != 0) return;
+    if (!InPlay(s->gameState) || playPhase != PlayPhase::Built || hintUsed != 0) return;
     const bool free = currentWorld == 0 && currentLevel >= 1 && currentLevel <= kFreeHintLevels;
     if (!free && HintTotal() < 1) {
         OpenHintPanel(*s);

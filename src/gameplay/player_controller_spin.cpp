@@ -19,7 +19,7 @@ void PlayerController::Update() {
     // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.
     const bool tapped = GameInput().TapDown() && !E().ui.PointerOverUi();
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
-    if (tapped && waiting && playPhase >= 0) BeginRun(*s);
+    if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
     Vec3 spin{0, 0, 0};
     if (InPlay(s->gameState) || s->currentPanel == PanelFlow::Home) spin = spinVectors[0];
     if (s->gameState == GameState::Running && (Solo() || MatchFlags::matchPhase == 1) && stick)
@@ -38,7 +38,7 @@ void PlayerController::BeginRun(MainScreen& s) {
     }
     s.HidePanelObject(PanelObject::StartHint);
     s.SetGameState(GameState::Running);
-    playPhase = 1;
+    playPhase = PlayPhase::Running;
     if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     for (const Ref<BlockManager>& cell : cells)
         if (cell) cell->SetCellState(CellState::CurrentState);
@@ -47,7 +47,7 @@ void PlayerController::BeginRun(MainScreen& s) {
 Vec3 PlayerController::RunningSpin(bool tapped) {
     spinSpeed = motion::AccelerateSpin(spinSpeed, maxSpinSpeed, spinAcceleration, GameTime().Delta());
     BlockManager* block = stickBlock.get();
-    if (playPhase == 1 && tapped && block) {
+    if (playPhase == PlayPhase::Running && tapped && block) {
         block->direction = -block->direction;
         if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->tapSound, false, true, 1);
     }
@@ -67,7 +67,7 @@ void PlayerController::Turn(Vec3 eulerStep) {
 // The game clock stops while the window is unfocused; coming back to running play must not cost
 // the attempt, so the stick gets the shield of a continue.
 void PlayerController::ShieldAfterPause() {
-    if (playPhase == 1 && stickBlock) stickBlock->SetCellState(CellState::Shielded);
+    if (playPhase == PlayPhase::Running && stickBlock) stickBlock->SetCellState(CellState::Shielded);
 }
 
 void PlayerController::StartGameMusic() {

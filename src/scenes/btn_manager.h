@@ -24,7 +24,8 @@ enum class IntroAction : int { MakerPage = 2, MusicCredits = 3, StoreLink = 13 }
 // What one click asks of its scene; `source` is the clicked button (none for a message window's
 // button, which only carries an action id).
 struct ButtonAction {
-    int panelToOpen = -1;
+    static constexpr int kNoPanel = -1;
+    int panelToOpen = kNoPanel;
     int actionId = 0;
     int actionParam = 0;
     BtnManager* source = nullptr;
@@ -54,7 +55,7 @@ public:
     // soundMode values.
     static constexpr int kSilent = 0, kClickBefore = 1, kClickAfter = 2, kRefusalAfter = -1;
 
-    int panelToOpen = -1;                // main scene: a panel to open instead of an action
+    int panelToOpen = ButtonAction::kNoPanel;   // main scene: a panel to open instead of an action
     int actionId = 0;                    // interpreted per scene
     int actionParam = 0;
     int soundMode = kClickBefore;
