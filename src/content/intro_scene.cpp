@@ -10,6 +10,7 @@
 #include "scenes/btn_manager.h"
 #include "scenes/intro_scene_ctroller.h"
 #include "scenes/load_scene_manager.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
@@ -41,7 +42,7 @@ void BuildLoadingScreen(World& w, Object& root, LoadSceneManager& loader) {
 void BuildLoader(World& w) {
     Object& root = MakeCanvas(w, "LoadSceneManager", kLoaderCanvasOrder);
     LoadSceneManager& loader = root.Add<LoadSceneManager>();
-    loader.defaultSceneName = "MainScene";
+    loader.defaultSceneName = scene_names::kMain;
     loader.minShowMilliseconds = 600;
     loader.firstLoadExtraMilliseconds = 900;
     BuildLoadingScreen(w, root, loader);

@@ -10,6 +10,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "twoplayer/player_p2p_net.h"
+#include "services/scene_names.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,7 @@ namespace ts {
 
 void MainController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
-    BtnManager::RegisterSceneActions("MainScene", [] { return static_cast<SceneButtonActions*>(Instance.get()); });
+    BtnManager::RegisterSceneActions(std::string(scene_names::kMain), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
 void MainController::Start() {

@@ -9,13 +9,14 @@
 #include "services/match_flags.h"
 #include "gameplay/motion_rules.h"
 #include "gameplay/sound_manager.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
 void PlayerController::Update() {
     RetakeInstance(Instance, *this);
     MainScreen* s = Screen();
-    if (!s || E().scenes.ActiveName() != "MainScene") return;
+    if (!s || E().scenes.ActiveName() != scene_names::kMain) return;
     // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.
     const bool tapped = GameInput().TapDown() && !E().ui.PointerOverUi();
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;

@@ -6,6 +6,7 @@
 #include "services/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
@@ -23,7 +24,7 @@ SceneButtonActions* FindSceneActions(const Object& o) {
 }
 
 bool FindsActionsOnItsObjects(std::string_view scene) {
-    return scene == "LevelScene" || scene == "StickScene" || scene == "StoreScene";
+    return scene == scene_names::kLevel || scene == scene_names::kStick || scene == scene_names::kStore;
 }
 
 }  // namespace
@@ -63,11 +64,11 @@ void BtnManager::Start() {
 
 std::string_view BtnManager::SceneName(int target) {
     switch (static_cast<TargetScene>(target)) {
-        case TargetScene::Main: return "MainScene";
-        case TargetScene::Stick: return "StickScene";
-        case TargetScene::Level: return "LevelScene";
-        case TargetScene::Store: return "StoreScene";
-        case TargetScene::Intro: return "IntroScene";
+        case TargetScene::Main: return scene_names::kMain;
+        case TargetScene::Stick: return scene_names::kStick;
+        case TargetScene::Level: return scene_names::kLevel;
+        case TargetScene::Store: return scene_names::kStore;
+        case TargetScene::Intro: return scene_names::kIntro;
         default: return {};
     }
 }
@@ -103,7 +104,7 @@ void BtnManager::OnClick() {
 }
 
 bool BtnManager::DispatchAction(const ButtonAction& action) {
-    if (E().scenes.ActiveName() == "IntroScene") {
+    if (E().scenes.ActiveName() == scene_names::kIntro) {
         RunIntroAction(action.actionId);
         return false;
     }
@@ -125,7 +126,7 @@ void BtnManager::RunIntroAction(int id) {
 void BtnManager::GoToScene(std::string_view sceneName) {
     Engine& engine = E();
     LoadSceneManager* loader = LoadSceneManager::Instance.get();
-    const bool viaLoadingScreen = sceneName == "MainScene" || sceneName == "StickScene";
+    const bool viaLoadingScreen = sceneName == scene_names::kMain || sceneName == scene_names::kStick;
     if (loader && viaLoadingScreen && sceneName != engine.scenes.ActiveName()) {
         loader->BeginSceneLoad(std::string(sceneName));
         return;

@@ -8,15 +8,16 @@
 #include "platform/engine/log.h"
 #include "services/build_settings.h"
 #include "services/persisted_keys.h"
+#include "services/scene_names.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
 
 namespace {
 
-constexpr const char* kMainScene = "MainScene";
-constexpr const char* kStickScene = "StickScene";
-constexpr const char* kLevelScene = "LevelScene";
+constexpr std::string_view kMainScene = scene_names::kMain;
+constexpr std::string_view kStickScene = scene_names::kStick;
+constexpr std::string_view kLevelScene = scene_names::kLevel;
 
 bool DeveloperMode() { return Engine::Exists() && Engine::Get().DeveloperMode(); }
 
