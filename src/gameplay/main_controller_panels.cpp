@@ -13,6 +13,7 @@
 #include "services/persisted_keys.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
@@ -23,8 +24,8 @@ namespace ts {
 namespace {
 
 constexpr float kPlusTextLife = 2.5f;
-constexpr const char* kWatchAdSprite = "Zorvik/Images/Btn/Btn_WatchAd0";
-constexpr const char* kCoinContinueSprite = "Zorvik/Images/Btn/Btn_CoinContinue";
+constexpr std::string_view kWatchAdSprite = "Btn_WatchAd0";
+constexpr std::string_view kCoinContinueSprite = "Btn_CoinContinue";
 
 // A label that shows a translated key (an empty key shows nothing).
 void ShowKey(const Ref<Text>& label, std::string key, LetterStyle style = LetterStyle::Unchanged) {
@@ -42,9 +43,9 @@ Image* ChildImage(Object* button) {
     return child ? child->Get<Image>() : nullptr;
 }
 
-void SetSprite(Object* button, const char* path) {
+void SetSprite(Object* button, std::string_view name) {
     if (Image* image = ChildImage(button))
-        if (auto sprite = E().resources.LoadSprite(path)) image->sprite = sprite;
+        if (auto sprite = E().resources.LoadSprite(paths::ButtonSprite(name))) image->sprite = sprite;
 }
 
 // The jump of a home button that wants to be noticed: one hop of 30 per second, for ever.

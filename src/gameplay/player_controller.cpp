@@ -15,6 +15,7 @@
 #include "services/persisted_keys.h"
 #include "services/text_parse.h"
 #include "services/vexa_global_config.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
@@ -215,8 +216,8 @@ int PlayerController::ChooseStick() {
 }
 
 void PlayerController::SpawnStick(int id) {
-    Prefab prefab = E().resources.LoadPrefab(fmt::format("3rd/Stick/Stick_{}", id));
-    if (!prefab) prefab = E().resources.LoadPrefab("3rd/Stick/Stick_0");
+    Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(id));
+    if (!prefab) prefab = E().resources.LoadPrefab(paths::StickTemplate(0));
     Object* made = object().world().Instantiate(prefab, stickHolder.get());
     if (!made) return;
     spawnedStickId = id;

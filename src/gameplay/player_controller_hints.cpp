@@ -5,14 +5,14 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
 namespace ts {
 namespace {
 
-constexpr const char* kHintOnSprite = "Zorvik/Images/Btn/SpeedFast";
-constexpr const char* kHintOffSprite = "Zorvik/Images/Btn/SpeedNormal";
+constexpr std::string_view kHintOnSprite = "SpeedFast", kHintOffSprite = "SpeedNormal";
 constexpr int kFreeHintLevels = 4;           // the first levels of the arcade world skip for free
 constexpr int kHintRewardKind = 2;           // what a rewarded video pays here
 constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
@@ -39,7 +39,7 @@ void PlayerController::RefreshHintButton() {
     Image* image = imageObject ? imageObject->Get<Image>() : nullptr;
     if (image) {
         const bool lit = (currentWorld == 0 && currentLevel <= kFreeHintLevels) || HintTotal() > 0;
-        image->sprite = E().resources.LoadSprite(lit ? kHintOnSprite : kHintOffSprite);
+        image->sprite = E().resources.LoadSprite(paths::ButtonSprite(lit ? kHintOnSprite : kHintOffSprite));
         E().tweens.Kill(*image);
         image->color = Color::White().WithAlpha(0.2f);
         image->fillAmount = 1;

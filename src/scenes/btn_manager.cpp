@@ -7,6 +7,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"
+#include "services/resource_paths.h"
 
 namespace ts {
 
@@ -140,7 +141,7 @@ void BtnManager::RefreshSoundIcon() {
     Object* child = object().FindChild("Image");
     Image* image = child ? child->Get<Image>() : nullptr;
     if (!image) return;
-    if (auto sprite = E().resources.LoadSprite(std::string("Zorvik/Images/Btn/Btn_") + word)) image->sprite = sprite;
+    if (auto sprite = E().resources.LoadSprite(paths::ButtonSprite(std::string("Btn_") + word))) image->sprite = sprite;
 }
 
 void BtnManager::StopBlink() { E().tweens.Kill(object(), false); }
