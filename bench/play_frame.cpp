@@ -30,7 +30,7 @@ void BM_PlayFrameLevel100(benchmark::State& state) {
         stick.cellState = BlockManager::kRaising;   // shielded for good
         stick.stateTimer = 1e9f;
     } else {
-        stick.cellState = -1;                       // contacts are tested but never taken
+        stick.cellState = CellState::NoContacts;   // contacts are tested but never taken
     }
     game->Seconds(20);   // past the first waves: every pool has grown
     long long frames = 0;
@@ -52,7 +52,7 @@ void BM_PlayFrameLevel100NewBestEveryFrame(benchmark::State& state) {
     auto game = bench::MakePlayGame(1, 100, &counted, writer);
     bench::StartRunning(*game);
     BlockManager& stick = *PlayerController::Instance->stickBlock;
-    stick.cellState = -1;   // the steady frame: the points come from here
+    stick.cellState = CellState::NoContacts;   // the steady frame: the points come from here
     game->Seconds(20);
     ScoreManager& score = *ScoreManager::Instance;
     score.bestScore = score.score;

@@ -8,6 +8,7 @@
 #include "scenes/canvas_model_anchor.h"
 #include "scenes/dev_tool_switch.h"
 #include "scenes/vexa_panel_maker.h"
+#include "services/resource_paths.h"
 
 namespace ts {
 
@@ -31,7 +32,7 @@ Object& ToolRoot(World& w, Object& canvas, Object& links, const char* name, cons
     close.icon = "Btn_Close";
     close.radius = 56;
     ButtonParts b = MakeButton(w, &root, std::string("Close") + name, At({0, 1}, {96, -90}, {112, 112}), close);
-    b.manager->targetScene = 7;   // no scene: the switch below does the work
+    b.manager->targetScene = BtnManager::kNoSceneTarget;   // no scene: the switch below does the work
     auto& back = b.root->Add<DevToolSwitch>();
     back.show = &links;
     back.hide = &root;
@@ -45,7 +46,7 @@ void OpenButton(World& w, Object& links, Object& tool, const char* name, const c
     style.fontSize = 34;
     style.radius = 40;
     ButtonParts b = MakeButton(w, &links, name, At({0.5f, 0}, {x, 120}, {330, 84}), style);
-    b.manager->targetScene = 7;
+    b.manager->targetScene = BtnManager::kNoSceneTarget;
     auto& open = b.root->Add<DevToolSwitch>();
     open.show = &tool;
     open.hide = &links;
@@ -57,7 +58,7 @@ Object& BuildIconPoser(World& w, Object& canvas, Object& links) {
     Outline(w, area, kPrimary);
     Object& holder = w.Create("Holder", &area);
     holder.Add<CanvasModelAnchor>().fill = 0.85f;
-    Object* model = w.Instantiate(E().resources.LoadPrefab("3rd/Stick/Stick_10"), &holder);
+    Object* model = w.Instantiate(E().resources.LoadPrefab(paths::StickTemplate(10)), &holder);
     auto& poser = tool.Add<IconController>();
     poser.previewModel = model;
     poser.animationStates = {"Idle", "Jump", "Spin", "Wave"};

@@ -3,6 +3,7 @@
 #include "content/menu_scene_parts.h"
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
+#include "gameplay/play_ids.h"
 #include "scenes/btn_manager.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/vexa_panel_maker.h"
@@ -161,7 +162,7 @@ void BuildLevelScene(World& w) {
     Object& worldsHeader = BuildHeader(w, canvas, "WorldsHeader", kNavy);
     MakeLabel(w, &worldsHeader, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^worlds", 80).bold = true;
     ButtonParts home = BackButton(w, &worldsHeader, "BackButton");
-    home.manager->targetScene = 1;
+    home.manager->targetScene = ToInt(TargetScene::Main);
     Object& levelsHeader = BuildHeader(w, canvas, "LevelsHeader", kDeepTeal);
     levelsHeader.rect()->anchoredPosition = {1536, 0};
     MakeLabel(w, &levelsHeader, "Caption", At({0.5f, 1}, {0, -150}, {600, 60}), "^world", 38, kInkDim);

@@ -399,7 +399,7 @@ void RegisterSprites(Resources& resources) {
     const auto& painters = Painters();
     for (const std::string& name : IconNames()) {
         const auto& painter = painters.at(name);   // lives as long as the program
-        resources.AddSprite(kButtonSpritePrefix + name, WrapTexture(OnDemand(96, 96, [&painter](IconCanvas& c) { painter(c); }), name));
+        resources.AddSprite(paths::ButtonSprite(name), WrapTexture(OnDemand(96, 96, [&painter](IconCanvas& c) { painter(c); }), name));
     }
     CircleSprite(resources);
     RingSprite(resources);

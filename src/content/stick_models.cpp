@@ -2,6 +2,7 @@
 
 #include "gameplay/block_manager.h"
 #include "platform/engine/engine.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
@@ -296,7 +297,7 @@ void RegisterStickModels(Resources& resources) {
     parts->animations = MakeStickAnimations();
     for (int id = 0; id < kStickModelCount; ++id) {
         Prefab prefab{[parts, id](World& world) -> Object& { return BuildStick(world, *parts, id); }};
-        resources.AddPrefab(fmt::format("3rd/Stick/Stick_{}", id), prefab);
+        resources.AddPrefab(paths::StickTemplate(id), prefab);
         resources.AddPrefab(fmt::format("{}{:02}", kStickerModelPrefix, id), prefab);
     }
     resources.AddPrefab(kRandomStickModelPath, Prefab{[parts](World& world) -> Object& { return BuildRandomStick(world, *parts); }});

@@ -5,6 +5,9 @@
 #include "content/persistent_objects.h"
 #include "content/stick_models.h"
 #include "content/ui_content.h"
+#include "gameplay/block_manager.h"
+#include "gameplay/play_ids.h"
+#include "scenes/btn_manager.h"
 #include "scenes/canvas_model_anchor.h"
 #include "scenes/stick_scene_controller.h"
 #include "scenes/vexa_prefab_font.h"
@@ -49,7 +52,7 @@ void BuildTopBar(World& w, Object& canvas, StickSceneController& c) {
     ButtonStyle back;
     back.icon = "Btn_Back";
     back.radius = 62;
-    MakeButton(w, &bar, "BackButton", At({0, 0.5f}, {96, 0}, {124, 124}), back).manager->targetScene = 1;
+    MakeButton(w, &bar, "BackButton", At({0, 0.5f}, {96, 0}, {124, 124}), back).manager->targetScene = ToInt(TargetScene::Main);
     // Under the buttons, where the longest translation still has the whole width.
     MakeLabel(w, &bar, "Title", At({0.5f, 0}, {0, -40}, {900, 100}), "^sticks", 68).bold = true;
     Image& pill = MakePanelImage(w, &bar, "Coins", At({1, 0.5f}, {-36, 0}, {290, 96}, {1, 0.5f}), kSecondary, 48);
@@ -188,6 +191,9 @@ void BuildStickScene(World& w) {
     Build3dView(w);
     Object& controllerObject = w.Create("StickSceneController");
     StickSceneController& c = controllerObject.Add<StickSceneController>();
+    c.stillModel = [](Object& model) {
+        if (auto* block = model.GetInChildren<BlockManager>(true)) block->enabled = false;
+    };
     c.cameraColor = kNavy;
     c.previewTriggers = {"Jump", "Spin", "Wave"};
     Object& canvas = MakeCanvas(w, "StickUi", 10);

@@ -3,6 +3,7 @@
 #include "content/menu_scene_parts.h"
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
+#include "gameplay/play_ids.h"
 #include "scenes/btn_manager.h"
 #include "scenes/store_scene_ctroller.h"
 
@@ -47,7 +48,7 @@ void BuildStoreScene(World& w) {
     ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneCtroller::kRestore);
 
     ButtonParts home = BackButton(w, &canvas, "BackButton");
-    home.manager->targetScene = 1;
+    home.manager->targetScene = ToInt(TargetScene::Main);
     controller.backButtons.emplace_back(home.button);
     controller.coinsText = &CoinCounter(w, &canvas);
 }

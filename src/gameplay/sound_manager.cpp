@@ -4,6 +4,7 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "platform/engine/instance_rule.h"
+#include "scenes/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
@@ -14,10 +15,17 @@ void SoundManager::Awake() {
     object().GetAll(sources);
     if (sources.size() > 0) effectsSource = sources[0];
     if (sources.size() > 1) musicSource = sources[1];
-    soundSetting = Prefs().GetInt(keys::kSound.name, keys::kSound.missing);
+    soundSetting = Get(Prefs(), keys::kSound);
     GlobalHelper::muteHandler = [](bool muted) {   // a video advert silences the game
         if (Instance) Instance->SetMuted(muted);
     };
+    BtnManager::sounds.click = [] {
+        if (SoundManager* s = Instance.get()) s->PlaySound(s->clickSound, false, true, 1);
+    };
+    BtnManager::sounds.refusal = [] {
+        if (SoundManager* s = Instance.get()) s->PlaySound(s->refusalSound, false, true, 1);
+    };
+    BtnManager::sounds.soundSetting = [] { return Instance ? Instance->soundSetting : 0; };
 }
 
 void SoundManager::Start() {
@@ -72,7 +80,7 @@ void SoundManager::ResumeMusic() {
 
 void SoundManager::SetSoundSetting(int setting) {
     soundSetting = setting;
-    Prefs().SetInt(keys::kSound.name, setting);
+    Set(Prefs(), keys::kSound, setting);
     SetMuted(setting == 1);
 }
 

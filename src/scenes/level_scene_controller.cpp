@@ -7,6 +7,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "services/scene_names.h"
 
 #include <fmt/format.h>
 
@@ -41,6 +42,7 @@ int ShownLevel(int currentLevel) { return std::clamp(currentLevel, 1, GlobalGame
 
 void LevelSceneController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions(std::string(scene_names::kLevel), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
     helpLevelUsed = Prefs().GetInt(keys::kHelpLevelUsed.name, keys::kHelpLevelUsed.missing);
 }
 
@@ -346,7 +348,7 @@ void LevelSceneController::PlayArcade(int w) {
     if (w < 0 || w > maxWorld) return;
     Prefs().SetInt(keys::kWorld.name, w);
     Prefs().Flush();
-    BtnManager::GoToScene("MainScene");
+    BtnManager::GoToScene(scene_names::kMain);
 }
 
 void LevelSceneController::PlayLevel(BtnManager& source, int n) {
@@ -357,14 +359,7 @@ void LevelSceneController::PlayLevel(BtnManager& source, int n) {
     }
     selectedLevel = n;
     GlobalHelper::SaveWorldRecord(selectedWorld, n, maxLevel, levelFlag, true);
-    BtnManager::GoToScene("MainScene");
-}
-
-void LevelSceneController::ResetStatics() {
-    Instance = {};
-    selectedWorld = maxWorld = 0;
-    selectedLevel = maxLevel = 1;
-    levelFlag = 0;
+    BtnManager::GoToScene(scene_names::kMain);
 }
 
 }  // namespace ts

@@ -5,6 +5,7 @@
 // and the chosen world's progress record.
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
+#include "services/static_state.h"
 
 #include <vector>
 
@@ -15,7 +16,18 @@ struct PageObjects;
 
 class LevelSceneController : public Component, public SceneButtonActions {
 public:
-    static inline Ref<LevelSceneController> Instance;
+    // Statics: the selection lives across scene loads.
+    struct Statics {
+        Ref<LevelSceneController> Instance;
+        int selectedWorld = 0, maxWorld = 0, selectedLevel = 1, maxLevel = 1, levelFlag = 0;
+    };
+    static inline StaticState<Statics> statics{"LevelSceneController"};
+    static inline Ref<LevelSceneController>& Instance = statics.value.Instance;
+    static inline int& selectedWorld = statics.value.selectedWorld;
+    static inline int& maxWorld = statics.value.maxWorld;
+    static inline int& selectedLevel = statics.value.selectedLevel;
+    static inline int& maxLevel = statics.value.maxLevel;
+    static inline int& levelFlag = statics.value.levelFlag;
 
     // The scene's action ids.
     static constexpr int kRefuse = 0, kShowWorlds = 1, kClosePopup = 2, kWatchVideo = 10, kBuyWorld = 49,
@@ -40,7 +52,6 @@ public:
 
     int helpLevelUsed = 0;
     int switchBusy = 0;                                 // panel moves not yet completed
-    static inline int selectedWorld = 0, maxWorld = 0, selectedLevel = 1, maxLevel = 1, levelFlag = 0;
 
     void Awake() override;                              // the creation rule; reads "HelpLevelUsed"
     void Start() override;
@@ -57,7 +68,6 @@ public:
 
     int ShownPanel() const { return shownPanel_; }
     VexaPanelMaker* Panel(int index) const;
-    static void ResetStatics();
 
 private:
     void BuyWorld(BtnManager& source, int world);

@@ -1,12 +1,14 @@
 #include "scenes/stick_scene_controller.h"
 
-#include "gameplay/block_manager.h"
 #include "platform/engine/instance_rule.h"
 #include "scenes/vexa_prefab_font.h"
 #include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "services/resource_paths.h"
+#include "services/scene_names.h"
+#include "services/stick_list.h"
 
 #include <fmt/format.h>
 
@@ -25,7 +27,10 @@ void SetShown(Object* o, bool shown) {
 
 }  // namespace
 
-void StickSceneController::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Scene); }
+void StickSceneController::Awake() {
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions(std::string(scene_names::kStick), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
+}
 
 void StickSceneController::Update() { RetakeInstance(Instance, *this); }
 
@@ -40,7 +45,7 @@ int StickSceneController::PriceOf(int stick, int buttonParam) {
 
 bool StickSceneController::IsOwned(int stick) const {
     if (stick == kRandomStick || stick == 0) return true;
-    return stick > 0 && unlockedSticks.find(fmt::format(",{},", stick)) != std::string::npos;
+    return stick > 0 && StickListHas(unlockedSticks, stick);
 }
 
 int StickSceneController::FocusedStick() const {
@@ -111,10 +116,10 @@ void StickSceneController::ShowActionButton(int index, bool animate) {
 }
 
 void StickSceneController::LoadStickModel(int stick, Object& holder, bool preview) {
-    const Prefab prefab = E().resources.LoadPrefab(stick < 0 ? std::string(kRandomStickPath) : fmt::format("3rd/Stick/Stick_{}", stick));
+    const Prefab prefab = E().resources.LoadPrefab(stick < 0 ? std::string(kRandomStickPath) : paths::StickTemplate(stick));
     Object* model = prefab ? object().world().Instantiate(prefab, &holder) : nullptr;
     if (!model) return;   // a missing model leaves the frame empty; the stick can still be bought and used
-    if (auto* block = model->GetInChildren<BlockManager>(true)) block->enabled = false;
+    if (stillModel) stillModel(*model);
     // On show, not in play: the models must not touch each other's contact spheres.
     std::vector<Collider*> colliders;
     model->GetAll(colliders, true);
@@ -235,7 +240,7 @@ void StickSceneController::Use() {
     if (!IsOwned(s)) return;   // a stick that was not bought never goes into play
     Prefs().SetInt(keys::kStickId.name, s);
     currentStick = s;
-    BtnManager::GoToScene("MainScene");
+    BtnManager::GoToScene(scene_names::kMain);
 }
 
 void StickSceneController::RequestVideo(const ButtonAction& action) {

@@ -5,8 +5,10 @@
 // The choice reaches play only through the saved "StickId" and "StickUnlocked".
 #include "scenes/btn_manager.h"
 #include "scenes/vexa_panel_maker_x.h"
+#include "services/static_state.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@ class VexaPrefabFont;
 
 class StickSceneController : public Component, public SceneButtonActions {
 public:
-    static inline Ref<StickSceneController> Instance;
-    static void ResetStatics() { Instance = nullptr; }
+    struct Statics {
+        Ref<StickSceneController> Instance;
+    };
+    static inline StaticState<Statics> statics{"StickSceneController"};
+    static inline Ref<StickSceneController>& Instance = statics.value.Instance;
 
     static constexpr int kBuyButton = 0, kUseButton = 1, kInUseButton = 2;
     static constexpr int kRandomStick = -1;
@@ -41,6 +46,9 @@ public:
     std::vector<Ref<Object>> popupPages;           // page 0 holds "VideoBtn"
     Ref<VexaPrefabFont> previewTitle;              // the focused stick's number, in the 3D view
     std::vector<Ref<Object>> entrances;            // interface parts that slide in when the scene opens
+    // The models are the play's sticks: the content stops their play component, which this scene
+    // does not know.
+    std::function<void(Object& model)> stillModel;
 
     // State.
     int currentStick = 0;                          // "StickId" as read at start

@@ -4,10 +4,14 @@
 #include "scenes/menu_scene_helpers.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
-void StoreSceneCtroller::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Scene); }
+void StoreSceneCtroller::Awake() {
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions(std::string(scene_names::kStore), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
+}
 
 void StoreSceneCtroller::Start() {
     if (Instance.get() != this) return;

@@ -5,6 +5,7 @@
 // lowering it). A used button shows its done mark.
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
+#include "services/static_state.h"
 
 #include <vector>
 
@@ -12,7 +13,11 @@ namespace ts {
 
 class StoreSceneCtroller : public Component, public SceneButtonActions {
 public:
-    static inline Ref<StoreSceneCtroller> Instance;
+    struct Statics {
+        Ref<StoreSceneCtroller> Instance;
+    };
+    static inline StaticState<Statics> statics{"StoreSceneCtroller"};
+    static inline Ref<StoreSceneCtroller>& Instance = statics.value.Instance;
     static constexpr int kRestore = 2, kBackUp = 3;
     static constexpr const char* kDoneSprite = "Zorvik/Images/Btn/Btn_Done";
 
@@ -26,8 +31,6 @@ public:
     static void AddCoins(int amount);                    // 0 only refreshes the label
     static void MarkDone(Object& button, bool done);     // stops its blink, fades it in, the done sprite
     bool RunButtonAction(const ButtonAction& action) override;
-
-    static void ResetStatics() { Instance = {}; }
 };
 
 }  // namespace ts

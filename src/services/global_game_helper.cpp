@@ -5,10 +5,11 @@
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
+#include "services/stick_list.h"
+#include "services/text_parse.h"
 #include "services/vexa_global_config.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <fmt/format.h>
 
@@ -16,26 +17,11 @@ namespace ts {
 
 namespace {
 
-int ParseDecimal(std::string_view text) {   // 0 when empty or not a number
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-std::vector<std::string_view> SplitCommas(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
-}
+int ParseDecimal(std::string_view text) { return ParseInt(text).value_or(0); }   // 0 when empty or not a number
 
 // The highest open world; a tampered "WorldMax" must not send the merge over a billion worlds.
 int OpenWorldMax(KeyValueStore& prefs) {
-    return std::clamp(prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing), 0, GlobalGameHelper::WorldCount);
+    return std::clamp(Get(prefs, keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
 }
 
 }  // namespace
@@ -110,10 +96,8 @@ void GlobalGameHelper::PlaceMenuCamera(int mode) {
 std::string GlobalGameHelper::MergeStickLists(std::string local, const std::string& cloud) {
     for (std::string_view entry : SplitCommas(cloud)) {
         if (entry.empty()) continue;
-        const std::string framed = fmt::format(",{},", entry);
-        if (local.find(framed) != std::string::npos) continue;
-        if (local.empty() || local.back() != ',') local.push_back(',');
-        local += fmt::format("{},", entry);
+        if (StickListHas(local, entry)) continue;
+        AppendToStickList(local, entry);
     }
     return local;
 }
@@ -121,12 +105,12 @@ std::string GlobalGameHelper::MergeStickLists(std::string local, const std::stri
 void GlobalGameHelper::PushCloudCopy(int part) {
     KeyValueStore& prefs = Prefs();
     if (part == 0) {
-        std::string s = prefs.GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
+        std::string s = Get(prefs, keys::kStickUnlocked);
         const std::string c = GlobalMarketHelper::GetCloudValue("StickUnlocked");
         if (!c.empty()) s = MergeStickLists(s, c);
         GlobalMarketHelper::SetCloudValue("StickUnlocked", s);
     } else if (part == 1) {
-        const int w = prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing);
+        const int w = Get(prefs, keys::kWorldMax);
         if (ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax")) < w)
             GlobalMarketHelper::SetCloudValue("WorldMax", std::to_string(w));
     } else if (part == 2) {
@@ -143,9 +127,9 @@ void GlobalGameHelper::PullCloudCopy() {
     const std::string cloudSticks = GlobalMarketHelper::GetCloudValue("StickUnlocked");
     if (!cloudSticks.empty())
         prefs.SetString(keys::kStickUnlocked.name,
-                        MergeStickLists(prefs.GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing), cloudSticks));
+                        MergeStickLists(Get(prefs, keys::kStickUnlocked), cloudSticks));
     const int cloudWorldMax = ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax"));
-    if (prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing) < cloudWorldMax) prefs.SetInt(keys::kWorldMax.name, cloudWorldMax);
+    if (Get(prefs, keys::kWorldMax) < cloudWorldMax) Set(prefs, keys::kWorldMax, cloudWorldMax);
 
     const int e = OpenWorldMax(prefs);
     int sum = 0, last = -1;
@@ -169,17 +153,8 @@ void GlobalGameHelper::PullCloudCopy() {
         if (changed) GlobalHelper::StoreLevelDataHash();
     }
     for (int h = last + 1; h <= e; ++h) sum += GlobalHelper::LoadWorldRecord(h).maxLevel - 1;
-    prefs.SetInt(keys::kTotalLevel.name, sum);
+    Set(prefs, keys::kTotalLevel, sum);
     prefs.Flush();
-}
-
-void GlobalGameHelper::ResetStatics() {
-    Instance = {};
-    screenHeightUnits = 0;
-    packId.clear();
-    serviceIdPrefix = DefaultBuildSettings().serviceIdPrefix;
-    levelReportThreshold = DefaultBuildSettings().levelReportThreshold;
-    lastColorIndex = 0;
 }
 
 }  // namespace ts

@@ -112,14 +112,4 @@ void GlobalMarketHelper::ShowLocalBoards() {
     GlobalHelper::ShowMessageBox(text, LocalizationService::Lookup("^leaderboards"), std::nullopt, 0);
 }
 
-void GlobalMarketHelper::ResetStatics() {
-    Instance = {};
-    servicesKind = 0;
-    signedIn = false;
-    makePlatformServices = nullptr;
-    localBoardEnabled = true;
-    services_.reset();
-    localBoard_.reset();
-}
-
 }  // namespace ts

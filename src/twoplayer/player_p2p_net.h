@@ -1,9 +1,11 @@
 #pragma once
 // PlayerP2PNet: the two-player mode of the main scene on top of VexaP2PNet: the name and port
 // fields, the identities of the peer list, the inbox of verified peer messages, the lobbies and
-// the match start. The match phase itself is MatchFlags::matchPhase, which the play code reads.
+// the match start. The match phase itself is MatchFlags::matchPhase, which the play code reads,
+// and the play learns of two-player play through MatchFlags::chooseTwoPlayer.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/static_state.h"
 #include "twoplayer/message_queue.h"
 
 #include <string>
@@ -16,8 +18,11 @@ class TextField;
 
 class PlayerP2PNet : public Component {
 public:
-    static inline Ref<PlayerP2PNet> Instance;
-    static void ResetStatics() { Instance = nullptr; }
+    struct Statics {
+        Ref<PlayerP2PNet> Instance;
+    };
+    static inline StaticState<Statics> statics{"PlayerP2PNet"};
+    static inline Ref<PlayerP2PNet>& Instance = statics.value.Instance;
 
     int succeeded = 0;                   // 1 when this phone won the match
     int gamesPlayed = 0, gamesWon = 0;   // room matches, shown on the result panel in room play

@@ -31,11 +31,11 @@ std::string TwoPlayerEvents::Format(std::string_view name, std::initializer_list
 }
 
 void TwoPlayerEvents::Emit(std::string_view name, std::initializer_list<Field> fields) {
-    if (listeners_.empty()) return;
+    if (Listeners().empty()) return;
     const std::string line = Format(name, fields);
     // A listener may add another (a script starting to wait): walk by index.
-    for (size_t i = 0; i < listeners_.size(); ++i) {
-        Listener listener = listeners_[i];
+    for (size_t i = 0; i < Listeners().size(); ++i) {
+        Listener listener = Listeners()[i];
         listener(name, line);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The two-player mode's events as one line each, "event NAME key=value ...", for --log-events
 // and for scripts that wait on them. Listeners run on the main thread, where events happen.
+#include "services/static_state.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -19,13 +21,17 @@ public:
     // characters become "\n", "\t" or "\xNN": one event is always one line.
     static std::string Format(std::string_view name, std::initializer_list<Field> fields);
     static void Emit(std::string_view name, std::initializer_list<Field> fields);
-    static bool Listening() { return !listeners_.empty(); }
+    static bool Listening() { return !Listeners().empty(); }
 
-    static void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
-    static void ResetStatics() { listeners_.clear(); }
+    static void AddListener(Listener listener) { Listeners().push_back(std::move(listener)); }
+
+    struct Statics {
+        std::vector<Listener> listeners;
+    };
+    static inline StaticState<Statics> statics{"TwoPlayerEvents"};
 
 private:
-    static inline std::vector<Listener> listeners_;
+    static std::vector<Listener>& Listeners() { return statics.value.listeners; }
 };
 
 }  // namespace ts

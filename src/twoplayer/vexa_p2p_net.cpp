@@ -1,8 +1,7 @@
 // VexaP2PNet's connection, socket, receive hand-over, sending and frame step.
 #include "twoplayer/vexa_p2p_net.h"
 
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
 #include "platform/engine/log.h"
@@ -290,8 +289,7 @@ void VexaP2PNet::Update() {
     clockSeconds = GlobalHelper::UnixSeconds();
     SendDuePeerMessages();
     TakePeerMessages();
-    const PlayerController* play = PlayerController::Instance.get();
-    if (!play || play->isTwoPlayer != 1) return;   // service replies wait for two-player play
+    if (MatchFlags::PlayMode() != 1) return;   // service replies wait for two-player play
     RunSearchTimers();
     ShowMemberList();
     DrainServiceInbox();
@@ -304,8 +302,7 @@ int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
 }
 
 bool VexaP2PNet::AdmitsNewMember() const {
-    const PlayerController* play = PlayerController::Instance.get();
-    return matchMode == 1 && play && play->isTwoPlayer > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
+    return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
            roomState == 1 && peers.size() < kMaxRoomMembers;
 }
 

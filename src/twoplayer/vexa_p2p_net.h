@@ -7,6 +7,7 @@
 #include "platform/engine/routine.h"
 #include "platform/net/endpoint.h"
 #include "platform/net/network.h"
+#include "services/static_state.h"
 #include "twoplayer/message_queue.h"
 #include "twoplayer/peer_info.h"
 #include "twoplayer/wire/wire_keys.h"
@@ -44,14 +45,15 @@ struct TwoPlayerSetup {
 
 class VexaP2PNet : public Component {
 public:
-    static inline Ref<VexaP2PNet> Instance;
-    static inline int clockSeconds = 0;                      // UnixSeconds at the start of each frame step
-    static inline TwoPlayerSetup setup;
-    static void ResetStatics() {
-        Instance = nullptr;
-        clockSeconds = 0;
-        setup = {};
-    }
+    struct Statics {
+        Ref<VexaP2PNet> Instance;
+        int clockSeconds = 0;                                // UnixSeconds at the start of each frame step
+        TwoPlayerSetup setup;
+    };
+    static inline StaticState<Statics> statics{"VexaP2PNet"};
+    static inline Ref<VexaP2PNet>& Instance = statics.value.Instance;
+    static inline int& clockSeconds = statics.value.clockSeconds;
+    static inline TwoPlayerSetup& setup = statics.value.setup;
 
     // Designer settings.
     int localPort = 12128;

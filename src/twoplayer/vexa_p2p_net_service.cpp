@@ -1,9 +1,7 @@
 // VexaP2PNet's talk with the room service: the quick-match search, the reply table, the rooms.
 #include "twoplayer/vexa_p2p_net.h"
 
-#include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
@@ -152,7 +150,7 @@ void VexaP2PNet::BeginServiceMatch() {
     if (match && match->waitingPanel) match->waitingPanel->SetActive(false);
     searching = false;
     directToPeers = true;
-    if (PlayerController* play = PlayerController::Instance.get()) play->levelDescription = matchSeed;
+    if (MatchFlags::takeMatchSeed) MatchFlags::takeMatchSeed(matchSeed);
     SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", hostIndex)},
@@ -258,7 +256,7 @@ void VexaP2PNet::ReopenRoom() {
     const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
     if (!peers.empty()) peers[0].name = SanitizeName(match ? match->NameFieldText() : std::string());
     ++peerListDirty;
-    if (MainController* main = MainController::Instance.get()) main->OpenPanel(10);
+    if (MatchFlags::showRoom) MatchFlags::showRoom();
 }
 
 void VexaP2PNet::ShowMemberList() {

@@ -93,7 +93,7 @@ TEST_F(ContinueOfferTest, NoVideoAndTooFewCoinsFallsThroughToTheResult) {
     GlobalHelper::AddCoins(5 - GlobalHelper::GetCoins());
     StartAttemptAndTap();
     main().gameState = MainController::kOver;   // the offer, opened as the end of an attempt opens it
-    main().OpenPanel(2);
+    main().OpenPanel(PanelFlow::ContinueOffer);
     EXPECT_EQ(SpriteOf(Primary()), "Btn_CoinContinue");
     ASSERT_TRUE(Click("ContinuePrimary"));
     EXPECT_TRUE(PanelShown(4));
@@ -118,7 +118,7 @@ TEST_F(ContinueOfferTest, AQuickRestartOpensNoOldPanelAndCostsNoCoins) {
 
     // An offer opened over an attempt that is ready again (what the stray routine did): paying
     // is refused before any coin goes.
-    main().OpenPanel(2);
+    main().OpenPanel(PanelFlow::ContinueOffer);
     ASSERT_TRUE(Click("ContinueSecondary"));
     EXPECT_EQ(GlobalHelper::GetCoins(), coins);
     EXPECT_EQ(play().continuesUsed, 0);

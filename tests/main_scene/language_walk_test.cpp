@@ -91,19 +91,20 @@ protected:
         stepsWithText_.clear();
         MainController& main = *MainController::Instance;
         PlayerController& play = *PlayerController::Instance;
-        main.OpenPanel(0);
+        main.OpenPanel(PanelFlow::Home);
         game().Frame();
         Snapshot("home");
-        main.OpenPanel(5);
+        main.OpenPanel(PanelFlow::Popup);
         Snapshot("settings");
-        main.OpenPanel(6);
+        main.OpenPanel(PanelFlow::LanguageList);
         game().Frames(2);
         Snapshot("languages");
         main.RunBackRule();
         main.ShowMessage(0);
         Snapshot("rules");
         main.HideMessage();
-        for (int id : {7, 8, 9, 10, 11}) {
+        for (PanelObject id : {PanelObject::StartHint, PanelObject::Lobby, PanelObject::JoinRoom, PanelObject::Room,
+                                PanelObject::Match}) {
             main.ShowPanelObject(id);
             Snapshot("two-player and start panels");
             main.HidePanelObject(id);
@@ -112,25 +113,25 @@ protected:
         Snapshot("hints");
         play.hintPanel->SetActive(false);
         main.gameState = MainController::kOver;
-        main.currentPanel = -1;
-        main.OpenPanel(2);
+        main.currentPanel = PanelFlow::Attempt;
+        main.OpenPanel(PanelFlow::ContinueOffer);
         Snapshot("continue offer");
         ScoreManager& score = *ScoreManager::Instance;
         for (int s : {score.bestAtStart + 5, score.launchBestAtStart + 1}) {
             score.score = s;
-            main.currentPanel = -1;
-            main.OpenPanel(1);
+            main.currentPanel = PanelFlow::Attempt;
+            main.OpenPanel(PanelFlow::Result);
             Snapshot("endless result");
         }
         PlayerController::currentWorld = 1;
         for (int won : {1, 0}) {
             play.succeeded = won;
-            main.currentPanel = -1;
-            main.OpenPanel(1);
+            main.currentPanel = PanelFlow::Attempt;
+            main.OpenPanel(PanelFlow::Result);
             Snapshot("level result");
         }
         PlayerController::currentWorld = 0;
-        main.OpenPanel(0);
+        main.OpenPanel(PanelFlow::Home);
         WalkWindows();
         WalkAds();
         for (const char* scene : {"IntroScene", "LevelScene", "StickScene", "StoreScene"}) {
