@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     PlayerSession session;
-    if (!session.Configure(options->language, options->script, error)) {
+    if (const int code = session.Configure(options->language, options->script, error); code != 0) {
         std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
-        return 2;
+        return code;
     }
     ResetGameStatics();
 #ifdef TS_HAVE_SDL

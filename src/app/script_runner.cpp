@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -33,10 +35,11 @@ std::string_view NextWord(std::string_view& s) {
     return word;
 }
 
+// from_chars reads "nan" and "inf" too; neither is a moment a line could come due at.
 std::optional<double> ParseSeconds(std::string_view s) {
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v < 0) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0) return std::nullopt;
     return v;
 }
 
@@ -48,7 +51,8 @@ std::optional<Vec2> ParsePoint(std::string_view s) {
     float x = 0, y = 0;
     const auto rx = std::from_chars(xs.data(), xs.data() + xs.size(), x);
     const auto ry = std::from_chars(ys.data(), ys.data() + ys.size(), y);
-    if (rx.ec != std::errc() || ry.ec != std::errc() || rx.ptr != xs.data() + xs.size() || ry.ptr != ys.data() + ys.size())
+    if (rx.ec != std::errc() || ry.ec != std::errc() || rx.ptr != xs.data() + xs.size() || ry.ptr != ys.data() + ys.size() ||
+        !std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     return Vec2{x, y};
 }
@@ -58,6 +62,16 @@ std::string Lower(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+// The next line of `text` without its ending (LF, CR LF or CR), taken off the front.
+std::string_view TakeLine(std::string_view& text) {
+    const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    size_t skip = end;
+    if (skip < text.size()) skip += text.compare(skip, 2, "\r\n") == 0 ? 2 : 1;
+    text.remove_prefix(skip);
+    return line;
 }
 
 bool KnownAction(std::string_view a) { return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit"; }
@@ -90,12 +104,10 @@ std::optional<ScriptRunner> ScriptRunner::Parse(std::string_view text, std::stri
     ScriptRunner runner;
     int number = 0;
     double last = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);   // editors on some systems write one
     while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        std::string_view raw = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        std::string_view rest = Trim(TakeLine(text));
         ++number;
-        std::string_view rest = Trim(raw);
         if (rest.empty() || rest.front() == '#') continue;
         Line line;
         line.number = number;
@@ -121,14 +133,22 @@ std::optional<ScriptRunner> ScriptRunner::Parse(std::string_view text, std::stri
     return runner;
 }
 
-std::optional<ScriptRunner> ScriptRunner::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("cannot read the script {}", path);
+// A folder opens as a stream that reads nothing, which would be an empty script; so would a
+// read error half-way. Both are refused rather than run as nothing.
+std::optional<ScriptRunner> ScriptRunner::LoadFile(const std::string& path, std::string& error, bool& unreadable) {
+    unreadable = false;
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    std::ifstream in;
+    if (regular) in.open(path, std::ios::binary);
+    std::stringstream all;
+    if (in) all << in.rdbuf();
+    if (!regular || !in || in.bad()) {
+        unreadable = true;
+        error = fmt::format("cannot read the script {}: {}", path,
+                            std::filesystem::is_directory(path, ec) ? "it is a folder" : "no readable file there");
         return std::nullopt;
     }
-    std::stringstream all;
-    all << in.rdbuf();
     return Parse(all.str(), error);
 }
 
@@ -207,20 +227,21 @@ std::optional<std::string> PlayerSession::LanguageCode(std::string_view code) {
     return upper;
 }
 
-bool PlayerSession::Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error) {
+int PlayerSession::Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error) {
     if (!languageCode.empty()) {
         const auto code = LanguageCode(languageCode);
         if (!code) {
             error = fmt::format("unknown language {} (EN, ZH, PL, DE, FR, ES, JP, KO, RU, PT, IT, SE, GR, ZH_TW)", languageCode);
-            return false;
+            return 2;
         }
         language_ = *code;
     }
     if (!scriptPath.empty()) {
-        script_ = ScriptRunner::LoadFile(scriptPath, error);
-        if (!script_) return false;
+        bool unreadable = false;
+        script_ = ScriptRunner::LoadFile(scriptPath, error, unreadable);
+        if (!script_) return unreadable ? 1 : 2;
     }
-    return true;
+    return 0;
 }
 
 void PlayerSession::Boot(Engine& /*engine*/) {

@@ -6,7 +6,8 @@
 //   6   screenshot shot.png  the frame just drawn, as a PNG
 //   9   quit
 // SECONDS counts from the first frame; lines run in order, one press at a time. Blank lines and
-// lines starting with '#' are skipped. A line that cannot be carried out stops the run with its
+// lines starting with '#' are skipped; lines may end in LF, CR LF or CR, and a byte-order mark
+// at the start is ignored. A line that cannot be carried out stops the run with its
 // line number. The runner is called once per frame, after the frame, in the window, under Xvfb
 // and headless alike.
 #include "platform/engine/math.h"
@@ -32,7 +33,9 @@ public:
 
     // nullopt and "line N: ..." in `error` for a script that does not parse.
     static std::optional<ScriptRunner> Parse(std::string_view text, std::string& error);
-    static std::optional<ScriptRunner> LoadFile(const std::string& path, std::string& error);
+    // As Parse; `unreadable` tells a path that is no readable file (a folder, a missing or
+    // unreadable file) from a script that does not parse.
+    static std::optional<ScriptRunner> LoadFile(const std::string& path, std::string& error, bool& unreadable);
     static std::optional<Key> KeyByName(std::string_view name);   // case-insensitive; "Enter" is Return
 
     State AfterFrame(Engine& engine);            // the lines that are due; input for the next frame
@@ -60,8 +63,10 @@ private:
 // content exists, and the script driven after every frame. Its errors go to stderr.
 class PlayerSession {
 public:
-    // False with a message in `error` for an unknown language code or a script that does not load.
-    bool Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error);
+    // The process's exit code when it cannot start, with a message in `error`: 2 for an unknown
+    // language code or a script that does not parse, 1 for a script file that cannot be read;
+    // 0 when configured.
+    int Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error);
     void Boot(Engine& engine);                  // after the content is registered
     void AfterFrame(Engine& engine);            // the script's lines; a failed line asks the game to quit
     bool HasScript() const { return script_.has_value(); }
