@@ -3,6 +3,7 @@
 #include "gameplay/level_layout.h"
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
+#include "platform/store/store_format.h"
 #include "services/build_settings.h"
 #include "services/hashing.h"
 #include "services/level_data.h"
@@ -11,8 +12,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +31,7 @@ constexpr std::string_view kUsage =
     "usage: tapsphere-tool md5 TEXT | xxh32 [--seed N] TEXT | hash TEXT | checkdigits TEXT | "
     "pick MIN MAX COUNT KEY | packid | layout WORLD LEVEL | records [--data-dir D] | prefs [--data-dir D]";
 constexpr int kMaxToolLevel = 100000;   // keeps a mistyped level from building millions of cells
+constexpr int kMaxPickCount = 1 << 20;  // answers of one pick: a few megabytes of lines at most
 
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
@@ -49,57 +55,75 @@ bool TakeFlag(Args& args, std::string_view name, std::optional<std::string_view>
     return true;
 }
 
-bool Md5(Args& a) {
-    if (a.size() != 1) return false;
+// Exit codes: 0 answered, 1 the data could not be read, 2 bad usage (the usage line follows).
+constexpr int kAnswered = 0, kUnreadable = 1, kBadUsage = 2;
+
+int Unreadable(std::string_view why) {
+    fmt::print(stderr, "tapsphere-tool: {}\n", why);
+    return kUnreadable;
+}
+
+int Md5(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(ts::Md5Hex(a[0]));
-    return true;
+    return kAnswered;
 }
 
-bool Xxh32(Args& a) {
+int Xxh32(Args& a) {
     std::optional<std::string_view> seedText;
-    if (!TakeFlag(a, "--seed", seedText) || a.size() != 1) return false;
+    if (!TakeFlag(a, "--seed", seedText) || a.size() != 1) return kBadUsage;
     const auto seed = seedText ? ParseNumber<uint32_t>(*seedText) : std::optional<uint32_t>(0);
-    if (!seed) return false;
+    if (!seed) return kBadUsage;
     Line(fmt::format("{}", ts::XxHash32(*seed).Hash(a[0])));
-    return true;
+    return kAnswered;
 }
 
-bool Hash(Args& a) {
-    if (a.size() != 1) return false;
+int Hash(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(fmt::format("{}", ts::HashText(a[0])));
-    return true;
+    return kAnswered;
 }
 
-bool CheckDigits(Args& a) {
-    if (a.size() != 1) return false;
+int CheckDigits(Args& a) {
+    if (a.size() != 1) return kBadUsage;
     Line(ts::CheckDigits(a[0]));
-    return true;
+    return kAnswered;
 }
 
-bool Pick(Args& a) {
-    if (a.size() != 4) return false;
+// The draw holds COUNT answers and, for small ranges, the whole range: both are bounded so a
+// typo is refused instead of exhausting memory. A range whose size does not fit an int is one
+// the game never draws from.
+int Pick(Args& a) {
+    if (a.size() != 4) return kBadUsage;
     const auto min = ParseNumber<int>(a[0]), max = ParseNumber<int>(a[1]), count = ParseNumber<int>(a[2]);
-    if (!min || !max || !count) return false;
+    if (!min || !max || !count) return kBadUsage;
+    const int64_t span = int64_t{*max} - *min + 1;
+    if (*min > *max || *count <= 0 || *count > span || *count > kMaxPickCount ||
+        span > std::numeric_limits<int>::max()) {
+        fmt::print(stderr, "tapsphere-tool: pick needs MIN <= MAX, a range of at most {} values and 1 <= COUNT <= "
+                           "min(range, {})\n", std::numeric_limits<int>::max(), kMaxPickCount);
+        return kBadUsage;
+    }
     for (int v : ts::PickDistinctHashed(*min, *max, *count, a[3])) Line(fmt::format("{}", v));
-    return true;
+    return kAnswered;
 }
 
-bool PackId(Args& a) {
-    if (!a.empty()) return false;
+int PackId(Args& a) {
+    if (!a.empty()) return kBadUsage;
     Line(ts::DefaultBuildSettings().packId);
-    return true;
+    return kAnswered;
 }
 
-bool LayoutCommand(Args& a) {
-    if (a.size() != 2) return false;
+int LayoutCommand(Args& a) {
+    if (a.size() != 2) return kBadUsage;
     const auto world = ParseNumber<int>(a[0]), level = ParseNumber<int>(a[1]);
-    if (!world || !level || *world < 0 || *level < 1 || *level > kMaxToolLevel) return false;
+    if (!world || !level || *world < 0 || *level < 1 || *level > kMaxToolLevel) return kBadUsage;
     const std::string description = ts::LevelDescription(*world, *level, ts::DefaultBuildSettings().packId);
     const ts::Layout layout = ts::LayoutFor(*world, *level);
     Line(description);
     Line(fmt::format("{}", layout.cellCount));
     for (int i : ts::WallIndices(description, layout)) Line(fmt::format("{}", i));
-    return true;
+    return kAnswered;
 }
 
 std::optional<std::string> DataDirectory(Args& a) {
@@ -108,34 +132,57 @@ std::optional<std::string> DataDirectory(Args& a) {
     return ts::ResolveDataDirectory(dir ? std::string(*dir) : std::string());
 }
 
-bool Records(Args& a) {
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Read commands only read: nothing here renames, repairs or creates a file, so looking at a
+// damaged save never changes what a later start of the game finds.
+int Records(Args& a) {
     const auto dir = DataDirectory(a);
-    if (!dir) return false;
+    if (!dir) return kBadUsage;
+    if (!IsDirectory(*dir)) return Unreadable(fmt::format("no data directory {}", *dir));
     auto files = ts::MakeDiskFileSystem();
     ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));   // not loaded: records need no keys
     ts::LevelDataStore levels(*files, store, *dir, ts::DefaultBuildSettings().packId, ts::GameHashing());
-    const auto text = files->ReadAll(levels.LevelDataPath());
-    const size_t worlds = text ? (text->size() + ts::LevelDataStore::kSlotSize - 1) / ts::LevelDataStore::kSlotSize : 0;
-    for (size_t w = 0; w < worlds && w < static_cast<size_t>(ts::LevelDataStore::kMaxWorlds); ++w) {
-        const ts::WorldRecord r = levels.LoadWorldRecord(static_cast<int>(w));
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(levels.LevelDataPath(), ec);
+    const uintmax_t slots = ec ? 0 : (size + ts::LevelDataStore::kSlotSize - 1) / ts::LevelDataStore::kSlotSize;
+    const int worlds = static_cast<int>(std::min<uintmax_t>(slots, ts::LevelDataStore::kMaxWorlds));
+    for (int w = 0; w < worlds; ++w) {
+        const ts::WorldRecord r = levels.LoadWorldRecord(w);
         Line(fmt::format("{}: {},{},{}", w, r.currentLevel, r.maxLevel, r.frontierAttempts));
     }
-    return true;
+    return kAnswered;
 }
 
-bool Prefs(Args& a) {
+// The store as the game would load it (the file, else its previous good copy), decoded here
+// rather than through KeyValueStore::Load, which sets damaged files aside.
+int Prefs(Args& a) {
     const auto dir = DataDirectory(a);
-    if (!dir) return false;
+    if (!dir) return kBadUsage;
+    if (!IsDirectory(*dir)) return Unreadable(fmt::format("no data directory {}", *dir));
     auto files = ts::MakeDiskFileSystem();
-    ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));
-    store.Load();
-    for (const auto& [key, value] : store.Entries()) Line(fmt::format("{}={}", key, value));
-    return true;
+    const std::string path = *dir + "/" + std::string(ts::kStoreFileName);
+    std::optional<ts::StoreValues> values;
+    bool any = false;
+    for (const std::string& candidate : {path, path + ".bak"}) {
+        if (!files->Exists(candidate)) continue;
+        any = true;
+        if (const auto bytes = files->ReadAll(candidate)) values = ts::DecodeStore(*bytes);
+        if (values) break;
+        fmt::print(stderr, "tapsphere-tool: {} is damaged or unreadable\n", candidate);
+    }
+    if (!values && any) return Unreadable(fmt::format("no good copy of {}", path));
+    if (values)
+        for (const auto& [key, value] : *values) Line(fmt::format("{}={}", key, ts::FormatStoreValue(value)));
+    return kAnswered;
 }
 
 struct Command {
     std::string_view name;
-    bool (*run)(Args&);   // false: bad usage
+    int (*run)(Args&);   // an exit code; kBadUsage prints the usage
 };
 
 constexpr Command kCommands[] = {
@@ -151,7 +198,8 @@ int main(int argc, char** argv) {
         Args args(argv + 2, argv + argc);
         for (const Command& command : kCommands) {
             if (command.name == argv[1]) {
-                if (command.run(args)) return 0;
+                const int code = command.run(args);
+                if (code != kBadUsage) return code;
                 break;
             }
         }
