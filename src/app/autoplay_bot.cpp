@@ -398,7 +398,12 @@ int RunAutoplayHeadless(const AutoplayRun& run) {
             exitCode = 1;
         }
         std::printf("%s\n", SummaryLine(botRef ? botRef->results : std::vector<AttemptResult>{}).c_str());
+        std::fflush(stdout);
         engine.Quit();
+        if (!game.SavedEverything()) {
+            std::fprintf(stderr, "tapsphere: progress could not be saved in %s\n", h.dataDirectory.c_str());
+            exitCode = 1;
+        }
     }
     if (scratch) {
         std::error_code ec;

@@ -32,14 +32,21 @@ uint64_t SeedFor(const AppOptions& o) {
 #endif
 }
 
+// A run that could not save must not look like a good one to the script or test that started it.
+int QuitAndCheckSaved(HeadlessGame& game, int code) {
+    game.engine().Quit();
+    if (game.SavedEverything()) return code;
+    std::fprintf(stderr, "tapsphere: progress could not be saved in %s\n", game.options().dataDirectory.c_str());
+    return code != 0 ? code : 1;
+}
+
 // With a script the run lasts until the script quits, fails or ends (or --frames run out).
 int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& session) {
     for (int i = 0; (o.frames < 0 || i < o.frames) && !session.Done() && !game.engine().QuitRequested(); ++i) {
         game.Frame();
         session.AfterFrame(game.engine());
     }
-    game.engine().Quit();
-    return session.Failed() ? 1 : 0;
+    return QuitAndCheckSaved(game, session.Failed() ? 1 : 0);
 }
 
 int RunHeadless(const AppOptions& o, PlayerSession& session) {
@@ -64,14 +71,14 @@ int RunHeadless(const AppOptions& o, PlayerSession& session) {
     if (session.HasScript()) return RunScriptedHeadless(game, o, session);
     const int frames = o.frames >= 0 ? o.frames : 300;
     game.Frames(frames);
-    game.engine().Quit();
+    const int code = QuitAndCheckSaved(game, 0);
     if (o.frames < 0) {
         // Without a display a player gets a clear word instead of a window that never comes.
         const char* why = o.headless ? "as asked (--headless)" : "because no display was found";
         std::printf("tapsphere: ran %d frames without a window, %s. Set DISPLAY to play in a window, "
                     "or try --headless --autoplay to watch the bot.\n", frames, why);
     }
-    return 0;
+    return code;
 }
 
 #ifdef TS_HAVE_SDL

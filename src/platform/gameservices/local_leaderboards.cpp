@@ -37,9 +37,15 @@ bool LocalLeaderboards::Save() {
     std::string text;
     for (const auto& [id, value] : best_) text += fmt::format("{}\t{}\n", id, value);
     const std::string tmp = path_ + ".tmp";
-    const bool ok = files_.MakeDirs(dir_) && files_.WriteAll(tmp, text) && files_.Sync(tmp) &&
-                    files_.Rename(tmp, path_) && files_.SyncDir(dir_);
-    if (!ok) Log::Warn("leaderboards: could not save {}", path_);
+    if (!files_.MakeDirs(dir_)) {
+        Log::Warn("leaderboards: could not save {}: no folder", path_);
+        return false;
+    }
+    const bool ok = files_.WriteAll(tmp, text) && files_.Sync(tmp) && files_.Rename(tmp, path_) && files_.SyncDir(dir_);
+    if (!ok) {
+        files_.Remove(tmp);   // a cut temp file only takes the space of the next try
+        Log::Warn("leaderboards: could not save {}", path_);
+    }
     return ok;
 }
 

@@ -34,6 +34,10 @@ public:
     FileSystem& files() { return *files_; }
     const HeadlessOptions& options() const { return options_; }
 
+    // After Quit: false when the settings and progress of this run are not all on disk (a
+    // read-only, full or missing data folder), with the reason logged by the store.
+    bool SavedEverything() const { return !prefs_->Dirty() && !prefs_->LastFlushFailed(); }
+
     void Frame();                               // one frame of frameSeconds
     void Frames(int n);
     void Seconds(float s);                      // as many frames as fit

@@ -95,18 +95,26 @@ bool KeyValueStore::Load() {
 // backup in one rename, and the new one takes its name in another. Between the two, only the
 // backup holds the committed values, and Load reads it. A current file that is not good is never
 // made the backup, so a good backup is never replaced by a bad one.
+// A failed step after the temp file exists removes it: on a full disk it would be an empty or
+// cut file that no load reads, only taking the space a later flush needs.
 bool KeyValueStore::Flush() {
     if (!dirty_) return true;
+    lastFlushFailed_ = true;
     const std::string dir = ParentDirectory(path_);
     const std::string temp_path = path_ + ".tmp";
+    const auto dropTemp = [&](std::string_view step) {
+        files_.Remove(temp_path);
+        return FlushFailed(path_, step);
+    };
     if (!files_.MakeDirs(dir)) return FlushFailed(path_, "creating its folder");
-    if (!files_.WriteAll(temp_path, EncodeStore(values_))) return FlushFailed(path_, "writing " + temp_path);
-    if (!files_.Sync(temp_path)) return FlushFailed(path_, "syncing " + temp_path);
+    if (!files_.WriteAll(temp_path, EncodeStore(values_))) return dropTemp("writing " + temp_path);
+    if (!files_.Sync(temp_path)) return dropTemp("syncing " + temp_path);
     if (IsGoodStoreFile(files_, path_) && !files_.Rename(path_, path_ + ".bak"))
-        return FlushFailed(path_, "keeping the previous copy");
-    if (!files_.Rename(temp_path, path_)) return FlushFailed(path_, "renaming " + temp_path);
+        return dropTemp("keeping the previous copy");
+    if (!files_.Rename(temp_path, path_)) return dropTemp("renaming " + temp_path);
     if (!files_.SyncDir(dir)) return FlushFailed(path_, "syncing its folder");
     dirty_ = false;
+    lastFlushFailed_ = false;
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     bool Load();                                           // reads the file (or its good copy); false when neither was readable
     bool Flush();                                          // atomic replace; false on failure, values stay in memory for the next try
     bool Dirty() const { return dirty_; }
+    bool LastFlushFailed() const { return lastFlushFailed_; }   // the latest flush that had changes to write did not write them
 
     int GetInt(std::string_view key, int fallback = 0) const;                     // fallback when missing or not an int
     float GetFloat(std::string_view key, float fallback = 0.f) const;
@@ -47,6 +48,7 @@ private:
     std::string path_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    bool lastFlushFailed_ = false;
 };
 
 }  // namespace ts
