@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian packages (only what is missing), then configures
-# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release)
+# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release; "fuzz" also
+# installs clang 16 with its libFuzzer and sanitizer runtimes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
@@ -14,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth
 )
+if [ "$preset" = fuzz ]; then
+  packages+=(clang-16 libclang-rt-16-dev libfuzzer-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

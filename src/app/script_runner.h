@@ -29,6 +29,7 @@ public:
         int number = 0;
         double seconds = 0;
         std::string action, arg;
+        std::optional<Vec2> point;   // "tap X,Y"
     };
 
     // nullopt and "line N: ..." in `error` for a script that does not parse.
