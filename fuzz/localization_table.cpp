@@ -52,12 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int fallback = loc.FallbackLanguage();
     TS_FUZZ_CHECK(std::find(available.begin(), available.end(), fallback) != available.end(), "the fallback is not in the table");
     for (const std::string& key : CandidateKeys(text)) {
+        const std::string missing = "Translation missing for " + key;   // a table text may read like it too
         const std::string inFallback = loc.LookupIn(fallback, key);
-        const bool fallbackHasIt = !inFallback.starts_with("Translation missing for");
+        const bool fallbackHasIt = inFallback != missing;
         for (int language = 0; language < kLanguageCount; ++language) {
             const std::string shown = loc.LookupIn(language, key);
             TS_FUZZ_CHECK(!shown.empty(), "a key looked up to nothing");
-            if (fallbackHasIt) TS_FUZZ_CHECK(!shown.starts_with("Translation missing for") || shown == inFallback,
+            if (fallbackHasIt) TS_FUZZ_CHECK(shown != missing || shown == inFallback,
                                              "a text the fallback has is missing in another language");
             TS_FUZZ_CHECK(ToUpperInvariant(shown).size() <= 2 * shown.size(), "letter case grew a text unboundedly");
         }
