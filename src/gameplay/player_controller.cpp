@@ -95,7 +95,7 @@ void PlayerController::RegisterRewardRoute() {
 }
 
 void PlayerController::LoadWorldAndLevel() {
-    currentWorld = Prefs().GetInt(keys::kWorld.name, keys::kWorld.missing);
+    currentWorld = GlobalGameHelper::StoredWorld(Prefs());
     const WorldRecord record = GlobalHelper::LoadWorldRecord(currentWorld);
     currentLevel = record.currentLevel < 1 ? 1 : record.currentLevel;
     maxLevel = record.maxLevel;
