@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian packages (only what is missing), then configures
-# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release)
+# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release; "fuzz" also
+# installs clang 16 with its libFuzzer and sanitizer runtimes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
@@ -19,6 +20,9 @@ packages=(
 # disabled again, so setting up a build never leaves a STUN/TURN server running.
 if [ "${TS_BENCH_REFERENCES:-0}" = 1 ]; then
   packages+=(coturn)
+fi
+if [ "$preset" = fuzz ]; then
+  packages+=(clang-16 libclang-rt-16-dev libfuzzer-16-dev)
 fi
 
 missing=()

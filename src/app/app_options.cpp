@@ -1,6 +1,9 @@
 #include "app/app_options.h"
 
+#include "services/global_game_helper.h"
 #include "twoplayer/service_address.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cstring>
@@ -20,6 +23,14 @@ bool ParseSize(std::string_view s, int& w, int& h) {
     const size_t x = s.find('x');
     return x != std::string_view::npos && ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) &&
            w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+// Worlds past the last one have no levels and no place in "TotalLevel"; saving them would only
+// grow the level file.
+bool ParseWorld(std::string_view s, int& world, std::string& error) {
+    if (ParseNumber(s, world) && world >= 0 && world <= GlobalGameHelper::WorldCount) return true;
+    error = fmt::format("--world takes 0 (arcade) to {}, not {}", GlobalGameHelper::WorldCount, s);
+    return false;
 }
 
 }  // namespace
@@ -79,7 +90,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         else if (a == "--fps") ok = value(v) && ParseNumber(v, o.fps) && o.fps > 0;
         else if (a == "--screenshot") ok = value(v) && (o.screenshot = std::string(v), !v.empty());
         else if (a == "--attempts") ok = value(v) && ParseNumber(v, o.attempts) && o.attempts > 0;
-        else if (a == "--world") ok = value(v) && ParseNumber(v, o.world) && o.world >= 0;
+        else if (a == "--world") ok = value(v) && ParseWorld(v, o.world, error);
         else if (a == "--level") ok = value(v) && ParseNumber(v, o.level) && o.level >= 1;
         else if (a == "--lang") ok = value(v) && (o.language = std::string(v), !v.empty());
         else if (a == "--script") ok = value(v) && (o.script = std::string(v), !v.empty());

@@ -8,6 +8,7 @@
 #include "gameplay/score_manager.h"
 #include "platform/headless/headless_game.h"
 #include "platform/store/key_value_store.h"
+#include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 
@@ -338,7 +339,7 @@ void AutoplayBot::ChooseWorldAndLevel() const {
     KeyValueStore& prefs = Prefs();
     ChooseWorld();
     if (level >= 1) {
-        const int w = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
+        const int w = GlobalGameHelper::StoredWorld(prefs);
         const WorldRecord rec = GlobalHelper::LoadWorldRecord(w);
         const int l = std::min(level, PlayerController::kLastLevel);
         const int maxLevel = std::max(l, rec.maxLevel);
@@ -491,7 +492,12 @@ int RunAutoplayHeadless(const AutoplayRun& run) {
             exitCode = 1;
         }
         std::printf("%s\n", SummaryLine(botRef ? botRef->results : std::vector<AttemptResult>{}).c_str());
+        std::fflush(stdout);
         engine.Quit();
+        if (!game.SavedEverything()) {
+            std::fprintf(stderr, "tapsphere: progress could not be saved in %s\n", h.dataDirectory.c_str());
+            exitCode = 1;
+        }
     }
     if (scratch) {
         std::error_code ec;

@@ -66,6 +66,14 @@ private:
     double gameStart_ = 0;
 };
 
+// A run that could not save must not look like a good one to the script or test that started it.
+int QuitAndCheckSaved(HeadlessGame& game, int code) {
+    game.engine().Quit();
+    if (game.SavedEverything()) return code;
+    std::fprintf(stderr, "tapsphere: progress could not be saved in %s\n", game.options().dataDirectory.c_str());
+    return code != 0 ? code : 1;
+}
+
 // With a script the run lasts until the script quits, fails or ends (or --frames run out).
 int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& session) {
     NetworkPacing pacing;
@@ -74,8 +82,7 @@ int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& 
         session.AfterFrame(game.engine());
         pacing.AfterFrame(game.engine());
     }
-    game.engine().Quit();
-    return session.Failed() ? 1 : 0;
+    return QuitAndCheckSaved(game, session.Failed() ? 1 : 0);
 }
 
 int RunHeadless(const AppOptions& o, PlayerSession& session) {
@@ -100,14 +107,14 @@ int RunHeadless(const AppOptions& o, PlayerSession& session) {
     if (session.HasScript()) return RunScriptedHeadless(game, o, session);
     const int frames = o.frames >= 0 ? o.frames : 300;
     game.Frames(frames);
-    game.engine().Quit();
+    const int code = QuitAndCheckSaved(game, 0);
     if (o.frames < 0) {
         // Without a display a player gets a clear word instead of a window that never comes.
         const char* why = o.headless ? "as asked (--headless)" : "because no display was found";
         std::printf("tapsphere: ran %d frames without a window, %s. Set DISPLAY to play in a window, "
                     "or try --headless --autoplay to watch the bot.\n", frames, why);
     }
-    return 0;
+    return code;
 }
 
 #ifdef TS_HAVE_SDL
@@ -186,9 +193,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     PlayerSession session;
-    if (!session.Configure(options->language, options->script, error)) {
+    if (const int code = session.Configure(options->language, options->script, error); code != 0) {
         std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
-        return 2;
+        return code;
     }
     ResetGameStatics();
     std::unique_ptr<EmbeddedRooms> rooms;   // outlives the game: it may serve other copies too

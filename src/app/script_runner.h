@@ -9,8 +9,9 @@
 //   2   wait match_found 20  waits up to 20 s until that two-player event was printed (since the
 //                            last wait ended), else the run fails with this line
 // SECONDS counts from the first frame, and after a wait from the moment the wait ended, so
-// scripted two-player sessions need no guessed timings; lines run in order, one press at a time. Blank lines and
-// lines starting with '#' are skipped. A line that cannot be carried out stops the run with its
+// scripted two-player sessions need no guessed timings; lines run in order, one press at a time.
+// Blank lines and lines starting with '#' are skipped; lines may end in LF, CR LF or CR, and a
+// byte-order mark at the start is ignored. A line that cannot be carried out stops the run with its
 // line number. The runner is called once per frame, after the frame, in the window, under Xvfb
 // and headless alike.
 #include "platform/engine/math.h"
@@ -32,11 +33,17 @@ public:
         int number = 0;
         double seconds = 0;
         std::string action, arg;
+        std::optional<Vec2> point;   // "tap X,Y"
+        std::string name;            // "field NAME TEXT": the field; "wait EVENT SECONDS": the event
+        std::string text;            // "field NAME TEXT": what is typed
+        double limit = 0;            // "wait EVENT SECONDS": the longest wait
     };
 
     // nullopt and "line N: ..." in `error` for a script that does not parse.
     static std::optional<ScriptRunner> Parse(std::string_view text, std::string& error);
-    static std::optional<ScriptRunner> LoadFile(const std::string& path, std::string& error);
+    // As Parse; `unreadable` tells a path that is no readable file (a folder, a missing or
+    // unreadable file) from a script that does not parse.
+    static std::optional<ScriptRunner> LoadFile(const std::string& path, std::string& error, bool& unreadable);
     static std::optional<Key> KeyByName(std::string_view name);   // case-insensitive; "Enter" is Return
 
     State AfterFrame(Engine& engine);            // the lines that are due; input for the next frame
@@ -72,8 +79,10 @@ private:
 // content exists, and the script driven after every frame. Its errors go to stderr.
 class PlayerSession {
 public:
-    // False with a message in `error` for an unknown language code or a script that does not load.
-    bool Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error);
+    // The process's exit code when it cannot start, with a message in `error`: 2 for an unknown
+    // language code or a script that does not parse, 1 for a script file that cannot be read;
+    // 0 when configured.
+    int Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error);
     void Boot(Engine& engine);                  // after the content is registered
     void AfterFrame(Engine& engine);            // the script's lines; a failed line asks the game to quit
     bool HasScript() const { return script_.has_value(); }

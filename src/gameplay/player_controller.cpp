@@ -99,7 +99,7 @@ void PlayerController::RegisterRewardRoute() {
 }
 
 void PlayerController::LoadWorldAndLevel() {
-    currentWorld = Get(Prefs(), keys::kWorld);
+    currentWorld = GlobalGameHelper::StoredWorld(Prefs());
     const WorldRecord record = GlobalHelper::LoadWorldRecord(currentWorld);
     currentLevel = record.currentLevel < 1 ? 1 : record.currentLevel;
     maxLevel = record.maxLevel;

@@ -43,6 +43,11 @@ void GlobalGameHelper::Update() {
     if (!Instance) Instance = Ref<GlobalGameHelper>(this);
 }
 
+int GlobalGameHelper::StoredWorld(const KeyValueStore& prefs) {
+    const int world = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
+    return world >= 0 && world <= WorldCount ? world : keys::kWorld.missing;
+}
+
 // --- Prices and rewards ---
 
 int GlobalGameHelper::WorldUnlockPrice(int world) { return world == 1 ? 5 : std::min(25 * world, 100); }

@@ -13,6 +13,7 @@
 namespace ts {
 
 class Camera;
+class KeyValueStore;
 
 class GlobalGameHelper : public Component {
 public:
@@ -37,6 +38,9 @@ public:
     void Awake() override;                       // creation rule; chooses packId
     void Start() override;                       // measures screenHeightUnits
     void Update() override;                      // takes Instance back when it went
+
+    // "World" as saved; a value outside 0 .. WorldCount (an edited or old save) reads as the default.
+    static int StoredWorld(const KeyValueStore& prefs);
 
     // Prices and rewards.
     static int WorldUnlockPrice(int world);      // 5 for world 1, else min(25 * w, 100)

@@ -269,7 +269,18 @@ bool Localization::LoadTable(std::string_view fileText, std::string_view sourceN
     }
     if (available_.empty()) note(1, "no language column");
     if (problems > 0) Log::Warn("localization: {}: {} problem(s), first at {}", sourceName, problems, first);
+    ChooseFallback(sourceName);
     return !available_.empty();
+}
+
+// Without an EN column every key missing in the current language would show the missing
+// message; the first language of the table is the best stand-in for the default.
+void Localization::ChooseFallback(std::string_view sourceName) {
+    fallback_ = kDefaultLanguage;
+    if (available_.empty() || std::find(available_.begin(), available_.end(), kDefaultLanguage) != available_.end()) return;
+    fallback_ = available_.front();
+    Log::Warn("localization: {}: no {} column; {} serves as the fallback", sourceName, LanguageCode(kDefaultLanguage),
+              LanguageCode(fallback_));
 }
 
 // The language of each column, -1 for the key column and for names that are not a new language.
@@ -340,7 +351,7 @@ std::string Localization::Lookup(std::string_view key) const { return Lookup(key
 std::string Localization::Lookup(std::string_view key, std::span<const std::string> args) const {
     const std::string* text = Find(current_, key);
     if (!text && key.empty()) return {};
-    if (!text && current_ != kDefaultLanguage) text = Find(kDefaultLanguage, key);
+    if (!text && current_ != fallback_) text = Find(fallback_, key);
     if (!text) return fmt::format("Translation missing for {}", key);
     std::string result = ExpandLineBreaks(*text);
     return args.empty() ? result : FormatArgs(result, args);

@@ -42,11 +42,14 @@ public:
 
     explicit Localization(KeyValueStore& store);
 
-    bool LoadTable(std::string_view fileText, std::string_view sourceName);   // replaces the tables; false when no language column
+    // Replaces the tables; false when no language column. The fallback of look-ups is EN, or the
+    // first language column when a table has no EN column.
+    bool LoadTable(std::string_view fileText, std::string_view sourceName);
     bool LoadTableFile(const std::string& path);                              // reads the file; false when missing or unusable
     void Initialise(std::string_view systemLanguage);   // language from "game_language", else from the system language
 
     int CurrentLanguage() const { return current_; }
+    int FallbackLanguage() const { return fallback_; }
     const std::vector<int>& AvailableLanguages() const { return available_; }   // in table header order
     void SetLanguage(int id);                    // stores the code (not flushed) and notifies
     void SetLanguage(std::string_view code);
@@ -64,11 +67,13 @@ private:
 
     const std::string* Find(int language, std::string_view key) const;
     void Notify();
+    void ChooseFallback(std::string_view sourceName);
     std::vector<int> ParseHeader(std::string_view line, std::string& problem);   // column languages
     std::string_view ParseEntry(std::string_view line, const std::vector<int>& columns);   // a problem, or empty
 
     KeyValueStore& store_;
     int current_ = kDefaultLanguage;
+    int fallback_ = kDefaultLanguage;
     std::vector<int> available_;
     std::array<Table, kLanguageCount> tables_;
     struct Slot {

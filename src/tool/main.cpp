@@ -3,6 +3,7 @@
 #include "gameplay/level_layout.h"
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
+#include "platform/store/store_format.h"
 #include "services/build_settings.h"
 #include "services/hashing.h"
 #include "services/level_data.h"
@@ -16,8 +17,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -33,6 +38,7 @@ constexpr std::string_view kUsage =
     "pick MIN MAX COUNT KEY | packid | layout WORLD LEVEL | records [--data-dir D] | prefs [--data-dir D] | "
     "peercode [--secret-file F] TEXT | request [--secret-file F] MODE ADDR PORT BODY [--nonce N] | parse-reply TEXT";
 constexpr int kMaxToolLevel = 100000;   // keeps a mistyped level from building millions of cells
+constexpr int kMaxPickCount = 1 << 20;  // answers of one pick: a few megabytes of lines at most
 
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
@@ -56,6 +62,12 @@ bool TakeFlag(Args& args, std::string_view name, std::optional<std::string_view>
         return true;
     }
     return true;
+}
+
+// The data could not be read (kFailed), with why on stderr.
+Outcome Unreadable(std::string_view why) {
+    fmt::print(stderr, "tapsphere-tool: {}\n", why);
+    return kFailed;
 }
 
 Outcome Md5(Args& a) {
@@ -85,10 +97,20 @@ Outcome CheckDigits(Args& a) {
     return kDone;
 }
 
+// The draw holds COUNT answers and, for small ranges, the whole range: both are bounded so a
+// typo is refused instead of exhausting memory. A range whose size does not fit an int is one
+// the game never draws from.
 Outcome Pick(Args& a) {
     if (a.size() != 4) return kBadUsage;
     const auto min = ParseNumber<int>(a[0]), max = ParseNumber<int>(a[1]), count = ParseNumber<int>(a[2]);
     if (!min || !max || !count) return kBadUsage;
+    const int64_t span = int64_t{*max} - *min + 1;
+    if (*min > *max || *count <= 0 || *count > span || *count > kMaxPickCount ||
+        span > std::numeric_limits<int>::max()) {
+        fmt::print(stderr, "tapsphere-tool: pick needs MIN <= MAX, a range of at most {} values and 1 <= COUNT <= "
+                           "min(range, {})\n", std::numeric_limits<int>::max(), kMaxPickCount);
+        return kBadUsage;
+    }
     for (int v : ts::PickDistinctHashed(*min, *max, *count, a[3])) Line(fmt::format("{}", v));
     return kDone;
 }
@@ -117,28 +139,51 @@ std::optional<std::string> DataDirectory(Args& a) {
     return ts::ResolveDataDirectory(dir ? std::string(*dir) : std::string());
 }
 
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Read commands only read: nothing here renames, repairs or creates a file, so looking at a
+// damaged save never changes what a later start of the game finds.
 Outcome Records(Args& a) {
     const auto dir = DataDirectory(a);
     if (!dir) return kBadUsage;
+    if (!IsDirectory(*dir)) return Unreadable(fmt::format("no data directory {}", *dir));
     auto files = ts::MakeDiskFileSystem();
     ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));   // not loaded: records need no keys
     ts::LevelDataStore levels(*files, store, *dir, ts::DefaultBuildSettings().packId, ts::GameHashing());
-    const auto text = files->ReadAll(levels.LevelDataPath());
-    const size_t worlds = text ? (text->size() + ts::LevelDataStore::kSlotSize - 1) / ts::LevelDataStore::kSlotSize : 0;
-    for (size_t w = 0; w < worlds && w < static_cast<size_t>(ts::LevelDataStore::kMaxWorlds); ++w) {
-        const ts::WorldRecord r = levels.LoadWorldRecord(static_cast<int>(w));
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(levels.LevelDataPath(), ec);
+    const uintmax_t slots = ec ? 0 : (size + ts::LevelDataStore::kSlotSize - 1) / ts::LevelDataStore::kSlotSize;
+    const int worlds = static_cast<int>(std::min<uintmax_t>(slots, ts::LevelDataStore::kMaxWorlds));
+    for (int w = 0; w < worlds; ++w) {
+        const ts::WorldRecord r = levels.LoadWorldRecord(w);
         Line(fmt::format("{}: {},{},{}", w, r.currentLevel, r.maxLevel, r.frontierAttempts));
     }
     return kDone;
 }
 
+// The store as the game would load it (the file, else its previous good copy), decoded here
+// rather than through KeyValueStore::Load, which sets damaged files aside.
 Outcome Prefs(Args& a) {
     const auto dir = DataDirectory(a);
     if (!dir) return kBadUsage;
+    if (!IsDirectory(*dir)) return Unreadable(fmt::format("no data directory {}", *dir));
     auto files = ts::MakeDiskFileSystem();
-    ts::KeyValueStore store(*files, *dir + "/" + std::string(ts::kStoreFileName));
-    store.Load();
-    for (const auto& [key, value] : store.Entries()) Line(fmt::format("{}={}", key, value));
+    const std::string path = *dir + "/" + std::string(ts::kStoreFileName);
+    std::optional<ts::StoreValues> values;
+    bool any = false;
+    for (const std::string& candidate : {path, path + ".bak"}) {
+        if (!files->Exists(candidate)) continue;
+        any = true;
+        if (const auto bytes = files->ReadAll(candidate)) values = ts::DecodeStore(*bytes);
+        if (values) break;
+        fmt::print(stderr, "tapsphere-tool: {} is damaged or unreadable\n", candidate);
+    }
+    if (!values && any) return Unreadable(fmt::format("no good copy of {}", path));
+    if (values)
+        for (const auto& [key, value] : *values) Line(fmt::format("{}={}", key, ts::FormatStoreValue(value)));
     return kDone;
 }
 
@@ -226,7 +271,7 @@ Outcome ParseReply(Args& a) {
 
 struct Command {
     std::string_view name;
-    Outcome (*run)(Args&);
+    Outcome (*run)(Args&);   // kBadUsage prints the usage
 };
 
 constexpr Command kCommands[] = {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,12 +157,63 @@ TEST_F(ToolTest, BadUsageExitsWithTwoAndPrintsNothingOnStdout) {
         {"peercode"}, {"peercode", "--secret-file"}, {"request", "0", "1.2.3.4", "5"},
         {"request", "0", "1.2.3.4", "x", "000"}, {"request", "0", "1.2.3.4", "5", "000", "--nonce", "999"},
         {"request", "0", "1.2.3.4", "5", "000", "--nonce", "99"}, {"parse-reply"}, {"parse-reply", "a", "b"},
+        // draws that cannot be made or held: MIN > MAX, COUNT <= 0, COUNT beyond the range, huge
+        {"pick", "9", "0", "1", "k"}, {"pick", "0", "9", "0", "k"}, {"pick", "0", "9", "-3", "k"},
+        {"pick", "0", "9", "11", "k"}, {"pick", "0", "2147483646", "2147483647", "k"},
+        {"pick", "-2147483648", "2147483647", "5", "k"}, {"pick", "0", "2000000000", "100000000", "k"},
     };
     for (const auto& args : bad) {
         const Output out = RunTool(args);
         EXPECT_EQ(out.exitCode, 2) << (args.empty() ? "(none)" : args[0]);
         EXPECT_TRUE(out.lines.empty());
     }
+}
+
+// Every file of a folder with its bytes, to see that a command changed nothing.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> out;
+    auto disk = MakeDiskFileSystem();
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out[e.path().filename().string()] = disk->ReadAll(e.path().string()).value_or("(unreadable)");
+    return out;
+}
+
+TEST_F(ToolTest, ReadCommandsLeaveADamagedDataDirectoryAsTheyFoundIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ts-tool-ro-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto disk = MakeDiskFileSystem();
+    const std::string store = dir.string() + "/" + std::string(kStoreFileName);
+    {
+        KeyValueStore s(*disk, store);
+        s.SetInt(keys::kCoins.name, 7);
+        s.Flush();
+        s.SetInt(keys::kCoins.name, 8);
+        s.Flush();   // 8 in the store, 7 in its previous copy
+    }
+    disk->WriteAll(store, "TAPSPHERE-STORE\t1\ni\tCOINS\t99\nEND\t1\t0000000000000000\n");   // checksum wrong
+    disk->WriteAll(dir.string() + "/" + std::string(kLevelDataFileName), std::string(60, 'x'));
+    const auto before = Snapshot(dir);
+
+    const Output prefs = RunTool({"prefs", "--data-dir", dir.string()});
+    EXPECT_EQ(prefs.exitCode, 0);
+    EXPECT_EQ(prefs.lines, std::vector<std::string>{"COINS=7"});   // the previous good copy, as the game would load
+    EXPECT_EQ(RunTool({"records", "--data-dir", dir.string()}).lines,
+              (std::vector<std::string>{"0: 1,1,0", "1: 1,1,0"}));
+    EXPECT_EQ(Snapshot(dir), before);
+
+    disk->WriteAll(store + ".bak", "garbage");
+    EXPECT_EQ(RunTool({"prefs", "--data-dir", dir.string()}).exitCode, 1);   // nothing good left to show
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ToolTest, AMissingDataDirectoryIsAnError) {
+    const std::string missing = (std::filesystem::temp_directory_path() / ("ts-tool-none-" + std::to_string(getpid()))).string();
+    for (const char* command : {"prefs", "records"}) {
+        const Output out = RunTool({command, "--data-dir", missing});
+        EXPECT_EQ(out.exitCode, 1) << command;
+        EXPECT_TRUE(out.lines.empty()) << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

@@ -15,6 +15,17 @@ TEST(ScriptActionsTest, WaitRestartsTheSecondsOfTheLinesAfterIt) {
     EXPECT_EQ(script->Lines()[3].arg, "PortField 40001");
 }
 
+TEST(ScriptActionsTest, TheParserTakesFieldAndWaitLinesApartForTheRunner) {
+    std::string error;
+    const auto script = ScriptRunner::Parse("1 field NameField  Ann Lee \r\n2 wait match_found 12.5\r\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->Lines().size(), 2u);
+    EXPECT_EQ(script->Lines()[0].name, "NameField");
+    EXPECT_EQ(script->Lines()[0].text, "Ann Lee");
+    EXPECT_EQ(script->Lines()[1].name, "match_found");
+    EXPECT_EQ(script->Lines()[1].limit, 12.5);
+}
+
 TEST(ScriptActionsTest, MalformedFieldAndWaitLinesAreRefusedWithTheirLine) {
     for (const char* text : {"1 wait\n", "1 wait connected\n", "1 wait connected 0\n", "1 wait connected soon\n",
                              "1 field\n", "2 wait connected 5\n1 click A\n0.5 click B\n"}) {

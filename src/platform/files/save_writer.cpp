@@ -76,6 +76,11 @@ bool SaveWriter::Pending() {
     return running_ > 0 || !queue_.empty();
 }
 
+bool SaveWriter::Failing(const std::string& chain) {
+    std::lock_guard lock(mutex_);
+    return reported_.contains(chain);
+}
+
 void SaveWriter::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -40,6 +40,9 @@ public:
     void Retry();                                             // stopped chains go again
     bool WaitIdle();   // until every handed-over job has had its try; true when nothing is left unwritten
     bool Pending();    // something is queued, running, or waiting for a retry
+    // A job of the chain failed and nothing of the chain has been written since: what is known
+    // of its newest state without waiting (after WaitIdle, the outcome of every hand-over).
+    bool Failing(const std::string& chain);
 
     FileSystem& files() { return files_; }
     std::thread::id ThreadId() const { return thread_.get_id(); }

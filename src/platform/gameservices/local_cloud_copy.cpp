@@ -11,12 +11,21 @@ namespace {
 
 bool WriteCopy(FileSystem& files, const std::string& dir, const std::string& path, const std::string& text, std::string& failed) {
     const std::string tmp = path + ".tmp";
-    if (!files.MakeDirs(dir)) failed = "creating " + dir;
-    else if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
+    if (!files.MakeDirs(dir)) {
+        failed = "creating " + dir;
+        return false;
+    }
+    if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
     else if (!files.Sync(tmp)) failed = "syncing " + tmp;
     else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
-    else if (!files.SyncDir(dir)) failed = "syncing " + dir;
-    return failed.empty();
+    else if (!files.SyncDir(dir)) {
+        failed = "syncing " + dir;   // renamed already: no temp file left
+        return false;
+    } else {
+        return true;
+    }
+    files.Remove(tmp);   // a cut temp file only takes the space of the next try
+    return false;
 }
 
 }  // namespace

@@ -15,12 +15,21 @@ namespace {
 
 bool WriteBoards(FileSystem& files, const std::string& dir, const std::string& path, std::string_view text, std::string& failed) {
     const std::string tmp = path + ".tmp";
-    if (!files.MakeDirs(dir)) failed = "creating " + dir;
-    else if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
+    if (!files.MakeDirs(dir)) {
+        failed = "creating " + dir;
+        return false;
+    }
+    if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
     else if (!files.Sync(tmp)) failed = "syncing " + tmp;
     else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
-    else if (!files.SyncDir(dir)) failed = "syncing " + dir;
-    return failed.empty();
+    else if (!files.SyncDir(dir)) {
+        failed = "syncing " + dir;   // renamed already: no temp file left
+        return false;
+    } else {
+        return true;
+    }
+    files.Remove(tmp);   // a cut temp file only takes the space of the next try
+    return false;
 }
 
 }  // namespace
@@ -60,7 +69,7 @@ bool LocalLeaderboards::Save() {
     }
     std::string failed;
     const bool ok = WriteBoards(files_, dir_, path_, text, failed);
-    if (!ok) Log::Warn("leaderboards: could not save {}", path_);
+    if (!ok) Log::Warn("leaderboards: could not save {}: {} failed", path_, failed);
     return ok;
 }
 

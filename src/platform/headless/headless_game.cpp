@@ -27,7 +27,8 @@ HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options
     p.developerMode = options_.developerMode;
     engine_ = std::make_unique<Engine>(p, options_.seed);
     engine_->AddQuitHook([this] {   // the settings are this backend's to keep
-        if (!prefs_->FlushNow()) Log::Warn("could not save settings at quit");
+        savedAtQuit_ = prefs_->FlushNow();
+        if (!savedAtQuit_) Log::Warn("could not save settings at quit");
     });
     engine_->screen.width = options_.screenWidth;
     engine_->screen.height = options_.screenHeight;

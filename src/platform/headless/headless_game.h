@@ -38,6 +38,11 @@ public:
     void WaitForSaves() { if (writer_) writer_->WaitIdle(); }   // what was handed over is on disk (or failed)
     const HeadlessOptions& options() const { return options_; }
 
+    // After Quit: false when the settings and progress of this run are not all on disk (a
+    // read-only, full or missing data folder), with the reason logged by the store. With a
+    // writer only the wait at quit knows: its result is kept by the quit hook.
+    bool SavedEverything() const { return savedAtQuit_ && !prefs_->Dirty() && !prefs_->LastFlushFailed(); }
+
     void Frame();                               // one frame of frameSeconds
     void Frames(int n);
     void Seconds(float s);                      // as many frames as fit
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<RecordingCapture> capture_;
     std::unique_ptr<Engine> engine_;
     std::vector<Key> releaseNext_;
+    bool savedAtQuit_ = true;   // what the quit hook's FlushNow found once every save had its try
 };
 
 }  // namespace ts

@@ -5,8 +5,12 @@
 
 namespace ts {
 
+// The oldest half goes once the record holds two windows: memory stays bounded, the cost per
+// event stays constant, and a test always sees at least the last kWindow events.
 void RecordingAudio::Add(Kind k, uint32_t s, const std::shared_ptr<AudioClip>& c, float v, bool m, bool loop) {
+    if (events_.size() >= 2 * kWindow) events_.erase(events_.begin(), events_.end() - static_cast<std::ptrdiff_t>(kWindow));
     events_.push_back({k, s, c ? c->name : std::string(), v, m, loop, clock ? clock() : 0.0});
+    ++total_;
 }
 
 std::vector<RecordingAudio::Event> RecordingAudio::OneShots(const std::string& clip) const {

@@ -1,11 +1,14 @@
 #pragma once
 // Stand-ins for the world around the game when there is no window: they do what a test needs
-// (answer, succeed, produce an image) and remember everything they were asked.
+// (answer, succeed, produce an image) and remember what they were asked; the audio recorder
+// remembers a bounded window of the latest events, so a long headless run does not grow.
 #include "platform/device/device.h"
 #include "platform/device/system_language.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/render.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,9 +19,12 @@ namespace ts {
 class FileSystem;
 class Engine;
 
-// Every sound event, in order, with the game time it happened at.
+// The latest sound events (at least kWindow of them), in order, with the game time each happened
+// at, and a count of all of them.
 class RecordingAudio : public AudioSink {
 public:
+    static constexpr size_t kWindow = 4096;
+
     enum class Kind { OneShot, Play, Pause, Resume, Stop, Mute, Unmute, Volume };
     struct Event { Kind kind; uint32_t source; std::string clip; float volume; bool muted; bool loop; double time; };
 
@@ -30,14 +36,16 @@ public:
     void SetMute(uint32_t s, bool m) override { Add(m ? Kind::Mute : Kind::Unmute, s, nullptr, 0, m, false); }
     void SetVolume(uint32_t s, float v) override { Add(Kind::Volume, s, nullptr, v, false, false); }
 
-    const std::vector<Event>& Events() const { return events_; }
-    std::vector<Event> OneShots(const std::string& clip = {}) const;   // the played effects (of one clip)
+    const std::vector<Event>& Events() const { return events_; }     // the window, oldest first
+    std::vector<Event> OneShots(const std::string& clip = {}) const;   // the played effects (of one clip) in the window
+    uint64_t Total() const { return total_; }                          // every event since the start, forgotten ones included
     void Clear() { events_.clear(); }
     std::function<double()> clock;   // game time for the events; 0 without one
 
 private:
     void Add(Kind k, uint32_t s, const std::shared_ptr<AudioClip>& c, float v, bool m, bool loop);
     std::vector<Event> events_;
+    uint64_t total_ = 0;
 };
 
 class RecordingDevice : public Device {

@@ -69,16 +69,26 @@ bool FlushFailed(const std::string& path, std::string_view step) {
 // backup in one rename, and the new one takes its name in another. Between the two, only the
 // backup holds the committed values, and Load reads it. A current file that is not good is never
 // made the backup, so a good backup is never replaced by a bad one.
+// A failed step after the temp file exists removes it: on a full disk it would be an empty or
+// cut file that no load reads, only taking the space a later flush needs.
 bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed) {
     const std::string dir = ParentDirectory(path);
     const std::string temp_path = path + ".tmp";
-    if (!files.MakeDirs(dir)) failed = "creating its folder";
-    else if (!files.WriteAll(temp_path, bytes)) failed = "writing " + temp_path;
+    if (!files.MakeDirs(dir)) {
+        failed = "creating its folder";
+        return false;
+    }
+    if (!files.WriteAll(temp_path, bytes)) failed = "writing " + temp_path;
     else if (!files.Sync(temp_path)) failed = "syncing " + temp_path;
     else if (IsGoodStoreFile(files, path) && !files.Rename(path, path + ".bak")) failed = "keeping the previous copy";
     else if (!files.Rename(temp_path, path)) failed = "renaming " + temp_path;
-    else if (!files.SyncDir(dir)) failed = "syncing its folder";
-    else return true;
+    else if (!files.SyncDir(dir)) {
+        failed = "syncing its folder";   // the temp file already has the store's name
+        return false;
+    } else {
+        return true;
+    }
+    files.Remove(temp_path);
     return false;
 }
 
@@ -130,11 +140,19 @@ bool KeyValueStore::FlushNow() {
     return writer_->WaitIdle();
 }
 
+bool KeyValueStore::LastFlushFailed() const {
+    return writer_ ? writer_->Failing(path_) : lastFlushFailed_;
+}
+
 bool KeyValueStore::FlushHere() {
     if (!dirty_) return true;
     std::string failed;
-    if (!WriteStoreFile(files_, path_, EncodeStore(values_), failed)) return FlushFailed(path_, failed);
+    if (!WriteStoreFile(files_, path_, EncodeStore(values_), failed)) {
+        lastFlushFailed_ = true;
+        return FlushFailed(path_, failed);
+    }
     dirty_ = false;
+    lastFlushFailed_ = false;
     return true;
 }
 

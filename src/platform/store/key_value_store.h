@@ -21,7 +21,8 @@ namespace ts {
 
 class SaveWriter;
 
-// The atomic replace of a store file with the given bytes; false (and the failed step) on failure.
+// The atomic replace of a store file with the given bytes; false (and the failed step) on failure,
+// with no temp file left behind.
 bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed);
 
 class KeyValueStore {
@@ -37,6 +38,11 @@ public:
     bool Dirty() const { return dirty_; }                  // changed since the last flush (with a writer: since the last hand-over)
     void UseWriter(SaveWriter* writer) { writer_ = writer; }   // nullptr: flushes write on the caller's thread
     SaveWriter* Writer() const { return writer_; }
+    // The newest state did not reach the disk. Without a writer: the latest flush that had changes
+    // to write did not write them. With one, only the writer knows: its reported failure of this
+    // store's chain, until something of the chain is written again; exact after FlushNow, which
+    // waits, and between a hand-over and its write the last outcome the writer reported.
+    bool LastFlushFailed() const;
 
     int GetInt(std::string_view key, int fallback = 0) const;                     // fallback when missing or not an int
     float GetFloat(std::string_view key, float fallback = 0.f) const;
@@ -60,6 +66,7 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
     SaveWriter* writer_ = nullptr;
+    bool lastFlushFailed_ = false;   // without a writer: the outcome of the latest flush that wrote
 };
 
 }  // namespace ts

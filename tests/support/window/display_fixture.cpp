@@ -13,7 +13,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#endif
+
 namespace ts::test {
+namespace {
+
+// The software GL driver is unloaded when its last context goes; the sanitizers then print its
+// frames as an unknown module, and the suppressions in tests/sanitizers cannot match them. Under
+// a sanitizer the test process keeps it mapped until it exits.
+void KeepSoftwareDriverMapped() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(path, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE)) return;
+#endif
+}
+
+}  // namespace
 
 PrivateDisplay& PrivateDisplay::Get() {
     static PrivateDisplay display;
@@ -22,6 +39,7 @@ PrivateDisplay& PrivateDisplay::Get() {
 
 // Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
 PrivateDisplay::PrivateDisplay() {
+    KeepSoftwareDriverMapped();
     int fds[2];
     if (pipe(fds) != 0) {
         reason_ = "no pipe for Xvfb";
