@@ -24,6 +24,7 @@ constexpr float kHeaderHeight = 300;
 constexpr float kWorldPageHeight = 760;    // four worlds a page
 constexpr float kLevelPageHeight = 900;    // five rows of four: the rows keep their step across pages
 constexpr Color kLocked{1, 1, 1, 0.32f};
+constexpr float kSkyFrom = 0.36f;          // above the water's far edge for this scene's camera
 
 // Teal, sky, violet, pink, coral, gold: one a row.
 const std::vector<Color>& Palette() {
@@ -141,7 +142,10 @@ void RegisterSelectionTemplates(Engine& engine) {
 }
 
 void BuildLevelScene(World& w) {
-    SceneFrame frame = BuildSceneFrame(w, kNavy);
+    // The lists keep the upper two thirds; the camera looks a little up so the water's far edge
+    // sits just below the level grid and fills the screen's foot.
+    SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
+    frame.camera->transform().SetLocalEulerAngles({-7, 0, 0});
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("LevelSceneController");
     auto& controller = holder.Add<LevelSceneController>();

@@ -34,9 +34,7 @@ void Build3dView(World& w) {
     camera.backgroundColor = kNavy;
     eye.transform.SetLocalPosition({0, 1.5f, -14});
     eye.transform.SetLocalEulerAngles({4, 0, 0});   // a little down onto the water
-    Object& light = w.Create("Directional Light");
-    light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.3f, -0.55f, 0.78f}), {0, 1, 0}));
-    light.Add<Light>().intensity = 1.15f;
+    AddSelectionLight(w);
     AddSelectionWater(w);
 }
 

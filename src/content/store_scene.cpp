@@ -15,6 +15,10 @@ using namespace menuscene;
 namespace {
 
 constexpr float kDisc = 230;
+// The store's camera stands high and looks down toward -z (the menu camera's second set-up):
+// the water is brought nearer so its far edge runs just under the card.
+constexpr Vec3 kWaterCentre{0, -7.5f, 36};
+constexpr float kSkyFrom = 0.32f;
 
 // The sign pulses until the button is used; MarkDone stops it and shows the check mark.
 Button& ProgressButton(World& w, Object& card, const char* name, float x, Color disc, const char* icon, const char* label, int action) {
@@ -35,13 +39,14 @@ Button& ProgressButton(World& w, Object& card, const char* name, float x, Color 
 }  // namespace
 
 void BuildStoreScene(World& w) {
-    SceneFrame frame = BuildSceneFrame(w, kNavy);
+    SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
+    frame.water->transform.SetLocalPosition(kWaterCentre);
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("StoreSceneCtroller");
     auto& controller = holder.Add<StoreSceneCtroller>();
 
     MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80).bold = true;
-    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary, 56);
+    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary.WithAlpha(1), 56);
     MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
     MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
     ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);

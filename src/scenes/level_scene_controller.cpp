@@ -60,7 +60,7 @@ void LevelSceneController::Start() {
             if (self) self->BuildLevelPage(page, objects);
         };
     FillPanel(kWorldsPanel);
-    if (VexaPanelMaker* worlds = Panel(kWorldsPanel); worlds && backgroundImage) backgroundImage->color = worlds->backgroundColor;
+    if (VexaPanelMaker* worlds = Panel(kWorldsPanel)) TintBackground(worlds->backgroundColor, false);
     if (helpLevelUsed == 0) Prefs().SetInt(keys::kHelpLevelUsed.name, 1);   // the hint still blinks during this visit
     RegisterRewardRoute();
 }
@@ -229,11 +229,21 @@ void LevelSceneController::SwitchPanel(int target) {
     }
     MovePanel(target, true);
     MovePanel(1 - target, false);
-    if (backgroundImage) {
-        E().tweens.Kill(*backgroundImage, false);
-        if (VexaPanelMaker* shown = Panel(target)) E().tweens.Color(*backgroundImage, shown->backgroundColor, 0);
-    }
+    if (VexaPanelMaker* shown = Panel(target)) TintBackground(shown->backgroundColor, true);
     shownPanel_ = target;
+}
+
+// The camera clears to the same colour as the image: between the image's lower edge and the
+// water's far edge, and above the wave crests, the sky must not change colour.
+void LevelSceneController::TintBackground(Color color, bool asTween) {
+    if (Camera* camera = GlobalGameHelper::MainCamera()) camera->backgroundColor = color;
+    if (!backgroundImage) return;
+    if (!asTween) {
+        backgroundImage->color = color;
+        return;
+    }
+    E().tweens.Kill(*backgroundImage, false);
+    E().tweens.Color(*backgroundImage, color, 0);
 }
 
 void LevelSceneController::MovePanel(int index, bool isTarget) {

@@ -78,6 +78,7 @@ private:
     void ReadWorlds();                                  // selectedWorld and maxWorld from the saves, in range
     void RegisterRewardRoute();
     void MovePanel(int index, bool isTarget);
+    void TintBackground(Color color, bool asTween);     // the image and the camera's clear colour
 
     int shownPanel_ = kWorldsPanel;
 };
