@@ -1,6 +1,7 @@
 #include "scenes/stick_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
+#include "scenes/menu_scene_helpers.h"
 #include "scenes/vexa_prefab_font.h"
 #include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
@@ -32,7 +33,10 @@ void StickSceneController::Awake() {
     BtnManager::RegisterSceneActions(std::string(scene_names::kStick), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
-void StickSceneController::Update() { RetakeInstance(Instance, *this); }
+void StickSceneController::Update() {
+    RetakeInstance(Instance, *this);
+    PressBackButton(backButtons);
+}
 
 int StickSceneController::ReadStickId() {
     const int id = Prefs().GetInt(keys::kStickId.name, keys::kStickId.missing);

@@ -64,6 +64,16 @@ protected:
         return shown;
     }
     bool PopupShown() { return sticks().popup->ActiveInHierarchy(); }
+    // A key as a player presses it; a key that leaves the scene is followed until home is loaded.
+    void PressKey(Key key) {
+        loadsBefore_ = LoadSceneManager::Instance->completedLoads;
+        game().PressKey(key);
+        game().Frames(2);
+    }
+    bool BackHome() {
+        RunUntil([&] { return Loaded("MainScene") && MainController::Instance && Find("HomeSticks"); }, 5);
+        return Loaded("MainScene");
+    }
     int Coins() { return engine().prefs().GetInt(keys::kCoins.name, -999); }
     std::string Unlocked() { return engine().prefs().GetString(keys::kStickUnlocked.name, "(missing)"); }
     void UseFocusedAndPlay() {
@@ -240,6 +250,21 @@ TEST_F(StickSceneTest, AVideoFromThePopupPaysOnceAndNeverWrapsTheBalance) {
     game().Frame();
     EXPECT_EQ(Coins(), INT_MAX);
     EXPECT_FALSE(PopupShown());
+}
+
+// Escape, Back and pad B close the popup first and leave the scene for home next, each visit.
+TEST_F(StickSceneTest, TheBackKeysCloseThePopupThenGoHome) {
+    for (Key key : {Key::Escape, Key::GamepadB, Key::Back}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        OpenSticks();
+        sticks().ShowPopup(0);
+        PressKey(key);
+        EXPECT_FALSE(PopupShown());
+        EXPECT_EQ(engine().scenes.ActiveName(), "StickScene");
+        PressKey(key);
+        EXPECT_TRUE(BackHome());
+        EXPECT_EQ(Unlocked(), "(missing)");   // stepping out buys and changes nothing
+    }
 }
 
 }  // namespace
