@@ -4,6 +4,8 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/menu_scene_helpers.h"
 #include "scenes/vexa_panel_maker.h"
+#include "scenes/vexa_prefab_font.h"
+#include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
@@ -38,6 +40,18 @@ void SetLabel(Object* o, const std::string& text) {
 // levels a world has, whatever the record says.
 int ShownLevel(int currentLevel) { return std::clamp(currentLevel, 1, GlobalGameHelper::LevelsPerWorld); }
 
+// A part built where it belongs starts shrunk and eases out to its full size; one still growing
+// starts again from small toward the same size.
+void GrowIn(Object* part, float seconds) {
+    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
+    if (!tween) return;
+    tween->target = part;
+    const VexaTransformTween::Channel& scale = tween->channels[VexaTransformTween::kScale];
+    const Vec3 full = scale.active ? scale.goal : part->transform.LocalScale();
+    part->transform.SetLocalScale(full * 0.01f);
+    tween->ScaleTo(full, seconds);
+}
+
 }  // namespace
 
 void LevelSceneController::Awake() {
@@ -63,6 +77,7 @@ void LevelSceneController::Start() {
     if (VexaPanelMaker* worlds = Panel(kWorldsPanel)) TintBackground(worlds->backgroundColor, false);
     if (helpLevelUsed == 0) Prefs().SetInt(keys::kHelpLevelUsed.name, 1);   // the hint still blinks during this visit
     RegisterRewardRoute();
+    for (const Ref<Object>& part : entrances) GrowIn(part.get(), kEntranceSeconds);
 }
 
 void LevelSceneController::Update() { PressBackButton(backButtons); }
@@ -104,7 +119,9 @@ void LevelSceneController::FillPanel(int index) {
         selectedLevel = ShownLevel(record.currentLevel);
         maxLevel = std::clamp(record.maxLevel, selectedLevel, GlobalGameHelper::LevelsPerWorld);
         levelFlag = std::max(record.frontierAttempts, 0);
-        if (levelTitleText) levelTitleText->SetText(fmt::format("{:02d}-{:03d}", selectedWorld, selectedLevel));
+        const std::string title = fmt::format("{:02d}-{:03d}", selectedWorld, selectedLevel);
+        if (levelTitleText) levelTitleText->SetText(title);
+        if (levelTitleFont) levelTitleFont->text = title;   // built at its next frame
         panel->lastItem = std::min(maxLevel + 1, GlobalGameHelper::LevelsPerWorld);
         panel->focusItem = selectedLevel;
     }
@@ -229,6 +246,7 @@ void LevelSceneController::SwitchPanel(int target) {
     }
     MovePanel(target, true);
     MovePanel(1 - target, false);
+    if (VexaPanelMaker* shown = Panel(target)) GrowIn(shown->panelRoot.get(), kPanelEntranceSeconds);
     if (VexaPanelMaker* shown = Panel(target)) TintBackground(shown->backgroundColor, true);
     shownPanel_ = target;
 }
