@@ -35,7 +35,17 @@ void StickSceneController::Awake() {
 
 void StickSceneController::Update() {
     RetakeInstance(Instance, *this);
-    PressBackButton(backButtons);
+    if (PressBackButton(backButtons)) return;
+    // On a desktop the arrows step through the sticks as a swipe of one page would; not while
+    // the popup covers the carousel.
+    const Input& input = GameInput();
+    const int step = (input.KeyDown(Key::Right) ? 1 : 0) - (input.KeyDown(Key::Left) ? 1 : 0);
+    if (step == 0 || !carousel || (popup && popup->ActiveInHierarchy())) return;
+    const int target = std::clamp(FocusedStick() + step, carousel->firstItem, carousel->lastItem);
+    if (target == FocusedStick()) return;
+    carousel->flingVelocity = 0;
+    carousel->ScrollBy(-static_cast<float>(target - FocusedStick()) * carousel->pageWidth);
+    carousel->Snap();
 }
 
 int StickSceneController::ReadStickId() {

@@ -58,7 +58,7 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;                        // takes Instance back when it went; the back keys
+    void Update() override;                        // takes Instance back when it went; the back and arrow keys
     bool RunButtonAction(const ButtonAction& action) override;
 
     int FocusedStick() const;

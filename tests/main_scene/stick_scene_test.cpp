@@ -267,5 +267,25 @@ TEST_F(StickSceneTest, TheBackKeysCloseThePopupThenGoHome) {
     }
 }
 
+// The arrows step one stick at a time, stop at either end, and leave the carousel alone while
+// the popup is up.
+TEST_F(StickSceneTest, TheArrowKeysStepThroughTheSticks) {
+    OpenSticks();
+    struct Step { Key key; int focused; };
+    const int last = carousel().lastItem;
+    const Step steps[] = {{Key::Right, 1}, {Key::Right, 2}, {Key::Left, 1}, {Key::Left, 0}, {Key::Left, -1}, {Key::Left, -1}};
+    for (const Step& s : steps) {
+        PressKey(s.key);
+        EXPECT_EQ(sticks().FocusedStick(), s.focused);
+        EXPECT_EQ(sticks().shownStick, s.focused);   // the preview follows
+    }
+    Focus(last);
+    PressKey(Key::Right);
+    EXPECT_EQ(sticks().FocusedStick(), last);
+    sticks().ShowPopup(0);
+    PressKey(Key::Left);
+    EXPECT_EQ(sticks().FocusedStick(), last);
+}
+
 }  // namespace
 }  // namespace ts::test
