@@ -110,6 +110,13 @@ Object& AddSelectionWater(World& world) {
     return water;
 }
 
+Object& AddSelectionLight(World& world) {
+    Object& light = world.Create("Directional Light");
+    light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.3f, -0.55f, 0.78f}), {0, 1, 0}));
+    light.Add<Light>().intensity = 1.15f;
+    return light;
+}
+
 Object& AddBackgroundStars(World& world) {
     Object& stars = world.Create("BgStars");
     auto& renderer = stars.Add<MeshRenderer>();

@@ -1,5 +1,6 @@
 // The world and level selection scene: the worlds list and the level grid side by side (one in
 // view, the other waiting off screen), their headers, the coin counter and the popup.
+#include "content/block_digits.h"
 #include "content/menu_scene_parts.h"
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
@@ -7,9 +8,13 @@
 #include "scenes/btn_manager.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/vexa_panel_maker.h"
+#include "scenes/vexa_prefab_font.h"
+#include "scenes/vexa_transform_tween.h"
 #include "services/vexa_global_config.h"
 
 #include <fmt/format.h>
+
+#include <memory>
 
 namespace ts {
 
@@ -24,6 +29,13 @@ constexpr float kHeaderHeight = 300;
 constexpr float kWorldPageHeight = 760;    // four worlds a page
 constexpr float kLevelPageHeight = 900;    // five rows of four: the rows keep their step across pages
 constexpr Color kLocked{1, 1, 1, 0.32f};
+constexpr float kSkyFrom = 0.36f;          // above the water's far edge for this scene's camera
+// The levels title in blocks: its box on the header, and the picture its camera draws at about
+// two pixels a canvas unit, sharp on the largest window we open.
+constexpr Vec2 kTitleBox{640, 112};
+constexpr int kTitlePixelsX = 1280, kTitlePixelsY = 224;
+constexpr Vec3 kTitleRigAt{0, -400, 0};   // far below the sea: the main camera never sees it
+constexpr float kTitleEyeDistance = 5;
 
 // Teal, sky, violet, pink, coral, gold: one a row.
 const std::vector<Color>& Palette() {
@@ -100,6 +112,48 @@ Object& BuildHeader(World& w, Object& canvas, const char* name, Color background
     return header;
 }
 
+// The interface covers the whole 3D view, and the header must cover the list scrolling under it,
+// so the title's blocks cannot stand in the scene: they stand far away with a camera of their
+// own that draws them into the picture the header shows where the title belongs. The camera
+// clears to the header's colour; it sees only the blocks, its far plane ending behind them.
+VexaPrefabFont& BuildBlockTitle(World& w, Object& header, Color headerColor) {
+    auto picture = std::make_shared<Texture>();
+    picture->width = kTitlePixelsX;
+    picture->height = kTitlePixelsY;
+    picture->renderTarget = true;
+    Object& rig = w.Create("LevelTitleRig");
+    rig.transform.SetLocalPosition(kTitleRigAt);
+    Object& eye = w.Create("LevelTitleCamera", &rig);
+    eye.transform.SetLocalPosition({0, 0.5f, -kTitleEyeDistance});   // level with the middle of the characters
+    Camera& camera = eye.Add<Camera>();
+    camera.isMain = false;
+    camera.clearToSky = false;
+    camera.backgroundColor = headerColor;
+    camera.targetTexture = picture;
+    const float shownHeight = 1.2f;    // the characters are 1 high: a little room above and below
+    camera.fieldOfView = glm::degrees(2 * std::atan(shownHeight * 0.5f / kTitleEyeDistance));
+    camera.nearClip = 1;
+    camera.farClip = kTitleEyeDistance + 2;
+    const float shownWidth = shownHeight * kTitleBox.x / kTitleBox.y;
+    VexaPrefabFont& font = AddBlockDigits(w, &rig, kInk, shownWidth * 0.94f);
+    font.spacing = 0.1f;
+
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = picture;
+    sprite->region = {0, 0, static_cast<float>(kTitlePixelsX), static_cast<float>(kTitlePixelsY)};
+    sprite->name = "LevelTitlePicture";
+    Image& shown = MakeImage(w, &header, "TitleBlocks", At({0.5f, 1}, {0, -225}, kTitleBox), Color::White(), sprite);
+    shown.raycastTarget = false;
+    return font;
+}
+
+// A part that grows into place when the scene opens (and, for a panel, when it comes into view).
+Object& Entrance(Object& o, LevelSceneController& c, bool atOpen = true) {
+    o.Add<VexaTransformTween>();
+    if (atOpen) c.entrances.emplace_back(&o);
+    return o;
+}
+
 Object& BuildPopup(World& w, Object& canvas, LevelSceneController& controller) {
     Object& popup = Node(w, &canvas, "Popup", Fill());
     AddImage(Node(w, &popup, "Shade", Fill()), kShade, nullptr, true);
@@ -141,7 +195,10 @@ void RegisterSelectionTemplates(Engine& engine) {
 }
 
 void BuildLevelScene(World& w) {
-    SceneFrame frame = BuildSceneFrame(w, kNavy);
+    // The lists keep the upper two thirds; the camera looks a little up so the water's far edge
+    // sits just below the level grid and fills the screen's foot.
+    SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
+    frame.camera->transform().SetLocalEulerAngles({-7, 0, 0});
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("LevelSceneController");
     auto& controller = holder.Add<LevelSceneController>();
@@ -158,6 +215,8 @@ void BuildLevelScene(World& w) {
     levels.firstItem = 1;
     levels.panelRoot->rect()->anchoredPosition = {1536, 0};   // waits on the right until a world opens
     controller.panels = {Ref<VexaPanelMaker>(&worlds), Ref<VexaPanelMaker>(&levels)};
+    Entrance(*worlds.panelRoot, controller);
+    Entrance(*levels.panelRoot, controller, false);
 
     Object& worldsHeader = BuildHeader(w, canvas, "WorldsHeader", kNavy);
     MakeLabel(w, &worldsHeader, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^worlds", 80).bold = true;
@@ -165,15 +224,20 @@ void BuildLevelScene(World& w) {
     home.manager->targetScene = ToInt(TargetScene::Main);
     Object& levelsHeader = BuildHeader(w, canvas, "LevelsHeader", kDeepTeal);
     levelsHeader.rect()->anchoredPosition = {1536, 0};
-    MakeLabel(w, &levelsHeader, "Caption", At({0.5f, 1}, {0, -150}, {600, 60}), "^world", 38, kInkDim);
-    Text& title = MakeLabel(w, &levelsHeader, "Title", At({0.5f, 1}, {0, -225}, {600, 110}), "00-001", 88);
+    MakeLabel(w, &levelsHeader, "Caption", At({0.5f, 1}, {0, -138}, {600, 60}), "^world", 38, kInkDim);
+    // The title is seen in blocks; the label keeps the same text for whatever reads it, unseen.
+    Text& title = MakeLabel(w, &levelsHeader, "Title", At({0.5f, 1}, {0, -225}, {600, 110}), "00-001", 88, kInk.WithAlpha(0));
     title.bold = true;
     controller.levelTitleText = &title;
+    controller.levelTitleFont = &BuildBlockTitle(w, levelsHeader, kDeepTeal);
     ButtonParts toWorlds = BackButton(w, &levelsHeader, "LevelsBackButton");
     toWorlds.manager->actionId = LevelSceneController::kShowWorlds;
     controller.panelHeaders = {Ref<Object>(&worldsHeader), Ref<Object>(&levelsHeader)};
 
     controller.coinsText = &CoinCounter(w, &canvas);
+    Entrance(*worldsHeader.FindChild("Title"), controller);
+    Entrance(*home.root, controller);
+    Entrance(*controller.coinsText->object().Parent(), controller);
     BuildPopup(w, canvas, controller);
     // Escape: the popup first, then back to the worlds, then home; only the one in view can be pressed.
     controller.backButtons.emplace_back(toWorlds.button);

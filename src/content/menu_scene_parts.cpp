@@ -1,5 +1,6 @@
 #include "content/menu_scene_parts.h"
 
+#include "content/decorations.h"
 #include "content/selection_scenes.h"
 #include "scenes/btn_manager.h"
 
@@ -7,11 +8,13 @@ namespace ts::menuscene {
 
 using namespace ui;
 
-SceneFrame BuildSceneFrame(World& w, Color background) {
-    MakeUiCamera(w, background);
+SceneFrame BuildSceneFrame(World& w, Color background, float skyFrom) {
     SceneFrame frame;
+    frame.camera = MakeUiCamera(w, background).Get<Camera>();
+    AddSelectionLight(w);
+    frame.water = &AddSelectionWater(w);
     frame.canvas = &MakeCanvas(w, "SceneUi", 10);
-    frame.background = &MakeImage(w, frame.canvas, "Background", Fill(), background);
+    frame.background = &MakeImage(w, frame.canvas, "Background", {{0, skyFrom}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, background);
     frame.background->raycastTarget = false;
     Node(w, frame.canvas, kDecorationLayerName, Fill());
     return frame;

@@ -11,9 +11,14 @@ inline constexpr Color kPink{0.96f, 0.42f, 0.64f, 1};
 
 struct SceneFrame {
     Object* canvas = nullptr;
-    Image* background = nullptr;
+    Image* background = nullptr;   // the sky above the water
+    Camera* camera = nullptr;      // clears to the sky's colour, so a wave crest above its edge blends in
+    Object* water = nullptr;       // placed for a camera at the origin looking along +z
 };
-SceneFrame BuildSceneFrame(World& world, Color background);
+// The camera, the canvas, the moving water below the interface and the sky band over it, from
+// `skyFrom` (a share of the screen height from the bottom) to the top. The band ends above the
+// water's far edge, so the waves show their own outline against the camera's matching colour.
+SceneFrame BuildSceneFrame(World& world, Color background, float skyFrom);
 // The round back button at the top left; Escape and pad B press it when nothing above it can.
 ui::ButtonParts BackButton(World& world, Object* parent, std::string name);
 // The coin counter at the top right; returns its label.

@@ -424,7 +424,7 @@ std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, floa
     const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
     const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
     const float band = static_cast<float>(t) * unit;
-    return CachedShape(resources, path, w, h, [&](Vec2 p) {
+    return CachedShape(resources, path, w, h, [half, unit, rr, band](Vec2 p) {
         const float d = Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr);
         return std::max(d, -d - band);
     });

@@ -34,9 +34,7 @@ void Build3dView(World& w) {
     camera.backgroundColor = kNavy;
     eye.transform.SetLocalPosition({0, 1.5f, -14});
     eye.transform.SetLocalEulerAngles({4, 0, 0});   // a little down onto the water
-    Object& light = w.Create("Directional Light");
-    light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.3f, -0.55f, 0.78f}), {0, 1, 0}));
-    light.Add<Light>().intensity = 1.15f;
+    AddSelectionLight(w);
     AddSelectionWater(w);
 }
 
@@ -52,7 +50,9 @@ void BuildTopBar(World& w, Object& canvas, StickSceneController& c) {
     ButtonStyle back;
     back.icon = "Btn_Back";
     back.radius = 62;
-    MakeButton(w, &bar, "BackButton", At({0, 0.5f}, {96, 0}, {124, 124}), back).manager->targetScene = ToInt(TargetScene::Main);
+    ButtonParts home = MakeButton(w, &bar, "BackButton", At({0, 0.5f}, {96, 0}, {124, 124}), back);
+    home.manager->targetScene = ToInt(TargetScene::Main);
+    c.backButtons.emplace_back(home.button);   // after the popup's: Escape closes the popup first
     // Under the buttons, where the longest translation still has the whole width.
     MakeLabel(w, &bar, "Title", At({0.5f, 0}, {0, -40}, {900, 100}), "^sticks", 68).bold = true;
     Image& pill = MakePanelImage(w, &bar, "Coins", At({1, 0.5f}, {-36, 0}, {290, 96}, {1, 0.5f}), kSecondary, 48);
@@ -178,8 +178,9 @@ void BuildPopup(World& w, Object& canvas, StickSceneController& c) {
     ButtonStyle close;
     close.label = "^back";
     close.radius = 52;
-    MakeButton(w, &card.object(), "PopupClose", At({0.5f, 0}, {0, 90}, {400, 104}), close).manager->actionId =
-        StickSceneController::kActionClosePopup;
+    ButtonParts closer = MakeButton(w, &card.object(), "PopupClose", At({0.5f, 0}, {0, 90}, {400, 104}), close);
+    closer.manager->actionId = StickSceneController::kActionClosePopup;
+    c.backButtons.insert(c.backButtons.begin(), Ref<Button>(closer.button));
     c.popup = &popup;
     c.popupPages = {&page};
 }

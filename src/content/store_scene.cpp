@@ -6,6 +6,7 @@
 #include "gameplay/play_ids.h"
 #include "scenes/btn_manager.h"
 #include "scenes/store_scene_ctroller.h"
+#include "scenes/vexa_transform_tween.h"
 
 namespace ts {
 
@@ -15,6 +16,10 @@ using namespace menuscene;
 namespace {
 
 constexpr float kDisc = 230;
+// The store's camera stands high and looks down toward -z (the menu camera's second set-up):
+// the water is brought nearer so its far edge runs just under the card.
+constexpr Vec3 kWaterCentre{0, -7.5f, 36};
+constexpr float kSkyFrom = 0.32f;
 
 // The sign pulses until the button is used; MarkDone stops it and shows the check mark.
 Button& ProgressButton(World& w, Object& card, const char* name, float x, Color disc, const char* icon, const char* label, int action) {
@@ -32,25 +37,37 @@ Button& ProgressButton(World& w, Object& card, const char* name, float x, Color 
     return button;
 }
 
+// A part that grows into place when the scene opens.
+void Entrance(Object& o, StoreSceneCtroller& c) {
+    o.Add<VexaTransformTween>();
+    c.entrances.emplace_back(&o);
+}
+
 }  // namespace
 
 void BuildStoreScene(World& w) {
-    SceneFrame frame = BuildSceneFrame(w, kNavy);
+    SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
+    frame.water->transform.SetLocalPosition(kWaterCentre);
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("StoreSceneCtroller");
     auto& controller = holder.Add<StoreSceneCtroller>();
 
-    MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80).bold = true;
-    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary, 56);
+    Text& title = MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80);
+    title.bold = true;
+    Entrance(title.object(), controller);
+    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary.WithAlpha(1), 56);
     MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
     MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
     ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);
     ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneCtroller::kRestore);
+    Entrance(card.object(), controller);
 
     ButtonParts home = BackButton(w, &canvas, "BackButton");
     home.manager->targetScene = ToInt(TargetScene::Main);
     controller.backButtons.emplace_back(home.button);
     controller.coinsText = &CoinCounter(w, &canvas);
+    Entrance(*home.root, controller);
+    Entrance(*controller.coinsText->object().Parent(), controller);
 }
 
 }  // namespace ts

@@ -4,6 +4,8 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/menu_scene_helpers.h"
 #include "scenes/vexa_panel_maker.h"
+#include "scenes/vexa_prefab_font.h"
+#include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
@@ -38,6 +40,18 @@ void SetLabel(Object* o, const std::string& text) {
 // levels a world has, whatever the record says.
 int ShownLevel(int currentLevel) { return std::clamp(currentLevel, 1, GlobalGameHelper::LevelsPerWorld); }
 
+// A part built where it belongs starts shrunk and eases out to its full size; one still growing
+// starts again from small toward the same size.
+void GrowIn(Object* part, float seconds) {
+    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
+    if (!tween) return;
+    tween->target = part;
+    const VexaTransformTween::Channel& scale = tween->channels[VexaTransformTween::kScale];
+    const Vec3 full = scale.active ? scale.goal : part->transform.LocalScale();
+    part->transform.SetLocalScale(full * 0.01f);
+    tween->ScaleTo(full, seconds);
+}
+
 }  // namespace
 
 void LevelSceneController::Awake() {
@@ -60,9 +74,10 @@ void LevelSceneController::Start() {
             if (self) self->BuildLevelPage(page, objects);
         };
     FillPanel(kWorldsPanel);
-    if (VexaPanelMaker* worlds = Panel(kWorldsPanel); worlds && backgroundImage) backgroundImage->color = worlds->backgroundColor;
+    if (VexaPanelMaker* worlds = Panel(kWorldsPanel)) TintBackground(worlds->backgroundColor, false);
     if (helpLevelUsed == 0) Prefs().SetInt(keys::kHelpLevelUsed.name, 1);   // the hint still blinks during this visit
     RegisterRewardRoute();
+    for (const Ref<Object>& part : entrances) GrowIn(part.get(), kEntranceSeconds);
 }
 
 void LevelSceneController::Update() { PressBackButton(backButtons); }
@@ -104,7 +119,9 @@ void LevelSceneController::FillPanel(int index) {
         selectedLevel = ShownLevel(record.currentLevel);
         maxLevel = std::clamp(record.maxLevel, selectedLevel, GlobalGameHelper::LevelsPerWorld);
         levelFlag = std::max(record.frontierAttempts, 0);
-        if (levelTitleText) levelTitleText->SetText(fmt::format("{:02d}-{:03d}", selectedWorld, selectedLevel));
+        const std::string title = fmt::format("{:02d}-{:03d}", selectedWorld, selectedLevel);
+        if (levelTitleText) levelTitleText->SetText(title);
+        if (levelTitleFont) levelTitleFont->text = title;   // built at its next frame
         panel->lastItem = std::min(maxLevel + 1, GlobalGameHelper::LevelsPerWorld);
         panel->focusItem = selectedLevel;
     }
@@ -229,11 +246,22 @@ void LevelSceneController::SwitchPanel(int target) {
     }
     MovePanel(target, true);
     MovePanel(1 - target, false);
-    if (backgroundImage) {
-        E().tweens.Kill(*backgroundImage, false);
-        if (VexaPanelMaker* shown = Panel(target)) E().tweens.Color(*backgroundImage, shown->backgroundColor, 0);
-    }
+    if (VexaPanelMaker* shown = Panel(target)) GrowIn(shown->panelRoot.get(), kPanelEntranceSeconds);
+    if (VexaPanelMaker* shown = Panel(target)) TintBackground(shown->backgroundColor, true);
     shownPanel_ = target;
+}
+
+// The camera clears to the same colour as the image: between the image's lower edge and the
+// water's far edge, and above the wave crests, the sky must not change colour.
+void LevelSceneController::TintBackground(Color color, bool asTween) {
+    if (Camera* camera = GlobalGameHelper::MainCamera()) camera->backgroundColor = color;
+    if (!backgroundImage) return;
+    if (!asTween) {
+        backgroundImage->color = color;
+        return;
+    }
+    E().tweens.Kill(*backgroundImage, false);
+    E().tweens.Color(*backgroundImage, color, 0);
 }
 
 void LevelSceneController::MovePanel(int index, bool isTarget) {

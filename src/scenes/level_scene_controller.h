@@ -12,6 +12,7 @@
 namespace ts {
 
 class VexaPanelMaker;
+class VexaPrefabFont;
 struct PageObjects;
 
 class LevelSceneController : public Component, public SceneButtonActions {
@@ -37,7 +38,8 @@ public:
 
     // Scene values.
     Ref<Text> coinsText;                                // "{0:D4}"
-    Ref<Text> levelTitleText;                           // "{0:D2}-{1:D3}": world, current level
+    Ref<Text> levelTitleText;                           // "{0:D2}-{1:D3}": world, current level (kept unseen)
+    Ref<VexaPrefabFont> levelTitleFont;                 // the same title as it is seen, one template a character
     Ref<Image> backgroundImage;                         // tinted with the shown panel's backgroundColor
     Color currentWorldColor = Color::White();
     Color currentLevelColor = Color::White();
@@ -49,6 +51,8 @@ public:
     Ref<Object> popup;
     std::vector<Ref<Object>> popupPages;                // page 0 holds "VideoBtn" with a child "Image"
     std::vector<Ref<Button>> backButtons;               // Escape / Back / pad B: the first one a finger could press
+    std::vector<Ref<Object>> entrances;                 // parts that grow into place when the scene opens
+    static constexpr float kEntranceSeconds = 0.35f, kPanelEntranceSeconds = 0.25f;
 
     int helpLevelUsed = 0;
     int switchBusy = 0;                                 // panel moves not yet completed
@@ -78,6 +82,7 @@ private:
     void ReadWorlds();                                  // selectedWorld and maxWorld from the saves, in range
     void RegisterRewardRoute();
     void MovePanel(int index, bool isTarget);
+    void TintBackground(Color color, bool asTween);     // the image and the camera's clear colour
 
     int shownPanel_ = kWorldsPanel;
 };

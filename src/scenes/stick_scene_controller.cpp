@@ -1,6 +1,7 @@
 #include "scenes/stick_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
+#include "scenes/menu_scene_helpers.h"
 #include "scenes/vexa_prefab_font.h"
 #include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
@@ -32,7 +33,20 @@ void StickSceneController::Awake() {
     BtnManager::RegisterSceneActions(std::string(scene_names::kStick), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
-void StickSceneController::Update() { RetakeInstance(Instance, *this); }
+void StickSceneController::Update() {
+    RetakeInstance(Instance, *this);
+    if (PressBackButton(backButtons)) return;
+    // On a desktop the arrows step through the sticks as a swipe of one page would; not while
+    // the popup covers the carousel.
+    const Input& input = GameInput();
+    const int step = (input.KeyDown(Key::Right) ? 1 : 0) - (input.KeyDown(Key::Left) ? 1 : 0);
+    if (step == 0 || !carousel || (popup && popup->ActiveInHierarchy())) return;
+    const int target = std::clamp(FocusedStick() + step, carousel->firstItem, carousel->lastItem);
+    if (target == FocusedStick()) return;
+    carousel->flingVelocity = 0;
+    carousel->ScrollBy(-static_cast<float>(target - FocusedStick()) * carousel->pageWidth);
+    carousel->Snap();
+}
 
 int StickSceneController::ReadStickId() {
     const int id = Prefs().GetInt(keys::kStickId.name, keys::kStickId.missing);

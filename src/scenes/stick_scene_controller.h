@@ -46,6 +46,7 @@ public:
     std::vector<Ref<Object>> popupPages;           // page 0 holds "VideoBtn"
     Ref<VexaPrefabFont> previewTitle;              // the focused stick's number, in the 3D view
     std::vector<Ref<Object>> entrances;            // interface parts that slide in when the scene opens
+    std::vector<Ref<Button>> backButtons;          // Escape / Back / pad B: the first one a finger could press
     // The models are the play's sticks: the content stops their play component, which this scene
     // does not know.
     std::function<void(Object& model)> stillModel;
@@ -57,7 +58,7 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;                        // takes Instance back when it went
+    void Update() override;                        // takes Instance back when it went; the back and arrow keys
     bool RunButtonAction(const ButtonAction& action) override;
 
     int FocusedStick() const;

@@ -2,11 +2,26 @@
 
 #include "platform/engine/instance_rule.h"
 #include "scenes/menu_scene_helpers.h"
+#include "scenes/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"
 
 namespace ts {
+
+namespace {
+
+// A part built where it belongs starts shrunk and eases out to its full size.
+void GrowIn(Object* part, float seconds) {
+    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
+    if (!tween) return;
+    tween->target = part;
+    const Vec3 full = part->transform.LocalScale();
+    part->transform.SetLocalScale(full * 0.01f);
+    tween->ScaleTo(full, seconds);
+}
+
+}  // namespace
 
 void StoreSceneCtroller::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
@@ -18,6 +33,7 @@ void StoreSceneCtroller::Start() {
     GlobalGameHelper::PlaceMenuCamera(1);
     GlobalHelper::HideBanner();
     AddCoins(0);
+    for (const Ref<Object>& part : entrances) GrowIn(part.get(), kEntranceSeconds);
 }
 
 void StoreSceneCtroller::Update() {

@@ -23,9 +23,11 @@ public:
 
     Ref<Text> coinsText;                                 // "{0:D4}"
     std::vector<Ref<Button>> backButtons;                // Escape / Back / pad B
+    std::vector<Ref<Object>> entrances;                  // parts that grow into place when the scene opens
+    static constexpr float kEntranceSeconds = 0.35f;
 
     void Awake() override;                               // the creation rule
-    void Start() override;                               // camera, banner, balance
+    void Start() override;                               // camera, banner, balance, the entrance
     void Update() override;                              // takes Instance back when it went; the back keys
 
     static void AddCoins(int amount);                    // 0 only refreshes the label

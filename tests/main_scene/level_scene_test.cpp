@@ -10,6 +10,7 @@
 #include "scenes/level_scene_controller.h"
 #include "scenes/ui_query.h"
 #include "scenes/vexa_panel_maker.h"
+#include "scenes/vexa_prefab_font.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 
@@ -27,18 +28,22 @@ protected:
         prefs().SetInt(keys::kCoins.name, coins);
         GlobalHelper::coinCache = -1;   // as a new run would read it
     }
+    // The parts that grow in when the scene opens or a panel comes into view have their size: a
+    // tap lands where the button stays.
+    void SettleEntrance() { game().Seconds(LevelSceneController::kEntranceSeconds + 0.05f); }
     // From the home panel into the level scene, its worlds page filled.
     void EnterLevelScene() {
         ASSERT_TRUE(Click("^levels"));
         RunUntil([&] { return LevelSceneController::Instance && engine().world.Find("World0"); }, 2);
-        game().Frame();
+        SettleEntrance();
         ASSERT_EQ(engine().scenes.ActiveName(), "LevelScene");
         ASSERT_TRUE(engine().world.Find("World0"));
     }
     void OpenWorld(int w) {
+        SettleEntrance();   // the worlds list may have just come back into view
         ASSERT_TRUE(Click(fmt::format("World{}", w)));
         RunUntil([&] { return Find("Level1") != nullptr; }, 2);
-        game().Frame();   // the new buttons start listening
+        SettleEntrance();
         ASSERT_EQ(level().ShownPanel(), LevelSceneController::kLevelsPanel);
     }
     Object* Child(const std::string& button, const char* child) {
@@ -278,6 +283,9 @@ TEST_F(LevelSceneTest, OutOfRangeWorldsAndRecordsReadAsTheNearestMeaning) {
         level().SwitchPanel(LevelSceneController::kLevelsPanel);
         game().Frames(4);
         EXPECT_EQ(level().levelTitleText->GetText(), r.title);
+        // The title as it is seen: the same text, every character from its own template.
+        EXPECT_EQ(level().levelTitleFont->renderedText, r.title);
+        EXPECT_EQ(level().levelTitleFont->placedChars.size(), std::string_view(r.title).size());
         EXPECT_EQ(level().Panel(1)->lastItem, r.lastItem);
         const int shown = LevelSceneController::selectedLevel;
         Object* current = engine().world.Find(fmt::format("Level{}", shown));
@@ -295,7 +303,7 @@ TEST_F(LevelSceneTest, OutOfRangeWorldsAndRecordsReadAsTheNearestMeaning) {
     engine().scenes.Load("LevelScene");
     game().Frames(4);
     level().SwitchPanel(LevelSceneController::kLevelsPanel);
-    game().Frames(4);
+    SettleEntrance();
     ASSERT_TRUE(Click("Level1"));
     game().Frame();
     EXPECT_EQ(GlobalHelper::LoadWorldRecord(1), (WorldRecord{1, 1, 0}));
@@ -329,6 +337,32 @@ TEST_F(LevelSceneTest, AMovingListDropsClicksAndASecondSwitchWaitsForTheFirst) {
     OpenWorld(1);
     EXPECT_EQ(level().backgroundImage->color, level().Panel(1)->backgroundColor);
     EXPECT_EQ(level().Panel(1)->panelRoot->rect()->anchoredPosition.x, 512);
+}
+
+// The lists, the headers' parts and the counter start small and grow to their full size; the
+// levels list does so again each time it comes into view.
+TEST_F(LevelSceneTest, ThePanelsAndButtonsGrowIntoPlace) {
+    ASSERT_TRUE(Click("^levels"));
+    RunUntil([&] { return LevelSceneController::Instance && engine().world.Find("World0"); }, 2);
+    ASSERT_FALSE(level().entrances.empty());
+    Object* worlds = level().Panel(LevelSceneController::kWorldsPanel)->panelRoot.get();
+    EXPECT_LT(worlds->transform.LocalScale().x, 0.5f);
+    SettleEntrance();
+    for (const Ref<Object>& part : level().entrances) EXPECT_EQ(part->transform.LocalScale(), Vec3(1)) << part->name;
+
+    prefs().SetInt(keys::kWorldMax.name, 1);
+    prefs().SetInt(keys::kWorld.name, 1);
+    Object* levels = level().Panel(LevelSceneController::kLevelsPanel)->panelRoot.get();
+    for (int visit = 0; visit < 2; ++visit) {
+        level().SwitchPanel(LevelSceneController::kLevelsPanel);
+        game().Frames(2);
+        EXPECT_LT(levels->transform.LocalScale().x, 0.5f);
+        SettleEntrance();
+        EXPECT_EQ(levels->transform.LocalScale(), Vec3(1));
+        level().SwitchPanel(LevelSceneController::kWorldsPanel);
+        SettleEntrance();
+        EXPECT_EQ(worlds->transform.LocalScale(), Vec3(1));
+    }
 }
 
 // Escape, Back and pad B close the popup, then go back to the worlds, then home.

@@ -67,6 +67,12 @@ protected:
         const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
         return p.CountWhere(x0, y0, x1, y1, test);
     }
+    // The sea's teal in the bottom tenth of the screen, where no list or card reaches.
+    static bool Sea(Picture::Rgb c) { return c.b > c.r + 60 && c.g > c.r + 50; }
+    static int SeaShare(const Picture& p) {
+        const int band = p.height / 10;
+        return 100 * p.CountWhere(0, p.height - band, p.width, p.height, Sea) / std::max(1, p.width * band);
+    }
     Object* Named(const char* path) {
         const std::string s(path);
         const size_t slash = s.find('/');
@@ -108,6 +114,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     EXPECT_GT(Ink(worlds, Named("World0/Caption"), Vivid), 100);
     EXPECT_GT(Ink(worlds, Named("World2/Unlock"), Vivid), 40);
     EXPECT_GT(Ink(worlds, Named("Coins/CoinLabel")), 100);
+    EXPECT_GT(SeaShare(worlds), 80);
 
     Press("World1");
     FramesUntil([&] { return engine().world.Find("Level24") != nullptr; });
@@ -119,6 +126,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     EXPECT_GT(Ink(levels, Named("Level3/Text")), 40);
     EXPECT_GT(Ink(levels, Named("Level7/Text"), Vivid), 40);   // the current level: row colour on white
     EXPECT_GT(Ink(levels, Named("Level24/Locked")), 20);
+    EXPECT_GT(SeaShare(levels), 80);
 
     Press("LevelsBackButton");
     Wait(0.2f);
@@ -144,6 +152,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     EXPECT_GT(Ink(store, Named("ProgressCard/Heading")), 150);
     EXPECT_GT(Ink(store, Named("BackUpButton/Text")), 100);
     EXPECT_GT(Ink(store, Named("RestoreButton/Text")), 100);
+    EXPECT_GT(SeaShare(store), 80);
     // The done marks: a white check on each disc.
     EXPECT_GT(Ink(store, Named("BackUpButton")), 400);
     EXPECT_GT(Ink(store, Named("RestoreButton")), 400);

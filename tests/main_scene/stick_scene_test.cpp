@@ -64,6 +64,16 @@ protected:
         return shown;
     }
     bool PopupShown() { return sticks().popup->ActiveInHierarchy(); }
+    // A key as a player presses it; a key that leaves the scene is followed until home is loaded.
+    void PressKey(Key key) {
+        loadsBefore_ = LoadSceneManager::Instance->completedLoads;
+        game().PressKey(key);
+        game().Frames(2);
+    }
+    bool BackHome() {
+        RunUntil([&] { return Loaded("MainScene") && MainController::Instance && Find("HomeSticks"); }, 5);
+        return Loaded("MainScene");
+    }
     int Coins() { return engine().prefs().GetInt(keys::kCoins.name, -999); }
     std::string Unlocked() { return engine().prefs().GetString(keys::kStickUnlocked.name, "(missing)"); }
     void UseFocusedAndPlay() {
@@ -240,6 +250,41 @@ TEST_F(StickSceneTest, AVideoFromThePopupPaysOnceAndNeverWrapsTheBalance) {
     game().Frame();
     EXPECT_EQ(Coins(), INT_MAX);
     EXPECT_FALSE(PopupShown());
+}
+
+// Escape, Back and pad B close the popup first and leave the scene for home next, each visit.
+TEST_F(StickSceneTest, TheBackKeysCloseThePopupThenGoHome) {
+    for (Key key : {Key::Escape, Key::GamepadB, Key::Back}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        OpenSticks();
+        sticks().ShowPopup(0);
+        PressKey(key);
+        EXPECT_FALSE(PopupShown());
+        EXPECT_EQ(engine().scenes.ActiveName(), "StickScene");
+        PressKey(key);
+        EXPECT_TRUE(BackHome());
+        EXPECT_EQ(Unlocked(), "(missing)");   // stepping out buys and changes nothing
+    }
+}
+
+// The arrows step one stick at a time, stop at either end, and leave the carousel alone while
+// the popup is up.
+TEST_F(StickSceneTest, TheArrowKeysStepThroughTheSticks) {
+    OpenSticks();
+    struct Step { Key key; int focused; };
+    const int last = carousel().lastItem;
+    const Step steps[] = {{Key::Right, 1}, {Key::Right, 2}, {Key::Left, 1}, {Key::Left, 0}, {Key::Left, -1}, {Key::Left, -1}};
+    for (const Step& s : steps) {
+        PressKey(s.key);
+        EXPECT_EQ(sticks().FocusedStick(), s.focused);
+        EXPECT_EQ(sticks().shownStick, s.focused);   // the preview follows
+    }
+    Focus(last);
+    PressKey(Key::Right);
+    EXPECT_EQ(sticks().FocusedStick(), last);
+    sticks().ShowPopup(0);
+    PressKey(Key::Left);
+    EXPECT_EQ(sticks().FocusedStick(), last);
 }
 
 }  // namespace

@@ -103,6 +103,20 @@ TEST_F(StoreSceneTest, BackUpThenRestoreOnASecondDirectoryBringsEverythingWithou
     EXPECT_EQ(world3->FindChild("Unlock")->Get<Text>()->GetText(), "75");
 }
 
+// The title, the card with its buttons, the back button and the counter start small and grow to
+// their full size.
+TEST_F(StoreSceneTest, TheTitleCardAndButtonsGrowIntoPlace) {
+    EnterStore();
+    const auto& parts = StoreSceneCtroller::Instance->entrances;
+    ASSERT_FALSE(parts.empty());
+    Object* card = engine().world.Find("ProgressCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_LT(card->transform.LocalScale().x, 1);
+    game().Seconds(StoreSceneCtroller::kEntranceSeconds + 0.05f);
+    for (const Ref<Object>& part : parts) EXPECT_EQ(part->transform.LocalScale(), Vec3(1)) << part->name;
+    EXPECT_TRUE(Click("^back_up"));   // at its size, a tap lands on it
+}
+
 TEST_F(StoreSceneTest, TheCounterShowsFourDigitsAndTheBackKeysGoHome) {
     struct Case { int coins; const char* shown; };
     for (const Case& c : {Case{7, "0007"}, Case{12345, "12345"}, Case{-3, "0000"}, Case{INT_MAX, "2147483647"}}) {
