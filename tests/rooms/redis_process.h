@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ public:
     bool Start() {
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // a killed run must not leave a Redis behind
             const int null = ::open("/dev/null", O_RDWR);
             dup2(null, 1), dup2(null, 2);
             const std::string conf = dir_ + "/redis.conf";
