@@ -14,6 +14,7 @@ packages=(
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth
+  libhiredis-dev redis-server
 )
 # Benchmark references only: bench_rooms_rate compares the room service with coturn's STUN
 # answers when it is installed. Opt in with TS_BENCH_REFERENCES=1; its system service is then
@@ -46,6 +47,11 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   if [[ " ${missing[*]} " == *" coturn "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
     "${as_root[@]}" systemctl disable --now coturn >/dev/null 2>&1 || true
+  fi
+  # redis-server is for the room service's tests, benchmarks and scripts/rooms-cluster.sh, which
+  # start their own on loopback: its system service is not left running either.
+  if [[ " ${missing[*]} " == *" redis-server "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    "${as_root[@]}" systemctl disable --now redis-server >/dev/null 2>&1 || true
   fi
 fi
 

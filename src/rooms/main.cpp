@@ -1,7 +1,11 @@
 // tapsphere-rooms: the room service as a program. Binds, says where, answers until SIGINT or
-// SIGTERM, then prints its counters once more and exits 0.
+// SIGTERM, then prints its counters once more and exits 0. With --redis its tables are shared
+// with every instance on the same Redis.
+#include "platform/net/name_lookup.h"
+#include "rooms/redis_tables.h"
 #include "rooms/room_server.h"
 #include "rooms/rooms_options.h"
+#include "rooms/secure_random.h"
 #include "services/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 
@@ -23,6 +27,59 @@ void PrintLine(const std::string& line) {
 bool WaitForSignal(const sigset_t& signals) {
     const timespec second{1, 0};
     return sigtimedwait(&signals, nullptr, &second) > 0;
+}
+
+void PrintWarning(std::string_view line) {
+    std::fprintf(stderr, "tapsphere-rooms: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
+    ts::RoomServiceConfig config;
+    config.instance = o.instance;
+    if (o.addressRate > 0) {
+        config.sources.perSecond = o.addressRate;
+        config.sources.burst = 2.0 * o.addressRate;
+    }
+    if (o.addressSearchers > 0) config.quickMatch.perAddress = static_cast<size_t>(o.addressSearchers);
+    return config;
+}
+
+enum class StoreOutcome { Shared, InMemory, Failed, BadInput };
+
+// The Redis-backed tables when --redis asks for them; with --redis-optional an unreachable
+// Redis leaves the in-memory tables, with a warning.
+StoreOutcome OpenStore(const ts::RoomsOptions& o, const ts::RoomServiceConfig& config, ts::SharedStore& store) {
+    using namespace ts;
+    if (!o.redis) return StoreOutcome::InMemory;
+    std::string error;
+    RedisTarget target;
+    target.port = static_cast<uint16_t>(o.redis->port);
+    if (!o.redisPasswordFile.empty()) {
+        auto password = LoadRedisPassword(o.redisPasswordFile, error);
+        if (!password) {
+            PrintWarning(error);
+            return StoreOutcome::BadInput;
+        }
+        target.password = std::move(*password);
+    }
+    const auto address = ResolveIPv4(o.redis->host);
+    if (address) {
+        target.address = *address;
+        store.tables = RedisTables::Open(target, config, SecureRandom64, error, PrintWarning);
+    } else {
+        error = "cannot resolve the Redis host " + o.redis->host;
+    }
+    if (store.tables) {
+        store.channel = target;
+        store.warn = PrintWarning;
+        return StoreOutcome::Shared;
+    }
+    if (o.redisOptional) {
+        PrintWarning("warning: " + error + "; serving from this instance's own tables, shared with no other");
+        return StoreOutcome::InMemory;
+    }
+    PrintWarning(error);
+    return StoreOutcome::Failed;
 }
 
 }  // namespace
@@ -52,17 +109,23 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    RoomServiceConfig config;
-    config.instance = options->instance;
+    const RoomServiceConfig config = ConfigOf(*options);
+    SharedStore store;
+    const StoreOutcome outcome = OpenStore(*options, config, store);
+    if (outcome == StoreOutcome::BadInput) return 2;
+    if (outcome == StoreOutcome::Failed) return 1;
+    const std::string where = store.tables ? " instance " + std::to_string(options->instance) + " tables in Redis at " +
+                                                 DescribeRedisTarget(store.channel)
+                                           : "";
     RoomService::Log log;
     if (options->verbose) log = [](std::string_view line) { PrintLine("tapsphere-rooms " + std::string(line)); };
-    auto server = RoomServer::Start(options->listen, std::move(*keys), config, error, log);
+    auto server = RoomServer::Start(options->listen, std::move(*keys), config, error, log, std::move(store));
     if (!server) {
         std::fprintf(stderr, "tapsphere-rooms: %s\n", error.c_str());
         return 1;
     }
     const Endpoint bound = server->LocalEndpoint();
-    PrintLine("tapsphere-rooms listening on " + FormatIPv4(bound.address) + ":" + std::to_string(bound.port));
+    PrintLine("tapsphere-rooms listening on " + FormatIPv4(bound.address) + ":" + std::to_string(bound.port) + where);
 
     int sinceStats = 0;
     while (!WaitForSignal(signals)) {

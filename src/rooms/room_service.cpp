@@ -3,15 +3,23 @@
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
 
+#include "rooms/instance_message.h"
+
 #include <fmt/format.h>
 
 namespace ts {
+namespace {
+
+constexpr size_t kMaxQueuedOps = 256;
+uint64_t Key(const Endpoint& e) { return (uint64_t{e.address} << 16) | e.port; }
+
+}  // namespace
 
 std::string FormatCounters(const RoomCounters& c) {
     return fmt::format("requests={} bad_tags={} malformed={} refusals={} withheld={} pairs={} rooms_created={} "
-                       "rooms_joined={} rooms_expired={}",
+                       "rooms_joined={} rooms_expired={} unavailable={}",
                        c.requests, c.badTags, c.malformed, c.refusals, c.withheld, c.pairsMade, c.roomsCreated,
-                       c.roomsJoined, c.roomsExpired);
+                       c.roomsJoined, c.roomsExpired, c.unavailable);
 }
 
 RoomService::RoomService(WireKeys keys, const RoomServiceConfig& config, std::function<uint64_t()> random, Log log)
@@ -20,7 +28,8 @@ RoomService::RoomService(WireKeys keys, const RoomServiceConfig& config, std::fu
       quick_(config.quickMatch, random),
       rooms_(config.rooms, config.instance, random),
       log_(std::move(log)),
-      maxPendingGreetings_(config.rooms.maxPendingGreetings > 0 ? config.rooms.maxPendingGreetings : 1) {}
+      maxPendingGreetings_(config.rooms.maxPendingGreetings > 0 ? config.rooms.maxPendingGreetings : 1),
+      roomLimits_(config.rooms) {}
 
 void RoomService::Event(std::string line) {
     if (log_) log_(line);
@@ -45,6 +54,7 @@ void RoomService::Tick(double now) {
         ++counters_.roomsExpired;
         Event(fmt::format("room_expired id={}", room.id));
     });
+    std::erase_if(owners_, [&](const auto& entry) { return now - entry.second.lastUsed >= roomLimits_.lifetime; });
 }
 
 void RoomService::Handle(std::span<const char> datagram, const Endpoint& from, double now, std::vector<Outgoing>& out) {
@@ -64,6 +74,17 @@ void RoomService::Handle(std::span<const char> datagram, const Endpoint& from, d
     if (!request) return RefuseBad(out, from, fault, now);
 
     const std::string_view body = request->body;
+    if (shared_) {
+        const Endpoint reported = request->reported;
+        if (body == request_body::kSearch || body == request_body::kSearchAck)
+            return Queue({TableOp::Kind::Search, from, reported, body == request_body::kSearchAck, {}}, now, out);
+        if (body == request_body::kCreateRoom) return Queue({TableOp::Kind::CreateRoom, from, reported, false, {}}, now, out);
+        if (body.starts_with(request_body::kJoinRoom)) {
+            const std::string_view id = body.substr(3);
+            if (!IsRoomIdText(id)) return void(Send(out, from, reply_code::kRoomNotFound));
+            return Queue({TableOp::Kind::JoinRoom, from, reported, false, std::string(id)}, now, out);
+        }
+    }
     if (body == request_body::kSearch) return QuickPoll(*request, from, false, now, out);
     if (body == request_body::kSearchAck) return QuickPoll(*request, from, true, now, out);
     if (body == request_body::kCreateRoom) return CreateRoom(*request, from, now, out);
@@ -91,14 +112,19 @@ void RoomService::QuickPoll(const ServiceRequest& r, const Endpoint& from, bool 
         if (!(pair.host == from)) Send(out, pair.host, *pair.hostReply);
         if (!(pair.guest == from)) Send(out, pair.guest, *pair.guestReply);
     }
-    switch (answer.step) {
+    QuickAnswer(answer.step, answer.matchReply, from, ack, out);
+}
+
+void RoomService::QuickAnswer(QuickMatch::Step step, const std::string* matchReply, const Endpoint& from, bool ack,
+                              std::vector<Outgoing>& out) {
+    switch (step) {
         case QuickMatch::Step::Full: ++counters_.refusals; Send(out, from, reply_code::kBadRequest); return;
         case QuickMatch::Step::Queued: Send(out, from, reply_code::kQueued); return;
         case QuickMatch::Step::Searching: Send(out, from, reply_code::kSearching); return;
         case QuickMatch::Step::Paired:
             // Too big for this endpoint's credit yet: the short answer makes the phone ask again
             // at once ("001" brings "001A"), and that request pays for the match text.
-            if (!Send(out, from, *answer.matchReply)) Send(out, from, ack ? reply_code::kSearching : reply_code::kQueued);
+            if (!Send(out, from, *matchReply)) Send(out, from, ack ? reply_code::kSearching : reply_code::kQueued);
             return;
     }
 }
@@ -122,33 +148,154 @@ void RoomService::JoinRoom(const ServiceRequest& r, std::string_view id, const E
         Send(out, from, reply_code::kRoomNotFound);
         return;
     }
-    ++counters_.roomsJoined;
     room->lastJoin = now;
-    const bool sameAddress = room->owner.address == from.address;   // one router: use the local endpoints
-    Event(fmt::format("room_joined id={} joiner={}", room->id, FormatEndpointText(from)));
-    Send(out, from, BuildEndpointReply(reply_code::kRoomFound, sameAddress ? room->ownerReported : room->owner));
-    GreetOwner(*room, BuildEndpointReply(reply_code::kGreetPeer, sameAddress ? r.reported : from), now, out);
+    const Endpoint greet = JoinAnswer(room->owner, room->ownerReported, room->id, r.reported, from, out);
+    GreetOwner(room->owner, room->pendingGreetings, room->lastAsk, BuildEndpointReply(reply_code::kGreetPeer, greet), now,
+               out);
+}
+
+// "110" to the joiner; returns the endpoint its owner should greet.
+Endpoint RoomService::JoinAnswer(const Endpoint& owner, const Endpoint& ownerReported, std::string_view id,
+                                    const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out) {
+    ++counters_.roomsJoined;
+    const bool sameAddress = owner.address == from.address;   // one router: use the local endpoints
+    Event(fmt::format("room_joined id={} joiner={}", id, FormatEndpointText(from)));
+    Send(out, from, BuildEndpointReply(reply_code::kRoomFound, sameAddress ? ownerReported : owner));
+    return sameAddress ? joinerReported : from;
 }
 
 // The owner sent one request long ago and may have spent its credit: keep the greeting and ask
 // the owner for a "101A" (our "100" costs three bytes), which pays for it.
-void RoomService::GreetOwner(Room& room, std::string greeting, double now, std::vector<Outgoing>& out) {
-    if (guard_.Credit(room.owner) >= greeting.size()) {
-        Send(out, room.owner, greeting);
+void RoomService::GreetOwner(const Endpoint& owner, std::deque<std::string>& pending, double& lastAsk,
+                             std::string greeting, double now, std::vector<Outgoing>& out) {
+    if (guard_.Credit(owner) >= greeting.size()) {
+        Send(out, owner, greeting);
         return;
     }
-    if (room.pendingGreetings.size() >= maxPendingGreetings_) room.pendingGreetings.pop_front();
-    room.pendingGreetings.push_back(std::move(greeting));
-    if (now - room.lastAsk >= 1 && Send(out, room.owner, reply_code::kRoomAsk)) room.lastAsk = now;
+    if (pending.size() >= maxPendingGreetings_) pending.pop_front();
+    pending.push_back(std::move(greeting));
+    if (now - lastAsk >= 1 && Send(out, owner, reply_code::kRoomAsk)) lastAsk = now;
 }
 
 void RoomService::FlushGreetings(const Endpoint& owner, double now, std::vector<Outgoing>& out) {
-    Room* room = rooms_.FindByOwner(owner, now);
-    if (!room) return;
-    while (!room->pendingGreetings.empty() && guard_.Credit(owner) >= room->pendingGreetings.front().size()) {
-        Send(out, owner, room->pendingGreetings.front());
-        room->pendingGreetings.pop_front();
+    if (shared_) {
+        const auto it = owners_.find(Key(owner));
+        if (it != owners_.end()) SendPending(owner, it->second.pending, out);
+        return;
     }
+    Room* room = rooms_.FindByOwner(owner, now);
+    if (room) SendPending(owner, room->pendingGreetings, out);
+}
+
+void RoomService::SendPending(const Endpoint& owner, std::deque<std::string>& pending, std::vector<Outgoing>& out) {
+    while (!pending.empty() && guard_.Credit(owner) >= pending.front().size()) {
+        Send(out, owner, pending.front());
+        pending.pop_front();
+    }
+}
+
+// ---- Shared tables -------------------------------------------------------------------------
+
+void RoomService::Queue(TableOp op, double now, std::vector<Outgoing>& out) {
+    ops_.push_back(std::move(op));
+    if (ops_.size() >= kMaxQueuedOps) Complete(now, out);   // a caller that never completes stays bounded
+}
+
+void RoomService::Complete(double now, std::vector<Outgoing>& out) {
+    if (!shared_ || ops_.empty()) return;
+    shared_->Run(ops_, results_);
+    for (size_t i = 0; i < ops_.size(); ++i) Answer(ops_[i], results_[i], now, out);
+    ops_.clear();
+}
+
+void RoomService::Answer(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out) {
+    using Status = TableResult::Status;
+    if (result.status == Status::Unavailable) {
+        ++counters_.unavailable;
+        Send(out, op.seen, reply_code::kBadRequest);
+        return;
+    }
+    switch (op.kind) {
+        case TableOp::Kind::Search: return AnswerSearch(op, result, out);
+        case TableOp::Kind::JoinRoom: return AnswerJoin(op, result, now, out);
+        case TableOp::Kind::CreateRoom:
+            if (result.status != Status::Created) {
+                ++counters_.refusals;
+                Send(out, op.seen, reply_code::kRoomFull);
+                return;
+            }
+            ++counters_.roomsCreated;
+            Event(fmt::format("room_created id={} owner={}", result.roomId, FormatEndpointText(op.seen)));
+            Send(out, op.seen, BuildRoomCreated({result.roomId, op.seen}));
+            return;
+    }
+}
+
+namespace {
+
+std::string SharedMatchText(const SharedPairing& p, int myIndex) {
+    MatchFound match;
+    match.myIndex = myIndex;
+    match.seed = p.seed;
+    match.peers = {p.listed[0], p.listed[1]};
+    return BuildMatchFound(reply_code::kMatchFoundDirect, match);
+}
+
+}  // namespace
+
+void RoomService::AnswerSearch(const TableOp& op, const TableResult& result, std::vector<Outgoing>& out) {
+    using Status = TableResult::Status;
+    if (result.madePair) {
+        ++counters_.pairsMade;
+        Event(fmt::format("pair host={} guest={} seed={}", FormatEndpointText(result.host), FormatEndpointText(result.guest),
+                          result.seed));
+        // Ours are pushed now; the instance of the others was told through its channel.
+        if (result.hostIsHere && !(result.host == op.seen)) Send(out, result.host, SharedMatchText(result.madePairing, 0));
+        if (result.guestIsHere && !(result.guest == op.seen)) Send(out, result.guest, SharedMatchText(result.madePairing, 1));
+    }
+    if (result.status == Status::Paired) {
+        const std::string text = SharedMatchText(result.pairing, result.pairing.myIndex);
+        return QuickAnswer(QuickMatch::Step::Paired, &text, op.seen, op.acknowledged, out);
+    }
+    const auto step = result.status == Status::Full        ? QuickMatch::Step::Full
+                      : result.status == Status::Searching ? QuickMatch::Step::Searching
+                                                           : QuickMatch::Step::Queued;
+    QuickAnswer(step, nullptr, op.seen, op.acknowledged, out);
+}
+
+void RoomService::AnswerJoin(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out) {
+    if (result.status != TableResult::Status::Found) {
+        Send(out, op.seen, reply_code::kRoomNotFound);
+        return;
+    }
+    const Endpoint greet = JoinAnswer(result.owner, result.ownerReported, op.roomId, op.reported, op.seen, out);
+    if (result.ownerInstance == shared_->Instance()) return GreetSharedOwner(result.owner, greet, now, out);
+    // The owner listens only to its own instance: that one sends the "112".
+    InstanceMessage message;
+    message.kind = InstanceMessage::Kind::Greet;
+    message.to = result.owner;
+    message.greet = greet;
+    shared_->Notify(result.ownerInstance, FormatInstanceMessage(message));
+}
+
+void RoomService::GreetSharedOwner(const Endpoint& owner, const Endpoint& joiner, double now, std::vector<Outgoing>& out) {
+    std::string greeting = BuildEndpointReply(reply_code::kGreetPeer, joiner);
+    auto it = owners_.find(Key(owner));
+    if (it == owners_.end()) {
+        // Full: the greeting goes now if the credit allows, else it is lost like an unanswered one.
+        if (owners_.size() >= roomLimits_.maxRooms) return void(Send(out, owner, greeting));
+        it = owners_.emplace(Key(owner), OwnerGreetings{}).first;
+    }
+    it->second.lastUsed = now;
+    GreetOwner(owner, it->second.pending, it->second.lastAsk, std::move(greeting), now, out);
+}
+
+void RoomService::Deliver(std::string_view text, double now, std::vector<Outgoing>& out) {
+    const auto message = ParseInstanceMessage(text);
+    if (!message || !shared_) return;
+    if (message->kind == InstanceMessage::Kind::Greet) return GreetSharedOwner(message->to, message->greet, now, out);
+    // Without credit the phone gets it at its next poll, which pays for it.
+    Send(out, message->to, SharedMatchText(message->pairing, message->pairing.myIndex));
 }
 
 }  // namespace ts

@@ -2,16 +2,21 @@
 // The room service's logic, without sockets or clocks of its own: one datagram in (with the
 // time), the datagrams to send out. Tags are checked, sources rate-limited and held to their
 // byte credit, quick matches paired, rooms created and joined. Single-threaded by design; the
-// server around it serialises calls.
+// server around it serialises calls. The queue and rooms are its own tables by default; with
+// shared tables (Redis) the requests that need them wait for Complete at the end of a batch,
+// and the rate limits, byte credit and greetings waiting for credit stay this instance's.
 #include "platform/net/endpoint.h"
 #include "rooms/quick_match.h"
 #include "rooms/room_table.h"
+#include "rooms/shared_tables.h"
 #include "rooms/source_guard.h"
 #include "twoplayer/wire/service_request.h"
 #include "twoplayer/wire/wire_keys.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +41,7 @@ struct RoomCounters {
     uint64_t roomsCreated = 0;
     uint64_t roomsJoined = 0;
     uint64_t roomsExpired = 0;
+    uint64_t unavailable = 0;        // requests answered "-98" because the shared tables could not be reached
 };
 std::string FormatCounters(const RoomCounters& c);   // "requests=1 bad_tags=0 ..."
 
@@ -55,6 +61,13 @@ public:
     // Expiry without traffic (at least once a second is plenty).
     void Tick(double now);
 
+    // Shared tables from now on (nullptr: back to our own). They must outlive their use here.
+    void UseSharedTables(SharedTables* tables) { shared_ = tables; }
+    // Runs the requests that wait for the shared tables and answers them; nothing without them.
+    void Complete(double now, std::vector<Outgoing>& out);
+    // A message from another instance through our channel (see instance_message.h).
+    void Deliver(std::string_view message, double now, std::vector<Outgoing>& out);
+
     const RoomCounters& Counters() const { return counters_; }
     size_t SearcherCount() const { return quick_.SearcherCount(); }
     size_t RoomCount() const { return rooms_.Count(); }
@@ -66,8 +79,26 @@ private:
     void QuickPoll(const ServiceRequest& r, const Endpoint& from, bool ack, double now, std::vector<Outgoing>& out);
     void CreateRoom(const ServiceRequest& r, const Endpoint& from, double now, std::vector<Outgoing>& out);
     void JoinRoom(const ServiceRequest& r, std::string_view id, const Endpoint& from, double now, std::vector<Outgoing>& out);
-    void GreetOwner(Room& room, std::string greeting, double now, std::vector<Outgoing>& out);
+    void QuickAnswer(QuickMatch::Step step, const std::string* matchReply, const Endpoint& from, bool ack,
+                     std::vector<Outgoing>& out);
+    Endpoint JoinAnswer(const Endpoint& owner, const Endpoint& ownerReported, std::string_view id,
+                        const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out);
+    void Answer(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out);
+    void AnswerSearch(const TableOp& op, const TableResult& result, std::vector<Outgoing>& out);
+    void AnswerJoin(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out);
+    void Queue(TableOp op, double now, std::vector<Outgoing>& out);
+
+    // Greetings for an owner that talks to this instance, waiting for the credit to send them.
+    struct OwnerGreetings {
+        std::deque<std::string> pending;
+        double lastAsk = -1e9;       // when the owner was last sent "100" to earn credit
+        double lastUsed = 0;
+    };
+    void GreetOwner(const Endpoint& owner, std::deque<std::string>& pending, double& lastAsk, std::string greeting,
+                    double now, std::vector<Outgoing>& out);
+    void GreetSharedOwner(const Endpoint& owner, const Endpoint& joiner, double now, std::vector<Outgoing>& out);
     void FlushGreetings(const Endpoint& owner, double now, std::vector<Outgoing>& out);
+    void SendPending(const Endpoint& owner, std::deque<std::string>& pending, std::vector<Outgoing>& out);
     void Event(std::string line);
 
     WireKeys keys_;
@@ -79,6 +110,11 @@ private:
     size_t maxPendingGreetings_;
     double lastSweep_ = -1e9;
     std::vector<QuickMatch::NewPair> made_;   // reused: no allocation per poll once grown
+    RoomLimits roomLimits_;
+    SharedTables* shared_ = nullptr;
+    std::vector<TableOp> ops_;                // waiting for Complete
+    std::vector<TableResult> results_;
+    std::unordered_map<uint64_t, OwnerGreetings> owners_;   // shared tables: by owner endpoint
 };
 
 }  // namespace ts

@@ -2,6 +2,7 @@
 
 #include "twoplayer/wire/wire_numbers.h"
 
+#include <fstream>
 #include <string_view>
 
 namespace ts {
@@ -16,9 +17,50 @@ std::optional<Endpoint> ParseListenAddress(const std::string& text) {
     return Endpoint{*address, static_cast<uint16_t>(*port)};
 }
 
+std::optional<RedisAddress> ParseRedisAddress(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon > 253) return std::nullopt;
+    const std::string host = text.substr(0, colon);
+    for (const char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!ok) return std::nullopt;
+    }
+    const std::string_view portText = std::string_view(text).substr(colon + 1);
+    const auto port = portText.starts_with('-') ? std::nullopt : ParseInt(portText, 1, 65535);
+    if (!port) return std::nullopt;
+    return RedisAddress{host, *port};
+}
+
+std::optional<std::string> LoadRedisPassword(const std::string& path, std::string& error) {
+    constexpr size_t kMaxPassword = 512;
+    std::ifstream in(path, std::ios::binary);
+    char buffer[kMaxPassword + 2];
+    in.read(buffer, sizeof buffer);
+    if (!in && !in.eof()) {
+        error = "cannot read Redis password file " + path;
+        return std::nullopt;
+    }
+    std::string text(buffer, static_cast<size_t>(in.gcount()));
+    const size_t end = text.find('\n');
+    if (end != std::string::npos) text.resize(end);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.empty() || (end == std::string::npos && text.size() > kMaxPassword)) {
+        error = "Redis password file " + path + (text.empty() ? ": the first line is empty" : ": the first line is too long");
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            error = "Redis password file " + path + ": the first line holds control characters";
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
 const char* RoomsUsage() {
     return "usage: tapsphere-rooms [--listen ADDR:PORT] [--secret-file FILE] [--instance N] [--stats SECONDS] "
-           "[--verbose] [--help]";
+           "[--verbose] [--redis HOST:PORT [--redis-password-file FILE] [--redis-optional]] [--address-rate N] "
+           "[--address-searchers N] [--help]";
 }
 
 const char* RoomsHelp() {
@@ -28,6 +70,12 @@ const char* RoomsHelp() {
            "  --instance N         first part of room ids, N.123456 (default 1)\n"
            "  --stats SECONDS      print the counters every SECONDS\n"
            "  --verbose            print one line per pairing and room event\n"
+           "  --redis HOST:PORT    keep the queue, pairings and rooms in Redis, shared with every instance\n"
+           "                       that uses it; the UDP port is then shared too (SO_REUSEPORT)\n"
+           "  --redis-password-file FILE  the Redis password: the file's first line\n"
+           "  --redis-optional     Redis unreachable at start: run on in-memory tables with a warning\n"
+           "  --address-rate N     requests a second allowed per source address (default 10, bursts of 2N)\n"
+           "  --address-searchers N  quick-match searchers behind one address (default 16)\n"
            "SIGINT or SIGTERM stop it after a last counters line.\n";
 }
 
@@ -60,6 +108,19 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
             const auto n = (v = value()) ? ParseInt(*v, 1, kMaxStatsSeconds) : std::nullopt;
             ok = n.has_value();
             if (ok) o.statsSeconds = *n;
+        } else if (flag == "--redis") {
+            const auto redis = (v = value()) ? ParseRedisAddress(*v) : std::nullopt;
+            ok = redis.has_value();
+            if (ok) o.redis = *redis;
+        } else if (flag == "--redis-password-file") {
+            ok = (v = value()) && !v->empty();
+            if (ok) o.redisPasswordFile = *v;
+        } else if (flag == "--redis-optional") {
+            o.redisOptional = true;
+        } else if (flag == "--address-rate" || flag == "--address-searchers") {
+            const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
+            ok = n.has_value();
+            if (ok) (flag == "--address-rate" ? o.addressRate : o.addressSearchers) = *n;
         } else {
             error = "unknown flag " + flag;
             return std::nullopt;
@@ -68,6 +129,10 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
             error = "bad or missing value for " + flag;
             return std::nullopt;
         }
+    }
+    if (!o.redis && (o.redisOptional || !o.redisPasswordFile.empty())) {
+        error = o.redisOptional ? "--redis-optional needs --redis" : "--redis-password-file needs --redis";
+        return std::nullopt;
     }
     return o;
 }

@@ -9,6 +9,13 @@ namespace ts {
 
 inline constexpr int kMaxRoomInstance = 999999;   // keeps a room id within its 32 characters
 inline constexpr int kMaxStatsSeconds = 86400;
+inline constexpr int kMaxAddressAllowance = 1000000;
+
+// Where the shared tables live: a host name or dotted address, and a port.
+struct RedisAddress {
+    std::string host;
+    int port = 6379;
+};
 
 struct RoomsOptions {
     bool help = false;
@@ -17,11 +24,20 @@ struct RoomsOptions {
     int instance = 1;                // --instance N: the part of room ids before the dot
     int statsSeconds = 0;            // --stats SECONDS: a counters line this often; 0 never
     bool verbose = false;            // --verbose: a line per pairing and room event
+    std::optional<RedisAddress> redis;   // --redis HOST:PORT: the tables live there, shared by instances
+    std::string redisPasswordFile;   // --redis-password-file FILE: the password is its first line
+    bool redisOptional = false;      // --redis-optional: Redis unreachable at start -> in-memory tables
+    int addressRate = 0;             // --address-rate N: requests a second per source address (0: default)
+    int addressSearchers = 0;        // --address-searchers N: searchers behind one address (0: default)
 };
 
 // nullopt and a one-line reason in error for an unknown flag or a bad value.
 std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string& error);
 std::optional<Endpoint> ParseListenAddress(const std::string& text);   // "a.b.c.d:port", port 0..65535
+std::optional<RedisAddress> ParseRedisAddress(const std::string& text);   // "host:port", port 1..65535
+// The first line of the Redis password file; nullopt and a reason naming the file (never its
+// content) when it cannot be read, is empty, too long or holds control characters.
+std::optional<std::string> LoadRedisPassword(const std::string& path, std::string& error);
 const char* RoomsUsage();
 const char* RoomsHelp();
 

@@ -30,7 +30,7 @@ std::string Reason(int err) {
 
 }  // namespace
 
-std::optional<UdpSocket> UdpSocket::Bind(const Endpoint& local, std::string& error) {
+std::optional<UdpSocket> UdpSocket::Bind(const Endpoint& local, std::string& error, bool reusePort) {
     // Non-blocking: every read follows a poll(), so a spurious wake-up never parks the thread.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
@@ -38,6 +38,11 @@ std::optional<UdpSocket> UdpSocket::Bind(const Endpoint& local, std::string& err
         return std::nullopt;
     }
     UdpSocket socket(fd);
+    const int on = 1;
+    if (reusePort && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) {
+        error = "cannot share a UDP port: " + Reason(errno);
+        return std::nullopt;
+    }
     const sockaddr_in a = ToSockaddr(local);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         error = "cannot bind " + FormatIPv4(local.address) + ":" + std::to_string(local.port) + ": " + Reason(errno);

@@ -25,8 +25,9 @@ struct DatagramOut {
 class UdpSocket {
 public:
     // Binds to local (port 0: the system picks one). nullopt and a one-line reason in error
-    // ("address in use", ...) when the socket cannot be made or bound.
-    static std::optional<UdpSocket> Bind(const Endpoint& local, std::string& error);
+    // ("address in use", ...) when the socket cannot be made or bound. With reusePort, several
+    // sockets that all ask for it share the port and the kernel spreads senders over them.
+    static std::optional<UdpSocket> Bind(const Endpoint& local, std::string& error, bool reusePort = false);
 
     UdpSocket(UdpSocket&& other) noexcept;
     UdpSocket& operator=(UdpSocket&& other) noexcept;

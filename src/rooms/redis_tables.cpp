@@ -1,0 +1,201 @@
+#include "rooms/redis_tables.h"
+
+#include "rooms/instance_message.h"
+#include "rooms/table_scripts.h"
+#include "twoplayer/wire/endpoint_text.h"
+#include "twoplayer/wire/service_reply.h"
+#include "twoplayer/wire/wire_numbers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ts {
+namespace {
+
+constexpr uint64_t kSeedRange = 987654321;   // as the in-memory queue draws them
+constexpr int kIdCandidates = 16;
+constexpr auto kFirstBackoff = std::chrono::milliseconds(100);
+constexpr auto kLastBackoff = std::chrono::milliseconds(2000);
+
+std::string Millis(double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); }
+
+std::string_view Text(const redisReply& r) {
+    return r.type == REDIS_REPLY_STRING || r.type == REDIS_REPLY_STATUS ? std::string_view(r.str, r.len) : std::string_view();
+}
+
+// The element i of an array reply as text; empty when it is missing or not text.
+std::string_view Element(const redisReply& r, size_t i) {
+    return r.type == REDIS_REPLY_ARRAY && i < r.elements && r.element[i] ? Text(*r.element[i]) : std::string_view();
+}
+
+std::optional<SharedPairing> ReadPairing(std::string_view index, std::string_view seed, std::string_view ep0,
+                                         std::string_view ep1) {
+    const auto first = ParseEndpointText(ep0), second = ParseEndpointText(ep1);
+    if (!first || !second || (index != "0" && index != "1") || !IsSeedText(seed)) return std::nullopt;
+    return SharedPairing{index == "1" ? 1 : 0, std::string(seed), {*first, *second}};
+}
+
+}  // namespace
+
+RedisTables::RedisTables(const RedisTarget& target, const RoomServiceConfig& config, std::function<uint64_t()> random,
+                         Log log)
+    : target_(target), config_(config), random_(std::move(random)), log_(std::move(log)), prefix_(kRedisKeyPrefix) {}
+
+std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const RoomServiceConfig& config,
+                                               std::function<uint64_t()> random, std::string& error, Log log) {
+    std::unique_ptr<RedisTables> tables(new RedisTables(target, config, std::move(random), std::move(log)));
+    if (!tables->Connect(error)) return nullptr;
+    return tables;
+}
+
+bool RedisTables::Connect(std::string& error) {
+    connection_ = RedisConnection::Open(target_, error);
+    if (!connection_) return false;
+    // Loaded at every connect: a restarted Redis has forgotten them.
+    for (auto [script, sha] : {std::pair{table_scripts::kSearch, &searchSha_}, std::pair{table_scripts::kCreateRoom, &createSha_},
+                               std::pair{table_scripts::kJoinRoom, &joinSha_}}) {
+        const std::string_view load[] = {"SCRIPT", "LOAD", script};
+        const RedisReplyPtr r = connection_->Command(load);
+        if (!r || r->type != REDIS_REPLY_STRING) {
+            error = "Redis at " + DescribeRedisTarget(target_) + " did not load a script: " +
+                    (r ? std::string(r->str ? r->str : "", r->len) : connection_->Error());
+            connection_.reset();
+            return false;
+        }
+        *sha = std::string(r->str, r->len);
+    }
+    return true;
+}
+
+void RedisTables::Lost(const std::string& why) {
+    if (connection_ && log_) log_("redis lost: " + why);
+    connection_.reset();
+    nextAttempt_ = Clock::now() + backoff_;
+    backoff_ = std::min(backoff_ * 2, kLastBackoff);
+}
+
+bool RedisTables::EnsureConnected() {
+    if (Connected()) return true;
+    if (connection_) Lost(connection_->Error());
+    if (Clock::now() < nextAttempt_) return false;
+    std::string error;
+    if (!Connect(error)) {
+        nextAttempt_ = Clock::now() + backoff_;
+        backoff_ = std::min(backoff_ * 2, kLastBackoff);
+        return false;
+    }
+    backoff_ = kFirstBackoff;
+    if (log_) log_("redis connected " + DescribeRedisTarget(target_));
+    return true;
+}
+
+std::vector<std::string> RedisTables::Arguments(const TableOp& op) {
+    const std::string seen = FormatEndpointText(op.seen), reported = FormatEndpointText(op.reported);
+    const std::string address = FormatIPv4(op.seen.address), instance = std::to_string(config_.instance);
+    switch (op.kind) {
+        case TableOp::Kind::Search:
+            return {"EVALSHA", searchSha_, "0", prefix_, seen, reported, address, op.acknowledged ? "1" : "0", instance,
+                    std::to_string(random_() % kSeedRange), std::to_string(config_.quickMatch.maxSearchers),
+                    std::to_string(config_.quickMatch.perAddress), Millis(config_.quickMatch.silentDrop),
+                    Millis(config_.quickMatch.pairingLifetime)};
+        case TableOp::Kind::CreateRoom: {
+            std::vector<std::string> args{"EVALSHA", createSha_, "0", prefix_, seen, reported, address, instance,
+                                          std::to_string(config_.rooms.maxRooms), std::to_string(config_.rooms.perAddress),
+                                          Millis(config_.rooms.lifetime)};
+            for (int i = 0; i < kIdCandidates; ++i) args.push_back(fmt::format("{}.{:06}", config_.instance, random_() % 1000000));
+            return args;
+        }
+        case TableOp::Kind::JoinRoom:
+            return {"EVALSHA", joinSha_, "0", prefix_, op.roomId, Millis(config_.rooms.lifetime)};
+    }
+    return {};
+}
+
+void RedisTables::Run(std::span<const TableOp> ops, std::vector<TableResult>& results) {
+    results.assign(ops.size(), TableResult{});
+    if (ops.empty() || !EnsureConnected()) return;
+    args_.resize(ops.size());
+    for (size_t i = 0; i < ops.size(); ++i) {
+        args_[i] = Arguments(ops[i]);
+        std::vector<std::string_view> views(args_[i].begin(), args_[i].end());
+        if (!connection_->Append(views)) return Lost("cannot queue a command");
+    }
+    bool flushed = false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const RedisReplyPtr reply = connection_->Read();
+        if (!reply) return Lost(connection_->Error());
+        // An error answers this request only ("-98"): a Redis still loading, out of memory, or one
+        // whose scripts were flushed (then they are loaded again on a new connection).
+        if (reply->type == REDIS_REPLY_ERROR) {
+            flushed = flushed || std::string_view(reply->str, reply->len).starts_with("NOSCRIPT");
+            continue;
+        }
+        Read(ops[i], *reply, results[i]);
+    }
+    if (flushed) Lost("its scripts were flushed");
+}
+
+void RedisTables::Read(const TableOp& op, const redisReply& r, TableResult& result) {
+    using Status = TableResult::Status;
+    const std::string_view status = Element(r, 0);
+    result.status = Status::Unavailable;   // anything we cannot read is treated as no answer
+    if (op.kind == TableOp::Kind::CreateRoom) {
+        if (status == "full") result.status = Status::Full;
+        if (status == "created" && IsRoomIdText(Element(r, 1))) {
+            result.status = Status::Created;
+            result.roomId = std::string(Element(r, 1));
+        }
+        return;
+    }
+    if (op.kind == TableOp::Kind::JoinRoom) {
+        if (status == "none") result.status = Status::NotFound;
+        if (status != "found") return;
+        const auto owner = ParseEndpointText(Element(r, 1)), reported = ParseEndpointText(Element(r, 2));
+        const auto instance = ParseInt(Element(r, 3), 0, 999999);
+        if (!owner || !reported || !instance) return;
+        result = {};
+        result.status = Status::Found;
+        result.owner = *owner;
+        result.ownerReported = *reported;
+        result.ownerInstance = *instance;
+        return;
+    }
+    size_t made = 1;
+    if (status == "full") return void(result.status = Status::Full);
+    if (status == "waiting") result.status = Status::Waiting;
+    if (status == "searching") result.status = Status::Searching;
+    if (status == "paired") {
+        const auto own = ReadPairing(Element(r, 1), Element(r, 2), Element(r, 3), Element(r, 4));
+        if (!own) return;
+        result.status = Status::Paired;
+        result.pairing = *own;
+        made = 5;
+    }
+    if (result.status == Status::Unavailable || r.elements < made + 7) return;
+    const auto host = ParseEndpointText(Element(r, made)), guest = ParseEndpointText(Element(r, made + 1));
+    const auto pairing = ReadPairing("0", Element(r, made + 6), Element(r, made + 4), Element(r, made + 5));
+    if (!host || !guest || !pairing) return;
+    const std::string here = std::to_string(config_.instance);
+    result.madePair = true;
+    result.host = *host;
+    result.guest = *guest;
+    result.seed = pairing->seed;
+    result.madePairing = *pairing;
+    result.hostIsHere = Element(r, made + 2) == here;
+    result.guestIsHere = Element(r, made + 3) == here;
+}
+
+bool RedisTables::Notify(int instance, std::string_view message) {
+    if (!EnsureConnected()) return false;
+    const std::string channel = InstanceChannel(instance);
+    const std::string_view publish[] = {"PUBLISH", channel, message};
+    const RedisReplyPtr r = connection_->Command(publish);
+    if (!r) {
+        Lost(connection_->Error());
+        return false;
+    }
+    return r->type == REDIS_REPLY_INTEGER;
+}
+
+}  // namespace ts
