@@ -145,8 +145,8 @@ bool AutoplayBot::CollectCandidates(float seconds) {
         const Collider* box = cell->wallPart->Get<Collider>();
         if (!box) continue;
         Candidate c{cell, cell->wallPart.get(), glm::inverse(ct.LocalRotation()), ct.LocalPosition(), ct.LocalScale(),
-                    cell->wallPart->transform.LocalPosition() * ct.LocalScale(), box->center, box->size * 0.5f, 0};
-        c.extent = glm::length(c.wallOffset) + glm::length((glm::abs(box->center) + c.boxHalf) * c.cellScale) * 1.1f;   // 1.1: the build's out-back overshoot
+                    cell->wallPart->transform.LocalPosition() * ct.LocalScale(), box->center, box->size.get() * 0.5f, 0};
+        c.extent = glm::length(c.wallOffset) + glm::length((glm::abs(box->center.get()) + c.boxHalf) * c.cellScale) * 1.1f;   // 1.1: the build's out-back overshoot
         candidates_.push_back(c);
     }
     return true;

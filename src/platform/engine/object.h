@@ -116,6 +116,7 @@ protected:
 private:
     friend class World;
     friend class Object;
+    friend class Physics;   // reports contacts in the order of typeSlot_
     Object* object_ = nullptr;
     Handle handle_;
     bool awoken_ = false;
@@ -174,6 +175,8 @@ private:
     void SendEnable();                  // OnEnable to every awoken component of this active tree
     void SendDisable();                 // OnDisable to every live component of this tree
     bool WorkOutActive() const;
+    void CollidersChanged();            // files every collider of this tree for the next contact pass
+    void CountColliders(int delta);     // this object and its ancestors hold `delta` more colliders below
 
     World& world_;
     Handle handle_;
@@ -186,6 +189,7 @@ private:
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
     size_t storeIndex_ = 0;
+    size_t collidersBelow_ = 0;         // colliders on this object and below: a move of a tree without any tells nobody
 };
 
 template <class T, class... A>
