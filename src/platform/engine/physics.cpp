@@ -371,7 +371,11 @@ void Physics::Rebuild(Group& g) {
 void Physics::Place(Group& g, uint32_t slot, Vec3 lo, Vec3 hi, float round) {
     Entry& e = g.entries[slot];
     const bool linked = !g.heads.empty() && e.prev != -2;
-    if (linked) Unlink(g, slot);
+    const Vec3 mid = (lo + hi) * 0.5f;
+    // A wall growing in place mostly keeps its cell: then the chain stays as it is.
+    const bool sameCell = linked && e.cell[0] == CellOf(mid.x, g.cellInv) && e.cell[1] == CellOf(mid.y, g.cellInv) &&
+                          e.cell[2] == CellOf(mid.z, g.cellInv);
+    if (linked && !sameCell) Unlink(g, slot);
     e.lo = lo;
     e.hi = hi;
     g.lo = glm::min(g.lo, lo);
@@ -385,7 +389,7 @@ void Physics::Place(Group& g, uint32_t slot, Vec3 lo, Vec3 hi, float round) {
         Rebuild(g);
         return;
     }
-    Link(g, slot);
+    if (!sameCell) Link(g, slot);
 }
 
 // Works out the collider's bounds in its root's space from the local matrices between them, and
@@ -400,7 +404,8 @@ void Physics::File(Collider& c) {
     Vec3 lo, hi;
     float round;
     RootSpaceBounds(c, m, lo, hi, round);
-    const uint32_t gi = GroupFor(*root);
+    const bool sameRoot = c.physics_ == this && groups_[c.group_].rootObject == root;
+    const uint32_t gi = sameRoot ? c.group_ : GroupFor(*root);
     if (c.physics_ == this && c.group_ != gi) Unfile(c);
     Group& g = groups_[gi];
     if (c.physics_ != this) {
