@@ -19,7 +19,7 @@ Vec3 Transform::LocalPosition() const {
 void Transform::SetLocalPosition(Vec3 p) {
     if (owner_.rect_) {
         owner_.rect_->SetLocalPosition(p);
-        NewStamp();
+        Moved();
         return;
     }
     localPosition_ = p;
@@ -36,15 +36,13 @@ void Transform::SetLocalScale(Vec3 s) {
     Changed();
 }
 
-void Transform::NewStamp() {
-    stamp_ = owner_.world_.NextTransformStamp();
-    for (Object* o = &owner_; o; o = o->parent_) o->transform.subtree_ = stamp_;
+void Transform::Moved() {
     // Bounds are kept in the root's space: a root's own move changes none of them.
     if (owner_.parent_ && owner_.collidersBelow_) owner_.CollidersChanged();
 }
 
 void Transform::Changed() {
-    NewStamp();
+    Moved();
     MarkDirty();
 }
 
@@ -180,7 +178,6 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
     }
     transform.dirty_ = false;   // force the whole subtree dirty
     transform.Changed();
-    world_.reparentStamp_ = transform.stamp_;
     if (colliders) CollidersChanged();   // a new root for every collider below
     if (keepWorldPosition && !rect_) {
         transform.SetPosition(worldPos);

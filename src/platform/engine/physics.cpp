@@ -200,6 +200,16 @@ void RootSpaceBounds(const Collider& c, const Mat4& m, Vec3& lo, Vec3& hi, float
     hi = center + ext;
 }
 
+// a * b for matrices whose last row is (0, 0, 0, 1), as every local matrix is: a quarter of the
+// work of a full product, and a collider is filed again whenever a wall grows.
+Mat4 AffineProduct(const Mat4& a, const Mat4& b) {
+    const Vec3 a0(a[0]), a1(a[1]), a2(a[2]), a3(a[3]);
+    Mat4 r(0.f);
+    for (int i = 0; i < 4; ++i) r[i] = Vec4(a0 * b[i].x + a1 * b[i].y + a2 * b[i].z, 0);
+    r[3] = Vec4(Vec3(r[3]) + a3, 1);
+    return r;
+}
+
 bool BoxesOverlap(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
     return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
 }
@@ -397,9 +407,9 @@ void Physics::Place(Group& g, uint32_t slot, Vec3 lo, Vec3 hi, float round) {
 void Physics::File(Collider& c) {
     const Object* root = &c.object();
     Mat4 m(1.f);
-    for (const Object* p = root->Parent(); p; p = p->Parent()) {
-        m = root->transform.LocalMatrix() * m;
-        root = p;
+    if (const Object* p = root->Parent()) {
+        m = root->transform.LocalMatrix();
+        for (root = p; root->Parent(); root = root->Parent()) m = AffineProduct(root->transform.LocalMatrix(), m);
     }
     Vec3 lo, hi;
     float round;
