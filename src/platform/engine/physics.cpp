@@ -414,7 +414,7 @@ void Physics::File(Collider& c) {
     Vec3 lo, hi;
     float round;
     RootSpaceBounds(c, m, lo, hi, round);
-    const bool sameRoot = c.physics_ == this && groups_[c.group_].rootObject == root;
+    const bool sameRoot = c.physics_ == this && groups_[c.group_].root == root->SlotHandle();
     const uint32_t gi = sameRoot ? c.group_ : GroupFor(*root);
     if (c.physics_ == this && c.group_ != gi) Unfile(c);
     Group& g = groups_[gi];
