@@ -139,22 +139,24 @@ bool AutoplayBot::CollectCandidates(float seconds) {
     const float reach = speed * seconds + 3;   // cells farther never matter
     for (const Ref<BlockManager>& ref : play->cells) {
         const BlockManager* cell = ref.get();
-        if (!cell || cell->cellState <= 0 || !cell->wallPart) continue;
+        if (!cell || cell->cellState <= 0) continue;
         if (cell->cellState == BlockManager::kDot && cell->stateTimer > seconds) continue;
         const Transform& ct = cell->object().transform;
         if (glm::distance(ct.LocalPosition(), here) > reach) continue;
-        const Collider* box = cell->wallPart->Get<Collider>();
+        const Object* wall = cell->wallPart.get();   // looked up once: most cells are turned down before
+        if (!wall) continue;
+        const Collider* box = wall->Get<Collider>();
         if (!box) continue;
-        Candidate c{cell, cell->wallPart.get(), glm::inverse(ct.LocalRotation()), ct.LocalPosition(), ct.LocalScale(),
-                    cell->wallPart->transform.LocalPosition() * ct.LocalScale(), box->center, box->size * 0.5f, 0};
-        c.extent = glm::length(c.wallOffset) + glm::length((glm::abs(box->center) + c.boxHalf) * c.cellScale) * 1.1f;   // 1.1: the build's out-back overshoot
+        Candidate c{cell, wall, glm::inverse(ct.LocalRotation()), ct.LocalPosition(), ct.LocalScale(),
+                    wall->transform.LocalPosition() * ct.LocalScale(), box->center, box->size.get() * 0.5f, 0};
+        c.extent = glm::length(c.wallOffset) + glm::length((glm::abs(box->center.get()) + c.boxHalf) * c.cellScale) * 1.1f;   // 1.1: the build's out-back overshoot
         candidates_.push_back(c);
     }
     return true;
 }
 
-// Candidates bucketed along the axis of container space they spread most on: a predicted sample
-// only looks at the buckets a touching wall could be in, instead of every wall.
+// Candidates bucketed on the two axes of container space they spread most on: a predicted
+// sample only looks at the few buckets a touching wall could be in, instead of every wall.
 void AutoplayBot::IndexCandidates(float reach) {
     bucketStart_.clear();
     byBucket_.clear();
@@ -168,36 +170,48 @@ void AutoplayBot::IndexCandidates(float reach) {
         extent = std::max(extent, c.extent);
     }
     const Vec3 spread = hi - lo;
-    indexAxis_ = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    const int least = spread.x < spread.y && spread.x < spread.z ? 0 : (spread.y < spread.z ? 1 : 2);
+    indexAxis_[0] = least == 0 ? 1 : 0;
+    indexAxis_[1] = least == 2 ? 1 : 2;
     // Wider than any candidate's sphere test can pass, with room for rounding: a skipped candidate
     // is one that test would have turned down.
     indexReach_ = (extent + reach) * 1.001f + 1e-4f;
-    indexMin_ = lo[indexAxis_];
-    constexpr float kMaxBuckets = 256;
-    indexWidth_ = std::max(indexReach_, spread[indexAxis_] / (kMaxBuckets - 1));
-    const auto buckets = static_cast<size_t>(spread[indexAxis_] / indexWidth_) + 1;
+    constexpr float kMaxBuckets = 64;   // per axis
+    for (int k = 0; k < 2; ++k) {
+        const int a = indexAxis_[k];
+        indexMin_[k] = lo[a];
+        indexWidth_[k] = std::max(indexReach_, spread[a] / (kMaxBuckets - 1));
+        indexBuckets_[k] = static_cast<size_t>(spread[a] / indexWidth_[k]) + 1;
+    }
+    const size_t buckets = indexBuckets_[0] * indexBuckets_[1];
+    const auto bucketOf = [&](const Candidate& c) {
+        return BucketOf(0, c.position[indexAxis_[0]]) * indexBuckets_[1] + BucketOf(1, c.position[indexAxis_[1]]);
+    };
     bucketStart_.assign(buckets + 1, 0);
-    for (const Candidate& c : candidates_) ++bucketStart_[BucketOf(c.position[indexAxis_]) + 1];
+    for (const Candidate& c : candidates_) ++bucketStart_[bucketOf(c) + 1];
     for (size_t b = 1; b <= buckets; ++b) bucketStart_[b] += bucketStart_[b - 1];
     byBucket_.resize(candidates_.size());
     std::vector<uint32_t>& fill = bucketFill_;
     fill.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (size_t i = 0; i < candidates_.size(); ++i)
-        byBucket_[fill[BucketOf(candidates_[i].position[indexAxis_])]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < candidates_.size(); ++i) byBucket_[fill[bucketOf(candidates_[i])]++] = static_cast<uint32_t>(i);
 }
 
-size_t AutoplayBot::BucketOf(float key) const {
-    const float b = std::floor((key - indexMin_) / indexWidth_);
-    const auto last = static_cast<float>(bucketStart_.size() - 2);
+size_t AutoplayBot::BucketOf(int k, float key) const {
+    const float b = std::floor((key - indexMin_[k]) / indexWidth_[k]);
+    const auto last = static_cast<float>(indexBuckets_[k] - 1);
     return static_cast<size_t>(std::clamp(b, 0.f, last));
 }
 
 bool AutoplayBot::AnyTouches(float t, Vec3 stick, float reach) const {
     if (byBucket_.empty()) return false;
-    const float key = stick[indexAxis_];
-    const size_t b0 = BucketOf(key - indexReach_), b1 = BucketOf(key + indexReach_);
-    for (uint32_t k = bucketStart_[b0]; k < bucketStart_[b1 + 1]; ++k)
-        if (candidates_[byBucket_[k]].Touches(t, stick, reach)) return true;
+    const float u = stick[indexAxis_[0]], v = stick[indexAxis_[1]];
+    const size_t u0 = BucketOf(0, u - indexReach_), u1 = BucketOf(0, u + indexReach_);
+    const size_t v0 = BucketOf(1, v - indexReach_), v1 = BucketOf(1, v + indexReach_);
+    for (size_t bu = u0; bu <= u1; ++bu) {
+        const size_t row = bu * indexBuckets_[1];
+        for (uint32_t k = bucketStart_[row + v0]; k < bucketStart_[row + v1 + 1]; ++k)
+            if (candidates_[byBucket_[k]].Touches(t, stick, reach)) return true;
+    }
     return false;
 }
 

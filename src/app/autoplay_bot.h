@@ -67,7 +67,7 @@ private:
     bool Prepare(float seconds);                 // candidates, their index and both ways' paths, once per decision
     bool CollectCandidates(float seconds);      // the cells that may show a wall near the path soon
     void IndexCandidates(float reach);
-    size_t BucketOf(float key) const;
+    size_t BucketOf(int k, float key) const;   // along the index's k-th axis
     bool AnyTouches(float t, Vec3 stick, float reach) const;
     int DotsAlong(int direction, float seconds);   // on the paths of the current decision
     void PredictPaths(const PlayerController& play, float seconds);
@@ -89,9 +89,10 @@ private:
 
     struct Candidate;
     std::vector<Candidate> candidates_;
-    std::vector<uint32_t> bucketStart_, bucketFill_, byBucket_;   // candidates bucketed along one axis of container space
-    int indexAxis_ = 0;
-    float indexMin_ = 0, indexWidth_ = 1, indexReach_ = 0;
+    std::vector<uint32_t> bucketStart_, bucketFill_, byBucket_;   // candidates bucketed on two axes of container space
+    int indexAxis_[2] = {0, 1};
+    size_t indexBuckets_[2] = {1, 1};
+    float indexMin_[2] = {0, 0}, indexWidth_[2] = {1, 1}, indexReach_ = 0;
     std::array<Path, 2> paths_;
     Quat pathStart_{1, 0, 0, 0};
     Vec3 pathOffset_{0};                             // the stick's contact centre from the container's origin, in world space

@@ -135,6 +135,14 @@ TEST_F(PhysicsTest, KeptBoundsFollowEveryChangeBetweenAColliderAndItsRoot) {
         {"the root turns", [](Object& root, Object&, Object&, Collider&, Object&) { root.transform.SetLocalEulerAngles({0, 0, 180}); }},
         {"the child changes roots", [](Object&, Object&, Object& child, Collider&, Object& elsewhere) { child.SetParent(&elsewhere); }},
         {"the parent changes roots", [](Object&, Object& parent, Object&, Collider&, Object& elsewhere) { parent.SetParent(&elsewhere); }},
+        {"the child becomes a root", [](Object&, Object&, Object& child, Collider&, Object&) {
+             child.SetParent(nullptr);   // keeps its local place, now in the world: (5, 0, 0)
+             child.transform.SetLocalPosition({0.5f, 0, 0});
+         }},
+        {"the collider becomes a moving body", [](Object&, Object&, Object&, Collider& c, Object&) {
+             c.size = {40, 1, 1};
+             c.detectsContacts = true;   // and the mover stops being one: the pair is now tested from c
+         }},
         {"the box grows", [](Object&, Object&, Object&, Collider& c, Object&) { c.size = {40, 1, 1}; }},
         {"the centre moves", [](Object&, Object&, Object&, Collider& c, Object&) { c.center = {-10, 0, 0}; }},
         {"the shape becomes a big sphere", [](Object&, Object&, Object&, Collider& c, Object&) {
@@ -158,9 +166,83 @@ TEST_F(PhysicsTest, KeptBoundsFollowEveryChangeBetweenAColliderAndItsRoot) {
         k.change(root, parent, child, c, elsewhere);
         engine().physics.Step(engine().world);
         EXPECT_EQ(count.begins, 1);
-        for (Object* o : {&mover, &root, &elsewhere}) engine().world.Destroy(o);
+        for (Object* o : {&mover, &root, &elsewhere, &child}) engine().world.Destroy(o);   // the child may be a root now
         game().Frame();
     }
+}
+
+// The game's walls rise from nothing under a scale tween, under a parent that stays put: the
+// contact must come while the wall grows, not only once something else moves.
+TEST_F(PhysicsTest, AWallGrowingUnderAScaleTweenIsMetWhileItGrows) {
+    Object& mover = Body("mover", {0, 0, -3});
+    Collider::AddSphere(mover, 0.5f).detectsContacts = true;
+    auto& count = mover.Add<ContactCounter>();
+    Object& ball = Body("ball", {0, 0, 0});
+    Object& cell = engine().world.Create("cell", &ball);
+    Object& wall = engine().world.Create("wall", &cell);
+    Collider::AddBox(wall, {1, 1, 4}, {0, 0, -2});   // stands along -z from the cell
+    wall.transform.SetLocalScale({1, 1, 0});
+    game().Frames(5);
+    ASSERT_EQ(count.begins, 0);
+    engine().tweens.Scale(wall, {1, 1, 1}, 0.5f);
+    game().Seconds(1);
+    EXPECT_EQ(count.begins, 1);
+}
+
+// A collider that stops taking part and takes part again begins its overlap anew; each way of
+// switching it off must be noticed without anything else moving.
+TEST_F(PhysicsTest, SwitchingAColliderOffAndOnBeginsTheOverlapAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Object& parent, Object& child, Collider& c, bool on)> set;
+    };
+    const Case cases[] = {
+        {"the collider is disabled", [](Object&, Object&, Collider& c, bool on) { c.enabled = on; }},
+        {"its object is hidden", [](Object&, Object& child, Collider&, bool on) { child.SetActive(on); }},
+        {"its parent is hidden", [](Object& parent, Object&, Collider&, bool on) { parent.SetActive(on); }},
+        {"it shrinks to nothing", [](Object&, Object&, Collider& c, bool on) { c.size = on ? Vec3(1) : Vec3(0.01f); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Object& mover = Body("mover", {0, 0, 0});
+        Collider::AddSphere(mover, 0.5f).detectsContacts = true;
+        auto& count = mover.Add<ContactCounter>();
+        Object& parent = Body("parent", {0.5f, 0, 0});
+        Object& child = engine().world.Create("child", &parent);
+        child.transform.SetLocalPosition({0.3f, 0, 0});
+        Collider& c = Collider::AddBox(child, {1, 1, 1});
+        game().Frames(3);
+        ASSERT_EQ(count.begins, 1);
+        k.set(parent, child, c, false);
+        game().Frames(3);
+        EXPECT_EQ(count.begins, 1);
+        EXPECT_EQ(engine().physics.TrackedContacts(), 0u);
+        k.set(parent, child, c, true);
+        game().Frames(3);
+        EXPECT_EQ(count.begins, 2);
+        for (Object* o : {&mover, &parent}) engine().world.Destroy(o);
+        game().Frame();
+    }
+}
+
+// A collider destroyed on its own (its object stays) leaves the pass at once, and one added to a
+// tree that stands still joins it.
+TEST_F(PhysicsTest, CollidersAddedAndDestroyedUnderAStillTreeJoinAndLeave) {
+    Object& mover = Body("mover", {0, 0, 0});
+    Collider::AddSphere(mover, 0.5f).detectsContacts = true;
+    auto& count = mover.Add<ContactCounter>();
+    Object& root = Body("root", {0.5f, 0, 0});
+    Object& child = engine().world.Create("child", &root);
+    Collider& first = Collider::AddBox(child, {1, 1, 1});
+    game().Frames(3);
+    ASSERT_EQ(count.begins, 1);
+    engine().world.Destroy(&first);
+    game().Frames(3);
+    EXPECT_EQ(engine().physics.TrackedContacts(), 0u);
+    Collider& second = Collider::AddSphere(child, 0.5f);
+    game().Frames(3);
+    EXPECT_EQ(count.begins, 2);
+    EXPECT_EQ(count.last, &second);
 }
 
 // Records every begin as an unordered pair, so a step's begins can be compared with a brute-force

@@ -75,6 +75,8 @@ TEST_F(SlowDiskSessionTest, ANewBestEveryFewFramesNeverPutsAFileCallOnTheFrameAn
     EXPECT_GE(bests, 20);   // every point of level 1's 21 was a new best, then the level was won
     // With each save on the frame, the frames of play would have waited 100 ms per new best.
     EXPECT_EQ(slow_.CallsFrom(frameThread), callsAtFirstTap) << "a file call on the frame's thread";
+    // The writer may not have reached its first file yet when the frames run fast: let it write.
+    game().saves()->WaitIdle();
     EXPECT_GT(slow_.CallsFrom(game().saves()->ThreadId()), 0);
 
     engine().Quit();   // waits for the saves

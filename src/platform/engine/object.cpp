@@ -1,5 +1,6 @@
 #include "platform/engine/object.h"
 
+#include "platform/engine/physics.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 
@@ -18,7 +19,7 @@ Vec3 Transform::LocalPosition() const {
 void Transform::SetLocalPosition(Vec3 p) {
     if (owner_.rect_) {
         owner_.rect_->SetLocalPosition(p);
-        NewStamp();
+        Moved();
         return;
     }
     localPosition_ = p;
@@ -35,13 +36,13 @@ void Transform::SetLocalScale(Vec3 s) {
     Changed();
 }
 
-void Transform::NewStamp() {
-    stamp_ = owner_.world_.NextTransformStamp();
-    for (Object* o = &owner_; o; o = o->parent_) o->transform.subtree_ = stamp_;
+void Transform::Moved() {
+    // Bounds are kept in the root's space: a root's own move changes none of them.
+    if (owner_.parent_ && owner_.collidersBelow_) owner_.CollidersChanged();
 }
 
 void Transform::Changed() {
-    NewStamp();
+    Moved();
     MarkDirty();
 }
 
@@ -165,7 +166,10 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
     } else {
         world_.RemoveRoot(*this);
     }
+    const int colliders = static_cast<int>(collidersBelow_);
+    if (parent_) parent_->CountColliders(-colliders);
     parent_ = parent;
+    if (parent_) parent_->CountColliders(colliders);
     InvalidateActive();
     if (parent_) {
         parent_->children_.push_back(this);
@@ -174,7 +178,7 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
     }
     transform.dirty_ = false;   // force the whole subtree dirty
     transform.Changed();
-    world_.reparentStamp_ = transform.stamp_;
+    if (colliders) CollidersChanged();   // a new root for every collider below
     if (keepWorldPosition && !rect_) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);
@@ -182,6 +186,18 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
     const bool active = ActiveInHierarchy();   // moved under an inactive parent, or out from one
     if (wasActive && !active) SendDisable();
     else if (!wasActive && active) SendEnable();
+}
+
+void Object::CollidersChanged() {
+    const uint32_t collider = ComponentTypeId<Collider>();
+    for (auto& c : components_)
+        if (c->typeId_ == collider) static_cast<Collider*>(c.get())->Changed();
+    for (Object* child : children_)
+        if (child->collidersBelow_) child->CollidersChanged();
+}
+
+void Object::CountColliders(int delta) {
+    for (Object* o = this; o; o = o->parent_) o->collidersBelow_ = static_cast<size_t>(static_cast<long>(o->collidersBelow_) + delta);
 }
 
 Object* Object::FindChild(std::string_view path) const {

@@ -54,11 +54,6 @@ public:
 
     const Mat4& LocalToWorld() const;              // cached until this or a parent moves
     Mat4 LocalMatrix() const;                      // relative to the parent
-    // From one world-wide clock, raised by every change of a transform's own placement or parent:
-    // this transform's newest change, and the newest of it and everything below it. A cache of
-    // something placed under an ancestor can tell from these whether the path to it changed.
-    uint64_t Stamp() const { return stamp_; }
-    uint64_t SubtreeStamp() const { return subtree_; }
     Vec3 TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
     Vec3 InverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1)); }
 
@@ -66,11 +61,10 @@ private:
     friend class Object;
     friend class RectTransform;
     void MarkDirty();
-    void Changed();   // a new stamp, and the world matrices below are dirty
-    void NewStamp();
+    void Changed();   // Moved, and the world matrices below are dirty
+    void Moved();     // tells the contact pass about the colliders whose place under their root changed
 
     Object& owner_;
-    uint64_t stamp_ = 0, subtree_ = 0;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
@@ -116,6 +110,7 @@ protected:
 private:
     friend class World;
     friend class Object;
+    friend class Physics;   // reports contacts in the order of typeSlot_
     Object* object_ = nullptr;
     Handle handle_;
     bool awoken_ = false;
@@ -174,6 +169,8 @@ private:
     void SendEnable();                  // OnEnable to every awoken component of this active tree
     void SendDisable();                 // OnDisable to every live component of this tree
     bool WorkOutActive() const;
+    void CollidersChanged();            // files every collider of this tree for the next contact pass
+    void CountColliders(int delta);     // this object and its ancestors hold `delta` more colliders below
 
     World& world_;
     Handle handle_;
@@ -186,6 +183,7 @@ private:
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
     size_t storeIndex_ = 0;
+    size_t collidersBelow_ = 0;         // colliders on this object and below: a move of a tree without any tells nobody
 };
 
 template <class T, class... A>

@@ -26,7 +26,7 @@ WorldShape ToWorld(const Collider& c) {
     const Mat4& m = c.transform().LocalToWorld();
     WorldShape w{};
     w.kind = c.shape;
-    w.center = Vec3(m * Vec4(c.center, 1));
+    w.center = Vec3(m * Vec4(c.center.get(), 1));
     float len[3];
     for (int i = 0; i < 3; ++i) {
         const Vec3 col(m[i]);
@@ -35,7 +35,7 @@ WorldShape ToWorld(const Collider& c) {
     }
     switch (c.shape) {
         case ColliderShape::Box: {
-            w.half = c.size * 0.5f * Vec3(len[0], len[1], len[2]);
+            w.half = c.size.get() * 0.5f * Vec3(len[0], len[1], len[2]);
             Vec3 ext(0);
             for (int i = 0; i < 3; ++i) ext += glm::abs(w.axis[i] * w.half[i]);
             w.lo = w.center - ext;
@@ -49,7 +49,7 @@ WorldShape ToWorld(const Collider& c) {
             break;
         }
         case ColliderShape::Capsule: {
-            const int a = std::clamp(c.axis, 0, 2);
+            const int a = std::clamp(c.axis.get(), 0, 2);
             const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
             w.radius = c.radius * std::max(len[o1], len[o2]);
             const float halfSeg = std::max(0.f, c.height * 0.5f * len[a] - w.radius);
@@ -176,21 +176,21 @@ bool Test(const WorldShape& a, const WorldShape& b) {
 // whole segment, and `round` is how much of the extent is a radius (which an uneven root scale
 // can stretch beyond the image of these bounds).
 void RootSpaceBounds(const Collider& c, const Mat4& m, Vec3& lo, Vec3& hi, float& round) {
-    const Vec3 center(m * Vec4(c.center, 1));
+    const Vec3 center(m * Vec4(c.center.get(), 1));
     const Vec3 col[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
     const float len[3] = {glm::length(col[0]), glm::length(col[1]), glm::length(col[2])};
     Vec3 ext(0);
     round = 0;
     switch (c.shape) {
         case ColliderShape::Box:
-            for (int i = 0; i < 3; ++i) ext += glm::abs(col[i] * (c.size[i] * 0.5f));
+            for (int i = 0; i < 3; ++i) ext += glm::abs(col[i] * (c.size.get()[i] * 0.5f));
             break;
         case ColliderShape::Sphere:
             round = std::fabs(c.radius) * std::max({len[0], len[1], len[2]});
             ext = Vec3(round);
             break;
         case ColliderShape::Capsule: {
-            const int a = std::clamp(c.axis, 0, 2);
+            const int a = std::clamp(c.axis.get(), 0, 2);
             round = std::fabs(c.radius) * std::max(len[(a + 1) % 3], len[(a + 2) % 3]);
             ext = glm::abs(col[a] * (c.height * 0.5f)) + Vec3(round);
             break;
@@ -198,6 +198,16 @@ void RootSpaceBounds(const Collider& c, const Mat4& m, Vec3& lo, Vec3& hi, float
     }
     lo = center - ext;
     hi = center + ext;
+}
+
+// a * b for matrices whose last row is (0, 0, 0, 1), as every local matrix is: a quarter of the
+// work of a full product, and a collider is filed again whenever a wall grows.
+Mat4 AffineProduct(const Mat4& a, const Mat4& b) {
+    const Vec3 a0(a[0]), a1(a[1]), a2(a[2]), a3(a[3]);
+    Mat4 r(0.f);
+    for (int i = 0; i < 4; ++i) r[i] = Vec4(a0 * b[i].x + a1 * b[i].y + a2 * b[i].z, 0);
+    r[3] = Vec4(Vec3(r[3]) + a3, 1);
+    return r;
 }
 
 bool BoxesOverlap(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
@@ -261,104 +271,205 @@ bool Physics::Overlaps(const Collider& a, const Collider& b) const {
 void Physics::Clear() {
     touching_.clear();
     ignored_.clear();
+    ForgetAll();
+}
+
+Physics::~Physics() { ForgetAll(); }
+
+// Lets go of every filed collider; the next step files the world's colliders afresh.
+void Physics::ForgetAll() {
+    for (Group& g : groups_)
+        for (Entry& e : g.entries) {
+            e.collider->physics_ = nullptr;
+            e.collider->mover_ = false;
+        }
     groups_.clear();
     freeGroups_.clear();
+    movers_.clear();
+    world_ = nullptr;
 }
 
-Physics::Group& Physics::GroupFor(const Collider& c, const Object& root) {
+Collider::~Collider() {
+    if (physics_) physics_->Forget(*this);
+}
+
+void Collider::Changed() {
+    if (queued_ || !IsAlive() || !SlotHandle()) return;
+    queued_ = true;
+    object().world().QueueColliderChange(SlotHandle());
+}
+
+uint32_t Physics::GroupFor(const Object& root) {
     const Handle h = root.SlotHandle();
-    uint32_t& hint = c.cache_.group;
-    if (hint < groups_.size() && groups_[hint].root == h) return groups_[hint];
     for (uint32_t i = 0; i < groups_.size(); ++i)
-        if (groups_[i].root == h) {
-            hint = i;
-            return groups_[i];
-        }
+        if (groups_[i].root == h) return i;
+    uint32_t i;
     if (!freeGroups_.empty()) {
-        hint = freeGroups_.back();
+        i = freeGroups_.back();
         freeGroups_.pop_back();
     } else {
-        hint = static_cast<uint32_t>(groups_.size());
+        i = static_cast<uint32_t>(groups_.size());
         groups_.emplace_back();
     }
-    Group& g = groups_[hint];
+    Group& g = groups_[i];
     g.root = h;
     g.rootObject = &root;
-    g.changed = true;
-    return g;
+    g.entries.clear();
+    g.heads.clear();
+    g.updates = 0;
+    return i;
 }
 
-// Keeps the collider's root-space bounds, or makes them again when its shape or anything between
-// it and its root has changed; files it under its root's group for this step. Nothing reparented
-// and nothing changed below the root's child since the last look settles it without a walk.
-void Physics::Refresh(const Collider& c, const World& world) {
-    Collider::RootBounds& b = c.cache_;
-    const Collider::Shape now = c.CurrentShape();
-    const bool sameShape = b.valid && std::memcmp(&now, &b.made, sizeof now) == 0;
-    const uint64_t clock = world.TransformClock();
-    bool fresh = sameShape && world.LastReparentStamp() <= b.checkedAt &&
-                 (!b.top || b.top->transform.SubtreeStamp() <= b.checkedAt);
-    if (!fresh) {
-        const Object* root = &c.object();
-        const Object* top = nullptr;
-        uint64_t stamp = 0;
-        for (const Object* p = root->Parent(); p; p = p->Parent()) {
-            stamp = std::max(stamp, root->transform.Stamp());
-            top = root;
-            root = p;
-        }
-        fresh = sameShape && b.root == root->SlotHandle() && b.pathStamp == stamp;
-        if (!fresh) {
-            Mat4 m(1.f);
-            for (const Object* o = &c.object(); o != root; o = o->Parent()) m = o->transform.LocalMatrix() * m;
-            RootSpaceBounds(c, m, b.lo, b.hi, b.round);
-            b.valid = true;
-            b.root = root->SlotHandle();
-            b.pathStamp = stamp;
-            b.made = now;
-        }
-        b.rootObject = root;
-        b.top = top;
-    }
-    b.checkedAt = clock;
-    Group& g = GroupFor(c, *b.rootObject);
-    if (!fresh) g.changed = true;
-    g.members.push_back(&c);
+namespace {
+
+int32_t CellOf(float x, float inv) {
+    return static_cast<int32_t>(std::clamp(std::floor(x * inv), -1e9f, 1e9f));
 }
 
-// The group's entries bucketed by lo.x (a counting sort, so a rebuild stays linear).
-void Physics::RebuildIndex(Group& g) {
-    g.changed = false;
-    const size_t n = g.members.size();
-    entryScratch_.clear();
-    g.lo = g.members[0]->cache_.lo;
-    g.hi = g.members[0]->cache_.hi;
-    g.widest = 0;
-    g.round = 0;
-    float loMax = g.lo.x;
-    for (const Collider* c : g.members) {
-        const Collider::RootBounds& b = c->cache_;
-        entryScratch_.push_back({b.lo, b.hi, c});
-        g.lo = glm::min(g.lo, b.lo);
-        g.hi = glm::max(g.hi, b.hi);
-        g.widest = std::max(g.widest, b.hi.x - b.lo.x);
-        g.round = std::max(g.round, b.round);
-        loMax = std::max(loMax, b.lo.x);
+size_t Bucket(const int32_t (&c)[3], size_t mask) {
+    const uint32_t h = static_cast<uint32_t>(c[0]) * 73856093u ^ static_cast<uint32_t>(c[1]) * 19349663u ^
+                       static_cast<uint32_t>(c[2]) * 83492791u;
+    return h & mask;
+}
+
+}  // namespace
+
+void Physics::Link(Group& g, uint32_t slot) {
+    Entry& e = g.entries[slot];
+    const Vec3 mid = (e.lo + e.hi) * 0.5f;
+    for (int i = 0; i < 3; ++i) e.cell[i] = CellOf(mid[i], g.cellInv);
+    int32_t& head = g.heads[Bucket(e.cell, g.heads.size() - 1)];
+    e.prev = -1;
+    e.next = head;
+    if (head >= 0) g.entries[head].prev = static_cast<int32_t>(slot);
+    head = static_cast<int32_t>(slot);
+}
+
+void Physics::Unlink(Group& g, uint32_t slot) {
+    Entry& e = g.entries[slot];
+    if (e.prev >= 0) g.entries[e.prev].next = e.next;
+    else g.heads[Bucket(e.cell, g.heads.size() - 1)] = e.next;
+    if (e.next >= 0) g.entries[e.next].prev = e.prev;
+}
+
+// The grid made again from tight bounds: cells as wide as the widest entry, so a body's query
+// looks at a few cells, and at least twice as many buckets as entries.
+void Physics::Rebuild(Group& g) {
+    g.updates = 0;
+    g.maxHalf = Vec3(0);   // the radius bound stays: entries do not keep their own
+    if (g.entries.empty()) {
+        g.heads.assign(16, -1);
+        return;
     }
-    const size_t buckets = std::clamp<size_t>(n / 2, 1, 1024);
-    g.bucketMin = g.lo.x;
-    g.bucketWidth = std::max((loMax - g.lo.x) / static_cast<float>(buckets), 1e-6f);
-    const auto bucketOf = [&](float x) {
-        const float k = std::floor((x - g.bucketMin) / g.bucketWidth);
-        return static_cast<size_t>(std::clamp(k, 0.f, static_cast<float>(buckets - 1)));
-    };
-    g.bucketStart.assign(buckets + 1, 0);
-    for (const Entry& e : entryScratch_) ++g.bucketStart[bucketOf(e.lo.x) + 1];
-    for (size_t k = 1; k <= buckets; ++k) g.bucketStart[k] += g.bucketStart[k - 1];
-    g.entries.resize(n);
-    std::vector<uint32_t>& fill = g.bucketFill;
-    fill.assign(g.bucketStart.begin(), g.bucketStart.end() - 1);
-    for (const Entry& e : entryScratch_) g.entries[fill[bucketOf(e.lo.x)]++] = e;
+    g.lo = g.entries[0].lo;
+    g.hi = g.entries[0].hi;
+    for (const Entry& e : g.entries) {
+        g.lo = glm::min(g.lo, e.lo);
+        g.hi = glm::max(g.hi, e.hi);
+        g.maxHalf = glm::max(g.maxHalf, (e.hi - e.lo) * 0.5f);
+    }
+    const float span = MaxAbs(g.hi - g.lo);
+    g.cellSize = std::max({2 * MaxAbs(g.maxHalf), span / 1024, 1e-4f});
+    g.cellInv = 1 / g.cellSize;
+    size_t buckets = 16;
+    while (buckets < 2 * g.entries.size()) buckets *= 2;
+    g.heads.assign(buckets, -1);
+    for (uint32_t i = 0; i < g.entries.size(); ++i) Link(g, i);
+}
+
+// New bounds for an entry: kept in the grid, and the group's envelopes widened to hold them.
+void Physics::Place(Group& g, uint32_t slot, Vec3 lo, Vec3 hi, float round) {
+    Entry& e = g.entries[slot];
+    const bool linked = !g.heads.empty() && e.prev != -2;
+    const Vec3 mid = (lo + hi) * 0.5f;
+    // A wall growing in place mostly keeps its cell: then the chain stays as it is.
+    const bool sameCell = linked && e.cell[0] == CellOf(mid.x, g.cellInv) && e.cell[1] == CellOf(mid.y, g.cellInv) &&
+                          e.cell[2] == CellOf(mid.z, g.cellInv);
+    if (linked && !sameCell) Unlink(g, slot);
+    e.lo = lo;
+    e.hi = hi;
+    g.lo = glm::min(g.lo, lo);
+    g.hi = glm::max(g.hi, hi);
+    g.maxHalf = glm::max(g.maxHalf, (hi - lo) * 0.5f);
+    g.round = std::max(g.round, round);
+    ++g.updates;
+    // Entries grown past the cells, buckets too few, or bounds loosened by many changes: build anew.
+    if (g.heads.empty() || 2 * MaxAbs(g.maxHalf) > 2 * g.cellSize || g.entries.size() > g.heads.size() ||
+        g.updates > 4 * g.entries.size() + 64) {
+        Rebuild(g);
+        return;
+    }
+    if (!sameCell) Link(g, slot);
+}
+
+// Works out the collider's bounds in its root's space from the local matrices between them, and
+// keeps them in the root's group (moving it there when its root changed).
+void Physics::File(Collider& c) {
+    const Object* root = &c.object();
+    Mat4 m(1.f);
+    if (const Object* p = root->Parent()) {
+        m = root->transform.LocalMatrix();
+        for (root = p; root->Parent(); root = root->Parent()) m = AffineProduct(root->transform.LocalMatrix(), m);
+    }
+    Vec3 lo, hi;
+    float round;
+    RootSpaceBounds(c, m, lo, hi, round);
+    const bool sameRoot = c.physics_ == this && groups_[c.group_].root == root->SlotHandle();
+    const uint32_t gi = sameRoot ? c.group_ : GroupFor(*root);
+    if (c.physics_ == this && c.group_ != gi) Unfile(c);
+    Group& g = groups_[gi];
+    if (c.physics_ != this) {
+        c.physics_ = this;
+        c.group_ = gi;
+        c.slot_ = static_cast<uint32_t>(g.entries.size());
+        Entry e{};
+        e.collider = &c;
+        e.prev = -2;   // not in the grid yet
+        g.entries.push_back(e);
+    }
+    Place(g, c.slot_, lo, hi, round);
+    const bool mover = c.detectsContacts;
+    if (mover != c.mover_) {
+        c.mover_ = mover;
+        if (mover) movers_.push_back(&c);
+        else movers_.erase(std::find(movers_.begin(), movers_.end(), &c));
+    }
+}
+
+// Takes the collider's entry out of its group, the last entry filling the hole.
+void Physics::Unfile(Collider& c) {
+    Group& g = groups_[c.group_];
+    const uint32_t slot = c.slot_;
+    if (!g.heads.empty() && g.entries[slot].prev != -2) Unlink(g, slot);
+    const uint32_t last = static_cast<uint32_t>(g.entries.size() - 1);
+    if (slot != last) {
+        Entry& moved = g.entries[last];
+        const bool linked = !g.heads.empty() && moved.prev != -2;
+        if (linked) {
+            if (moved.prev >= 0) g.entries[moved.prev].next = static_cast<int32_t>(slot);
+            else g.heads[Bucket(moved.cell, g.heads.size() - 1)] = static_cast<int32_t>(slot);
+            if (moved.next >= 0) g.entries[moved.next].prev = static_cast<int32_t>(slot);
+        }
+        g.entries[slot] = moved;
+        moved.collider->slot_ = slot;
+    }
+    g.entries.pop_back();
+    c.physics_ = nullptr;
+    if (g.entries.empty()) {
+        g.root = {};
+        g.rootObject = nullptr;
+        g.heads.clear();
+        freeGroups_.push_back(c.group_);
+    }
+}
+
+void Physics::Forget(Collider& c) {
+    if (c.physics_ != this) return;
+    Unfile(c);
+    if (c.mover_) {
+        c.mover_ = false;
+        movers_.erase(std::find(movers_.begin(), movers_.end(), &c));
+    }
 }
 
 // The root's world matrix undone, once per step and only for groups a moving body looks at.
@@ -378,6 +489,7 @@ void Physics::PrepareFrame(Group& g) {
 
 void Physics::Consider(const Collider& m, const WorldShape& wm, const Collider& o) {
     if (&o == &m || &o.object() == &m.object()) return;
+    if (!Participates(o)) return;
     if (o.detectsContacts && o.SlotHandle().index < m.SlotHandle().index) return;   // the pair is tested from o
     if (IsIgnored(Key(m, o))) return;
     const WorldShape wo = ToWorld(o);
@@ -387,7 +499,7 @@ void Physics::Consider(const Collider& m, const WorldShape& wm, const Collider& 
 void Physics::Query(Group& g, const Collider& m, const WorldShape& wm) {
     if (!g.frameReady) PrepareFrame(g);
     if (!g.invertible) {
-        for (const Collider* o : g.members) Consider(m, wm, *o);
+        for (const Entry& e : g.entries) Consider(m, wm, *e.collider);
         return;
     }
     // The mover's world bounds in the root's space, widened for rounding and for the stretch an
@@ -399,55 +511,66 @@ void Physics::Query(Group& g, const Collider& m, const WorldShape& wm) {
     const Vec3 pad = half + Vec3(g.round * (g.stretch - 1) + margin);
     const Vec3 lo = center - pad, hi = center + pad;
     if (!BoxesOverlap(lo, hi, g.lo, g.hi)) return;
-    const size_t buckets = g.bucketStart.size() - 1;
-    const auto bucketOf = [&](float x) {
-        const float k = std::floor((x - g.bucketMin) / g.bucketWidth);
-        return static_cast<size_t>(std::clamp(k, 0.f, static_cast<float>(buckets - 1)));
-    };
-    const size_t first = g.bucketStart[bucketOf(lo.x - g.widest * 1.001f - margin)];
-    const size_t end = g.bucketStart[bucketOf(hi.x) + 1];
-    for (size_t k = first; k < end; ++k) {
-        const Entry& e = g.entries[k];
-        if (BoxesOverlap(lo, hi, e.lo, e.hi)) Consider(m, wm, *e.collider);
+    // An entry that reaches the box has its centre within the box widened by the largest half extent.
+    const Vec3 reach = g.maxHalf * 1.001f + Vec3(margin);
+    int32_t from[3], to[3];
+    double cells = 1;
+    for (int i = 0; i < 3; ++i) {
+        from[i] = CellOf(lo[i] - reach[i], g.cellInv);
+        to[i] = CellOf(hi[i] + reach[i], g.cellInv);
+        cells *= static_cast<double>(to[i]) - from[i] + 1;
     }
+    if (cells > static_cast<double>(g.entries.size())) {   // a body as big as the group: every entry
+        for (const Entry& e : g.entries)
+            if (BoxesOverlap(lo, hi, e.lo, e.hi)) Consider(m, wm, *e.collider);
+        return;
+    }
+    const size_t mask = g.heads.size() - 1;
+    int32_t at[3];
+    for (at[0] = from[0]; at[0] <= to[0]; ++at[0])
+        for (at[1] = from[1]; at[1] <= to[1]; ++at[1])
+            for (at[2] = from[2]; at[2] <= to[2]; ++at[2])
+                for (int32_t k = g.heads[Bucket(at, mask)]; k >= 0; k = g.entries[k].next) {
+                    const Entry& e = g.entries[k];
+                    if (e.cell[0] == at[0] && e.cell[1] == at[1] && e.cell[2] == at[2] && BoxesOverlap(lo, hi, e.lo, e.hi))
+                        Consider(m, wm, *e.collider);
+                }
 }
 
 void Physics::Step(World& world) {
-    movers_.clear();
-    for (Group& g : groups_) {
-        std::swap(g.members, g.lastMembers);
-        g.members.clear();
-        g.frameReady = false;
-    }
-    uint32_t order = 0;
-    world.Each<Collider>([&](const Collider& c) {
-        if (!Participates(c)) return;
-        c.cache_.order = order++;
-        Refresh(c, world);
-        if (c.detectsContacts) movers_.push_back(&c);
-    });
-    for (uint32_t i = 0; i < groups_.size(); ++i) {
-        Group& g = groups_[i];
-        if (!g.rootObject) continue;   // a free slot
-        if (g.members.empty()) {
-            g.root = {};
-            g.rootObject = nullptr;
-            g.lastMembers.clear();
-            freeGroups_.push_back(i);
-            continue;
+    std::swap(changes_, world.ColliderChanges());
+    if (world_ != &world) {   // the first step, or after a clear: every collider of the world
+        ForgetAll();
+        world_ = &world;
+        world.Each<Collider>([&](Collider& c) {
+            c.queued_ = false;
+            File(c);
+        });
+    } else {
+        const ObjectSlots& slots = world.Slots();
+        for (const Handle h : changes_) {
+            auto* c = static_cast<Collider*>(static_cast<Component*>(slots.Get(h)));
+            if (!c || !c->queued_) continue;   // destroyed since (its entry goes when it is freed)
+            c->queued_ = false;
+            File(*c);
         }
-        if (g.changed || g.members != g.lastMembers) RebuildIndex(g);
     }
+    changes_.clear();
+    for (Group& g : groups_) g.frameReady = false;
+    // Movers in the order of the world's colliders, as a walk over them would meet them.
+    std::sort(movers_.begin(), movers_.end(),
+              [](const Collider* a, const Collider* b) { return a->typeSlot_ < b->typeSlot_; });
     touchingNext_.clear();
     begins_.clear();
     for (const Collider* m : movers_) {
+        if (!Participates(*m)) continue;
         const WorldShape wm = ToWorld(*m);
         hits_.clear();
         for (Group& g : groups_)
             if (g.rootObject) Query(g, *m, wm);
         // In the order the colliders were met, so begins go out as a plain walk over them would send them.
         std::sort(hits_.begin(), hits_.end(),
-                  [](const Collider* a, const Collider* b) { return a->cache_.order < b->cache_.order; });
+                  [](const Collider* a, const Collider* b) { return a->typeSlot_ < b->typeSlot_; });
         for (const Collider* o : hits_) {
             const Pair key = Key(*m, *o);
             touchingNext_.push_back(key);

@@ -4,7 +4,9 @@
 // once per overlap to both objects. Colliders are grouped by the root of their hierarchy, with
 // bounds kept in the root's space until something between a collider and its root changes: the
 // ball's cells turn with their container without a single bound being recomputed, and a moving
-// body is brought into each root's space once to find the few colliders near it.
+// body is brought into each root's space once to find the few colliders near it. Changes are
+// told, not looked for: a transform below a root, a setting or a new parent files the colliders
+// concerned in the world's list, so a step reads only those and the ones near a moving body.
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -18,16 +20,40 @@ struct WorldShape;   // a collider's shape worked out in world space
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
+class Collider;
+class Physics;
+
+// A collider's setting that reads like the plain value; an assignment files the collider for
+// the next contact pass to look at again (nothing polls the settings of colliders that stand still).
+template <class T>
+class ColliderField {
+public:
+    ColliderField(Collider& owner, T value) : owner_(owner), value_(value) {}
+    ColliderField(const ColliderField&) = delete;
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    ColliderField& operator=(const T& value);
+    ColliderField& operator=(const ColliderField& other) { return *this = other.value_; }
+    template <class U> ColliderField& operator*=(const U& u) { return *this = T(value_ * u); }
+    template <class U> ColliderField& operator+=(const U& u) { return *this = T(value_ + u); }
+    template <class U> ColliderField& operator-=(const U& u) { return *this = T(value_ - u); }
+
+private:
+    Collider& owner_;
+    T value_;
+};
+
 class Collider : public Component {
 public:
     Collider() { receivesUpdate_ = false; }
-    ColliderShape shape = ColliderShape::Box;
-    Vec3 center{0, 0, 0};
-    Vec3 size{1, 1, 1};               // box
-    float radius = 0.5f;              // sphere, capsule
-    float height = 2;                 // capsule, end to end
-    int axis = 1;                     // capsule: 0 x, 1 y, 2 z
-    bool detectsContacts = false;     // tested against every other collider (a moving body)
+    ~Collider() override;
+    ColliderField<ColliderShape> shape{*this, ColliderShape::Box};
+    ColliderField<Vec3> center{*this, Vec3(0, 0, 0)};
+    ColliderField<Vec3> size{*this, Vec3(1, 1, 1)};        // box
+    ColliderField<float> radius{*this, 0.5f};              // sphere, capsule
+    ColliderField<float> height{*this, 2.f};               // capsule, end to end
+    ColliderField<int> axis{*this, 1};                     // capsule: 0 x, 1 y, 2 z
+    ColliderField<bool> detectsContacts{*this, false};     // tested against every other collider (a moving body)
 
     static Collider& AddBox(Object& o, Vec3 size, Vec3 center = {0, 0, 0});
     static Collider& AddSphere(Object& o, float radius, Vec3 center = {0, 0, 0});
@@ -35,32 +61,32 @@ public:
 
 private:
     friend class Physics;
-    // What the cached bounds were made from; any difference makes them stale.
-    struct Shape {
-        ColliderShape shape;
-        Vec3 center, size;
-        float radius, height;
-        int axis;
-    };
-    Shape CurrentShape() const { return {shape, center, size, radius, height, axis}; }
-    struct RootBounds {
-        bool valid = false;
-        Handle root;
-        const Object* rootObject = nullptr;
-        const Object* top = nullptr;   // the root's child on the way to the collider; none on the root itself
-        uint64_t pathStamp = 0;   // the newest transform stamp between the collider and its root
-        uint64_t checkedAt = 0;   // the transform clock when the path was last known unchanged
-        Shape made{};
-        Vec3 lo{0}, hi{0};        // in the root's local space
-        float round = 0;          // the radius in them, which an uneven root scale can stretch
-        uint32_t group = 0;       // where the last step found its root's group
-        uint32_t order = 0;       // its place among this step's colliders
-    };
-    mutable RootBounds cache_;
+    friend class Object;
+    friend class World;
+    template <class T> friend class ColliderField;
+    // Files this collider in its world's list of changed colliders (once until the pass reads it):
+    // its settings, its place under its root, or its root changed.
+    void Changed();
+    bool queued_ = false;
+    // Where the contact pass keeps it: an entry of its root's group, bounds in the root's space.
+    Physics* physics_ = nullptr;
+    uint32_t group_ = 0, slot_ = 0;
+    bool mover_ = false;
 };
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& value) {
+    value_ = value;
+    owner_.Changed();
+    return *this;
+}
 
 class Physics {
 public:
+    Physics() = default;
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
     void IgnorePair(const Collider& a, const Collider& b, bool ignore = true);
     bool Overlaps(const Collider& a, const Collider& b) const;   // exact test in world space
     void Step(class World& world);                                 // one fixed step: finds new contacts, sends begins
@@ -68,6 +94,7 @@ public:
     void Clear();
 
 private:
+    friend class Collider;
     struct Pair {
         Handle a, b;
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
@@ -75,38 +102,50 @@ private:
     static Pair Key(const Collider& a, const Collider& b);
     bool IsIgnored(const Pair& p) const;
 
-    // The participating colliders under one root, indexed along x of the root's space.
+    // Every collider under one root, in one array, bounds in the root's space; a hashed grid of
+    // the entries' centres finds the few near a body.
     struct Entry {
         Vec3 lo, hi;
-        const Collider* collider;
+        Collider* collider;
+        int32_t cell[3];
+        int32_t prev, next;    // in the grid bucket's chain
     };
     struct Group {
         Handle root;                                 // empty: a free slot
         const Object* rootObject = nullptr;
-        std::vector<const Collider*> members, lastMembers;
-        bool changed = true;                         // members or their bounds differ from the index
-        std::vector<Entry> entries;                  // by bucket of lo.x
-        std::vector<uint32_t> bucketStart, bucketFill;
-        float bucketMin = 0, bucketWidth = 1, widest = 0, round = 0;
-        Vec3 lo{0}, hi{0};                           // around every entry
+        std::vector<Entry> entries;
+        std::vector<int32_t> heads;                  // grid buckets; empty until built
+        float cellSize = 1, cellInv = 1;
+        Vec3 lo{0}, hi{0};                           // around every entry (only ever widened between rebuilds)
+        Vec3 maxHalf{0};                             // no entry's half extent is larger
+        float round = 0;                             // no entry's radius is larger
+        size_t updates = 0;                          // entry changes since the grid was built
         bool frameReady = false, invertible = false; // the root's inverse, worked out once per step
         glm::mat3 toRoot{1.f};
         Vec3 rootOrigin{0};
         float stretch = 1;                           // the root's largest scale over its smallest
     };
-    Group& GroupFor(const Collider& c, const Object& root);
-    void Refresh(const Collider& c, const World& world);   // keeps or remakes its root-space bounds; files it under its root
-    void RebuildIndex(Group& g);
+    uint32_t GroupFor(const Object& root);
+    void File(Collider& c);                     // works out its root-space bounds and keeps them under its root
+    void Forget(Collider& c);                   // out of its group and the movers
+    void Unfile(Collider& c);
+    void Place(Group& g, uint32_t slot, Vec3 lo, Vec3 hi, float round);
+    void Link(Group& g, uint32_t slot);
+    void Unlink(Group& g, uint32_t slot);
+    void Rebuild(Group& g);
+    void ForgetAll();
     void PrepareFrame(Group& g);
     void Query(Group& g, const Collider& mover, const physics_detail::WorldShape& wm);
     void Consider(const Collider& mover, const physics_detail::WorldShape& wm, const Collider& other);
 
+    const World* world_ = nullptr;                   // whose colliders are filed; none: file them all on the next step
     std::vector<Pair> touching_, touchingNext_;
     std::vector<Pair> ignored_;
-    std::vector<const Collider*> movers_, hits_;
+    std::vector<Collider*> movers_;
+    std::vector<const Collider*> hits_;
     std::vector<Group> groups_;
     std::vector<uint32_t> freeGroups_;
-    std::vector<Entry> entryScratch_;
+    std::vector<Handle> changes_;                    // scratch: the world's changed colliders of this step
     struct Begin { Handle a, b; };
     std::vector<Begin> begins_;   // scratch, reused by every step
 };

@@ -1,5 +1,6 @@
 #include "platform/engine/world.h"
 
+#include "platform/engine/physics.h"
 #include "platform/engine/ui.h"
 
 #include <algorithm>
@@ -58,6 +59,10 @@ void World::Attached(Component& c, uint32_t typeId) {
     if (typeId >= byType_.size()) byType_.resize(typeId + 1);
     c.typeSlot_ = byType_[typeId].size();
     byType_[typeId].push_back(&c);
+    if (typeId == ComponentTypeId<Collider>()) {
+        c.object_->CountColliders(1);
+        static_cast<Collider&>(c).Changed();
+    }
     if (c.receivesUpdate_) {
         behaviours_.push_back(&c);
         pendingStart_.push_back(&c);
@@ -134,6 +139,7 @@ void World::Destroy(Object* o, float delaySeconds) {
     }
     MarkDestroyed(*o);
     if (o->parent_) {
+        o->parent_->CountColliders(-static_cast<int>(o->collidersBelow_));
         auto& siblings = o->parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
         o->parent_ = nullptr;
@@ -253,6 +259,7 @@ void World::DropDestroyedFromLists() {
 }
 
 void World::FreeComponent(Component& c) {
+    if (c.typeId_ == ComponentTypeId<Collider>()) c.object_->CountColliders(-1);
     auto& list = byType_[c.typeId_];
     Component* last = list.back();
     list[c.typeSlot_] = last;

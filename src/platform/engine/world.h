@@ -72,9 +72,8 @@ public:
 
     ObjectSlots& Slots() { return slots_; }
     const ObjectSlots& Slots() const { return slots_; }
-    uint64_t NextTransformStamp() { return ++transformClock_; }
-    uint64_t TransformClock() const { return transformClock_; }
-    uint64_t LastReparentStamp() const { return reparentStamp_; }   // the transform clock at the newest SetParent
+    void QueueColliderChange(Handle collider) { colliderChanges_.push_back(collider); }   // the next contact pass looks at it again
+    std::vector<Handle>& ColliderChanges() { return colliderChanges_; }                  // taken and emptied by the contact pass
     std::function<void(Component&)> onComponentKilled;   // the engine stops the component's routines here
 
 private:
@@ -107,7 +106,7 @@ private:
     struct Delayed { Handle object; double due; };
     std::vector<Delayed> delayed_;
     int buildDepth_ = 0;
-    uint64_t transformClock_ = 0, reparentStamp_ = 0;
+    std::vector<Handle> colliderChanges_;
     bool behavioursHaveGaps_ = false;
     double now_ = 0;
     friend class Engine;
