@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -361,7 +362,12 @@ std::optional<WorldRecord> LevelDataStore::ParseRecord(std::string_view text, bo
         Log::Warn("level data: a world record holds a level below 1 or negative attempts");
         return std::nullopt;
     }
-    return WorldRecord{static_cast<int>(fields[0]), static_cast<int>(fields[1]), static_cast<int>(fields[2])};
+    const WorldRecord record{std::min(static_cast<int>(fields[0]), kLevelsPerWorld),
+                             std::min(static_cast<int>(fields[1]), kLevelsPerWorld + 1), static_cast<int>(fields[2])};
+    if (record.currentLevel != fields[0] || record.maxLevel != fields[1])
+        Log::Warn("level data: a world record holds level {} of {} beyond the world's {} levels, read as {} of {}",
+                  fields[0], fields[1], kLevelsPerWorld, record.currentLevel, record.maxLevel);
+    return record;
 }
 
 }  // namespace ts

@@ -26,10 +26,12 @@
 
 namespace ts {
 
+// As read, every field lies in its range: a record written by hand with huge numbers must not
+// build a level of millions of cells or overflow the next win.
 struct WorldRecord {
-    int currentLevel = 1;        // level the world's next play starts
-    int maxLevel = 1;            // highest level unlocked
-    int frontierAttempts = 0;    // attempts at the highest level while it is the current one
+    int currentLevel = 1;        // level the world's next play starts: 1 .. kLevelsPerWorld
+    int maxLevel = 1;            // highest level unlocked: 1 .. kLevelsPerWorld + 1 (one past the last once it is won)
+    int frontierAttempts = 0;    // attempts at the highest level while it is the current one: 0 or more
     bool operator==(const WorldRecord&) const = default;
 };
 
@@ -39,6 +41,10 @@ class LevelDataStore {
 public:
     static constexpr int kSlotSize = 50;     // bytes per world in the level file
     static constexpr int kMaxWorlds = 1000;  // slots beyond this are refused: a bad index must not grow the file
+    static constexpr int kLevelsPerWorld = 100;   // levels of every level world
+    // The file never reaches past the last world's slot (a record text is shorter than a slot),
+    // so a longer file is not one the game wrote, and it is never read whole.
+    static constexpr uint64_t kMaxFileBytes = static_cast<uint64_t>(kMaxWorlds) * kSlotSize;
 
     LevelDataStore(FileSystem& files, KeyValueStore& store, const std::string& dataDirectory,
                    std::string packId, const Hashing& hashing, bool useLevelDataFile = true);

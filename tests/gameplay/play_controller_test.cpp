@@ -10,6 +10,7 @@
 #include "services/persisted_keys.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace ts::test {
@@ -386,6 +387,32 @@ TEST_F(LevelReportTest, AWinAfterAHintAtTheFrontierAddsNothingToTheTotal) {
     EXPECT_EQ(Key(keys::kTotalLevel), 5);
     EXPECT_TRUE(Board(2).empty());
     EXPECT_EQ(Board(1), (std::vector<int64_t>{5}));
+}
+
+// Counts written into the store and the level file by hand sit at the end of int: the next
+// frontier attempt and the next new level stop there instead of wrapping to a negative count
+// (the total heard by leaderboard 2 is the one counted up, before the records recompute it).
+TEST_F(LevelReportTest, CountsFromHandWrittenSavesStopAtTheEndOfInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case { int totalBefore, attemptsBefore, reported, attemptsAfter; };
+    const Case cases[] = {
+        {kMax, kMax, kMax, kMax},
+        {-5, 0, 1, 1},   // a negative count reads as none
+    };
+    LoadPlay(2, 7);
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalBefore);
+        services->reports.clear();
+        ChooseWorldAndLevel(2, 7, 7, c.attemptsBefore);
+        game().prefs().SetInt(keys::kTotalLevel.name, c.totalBefore);
+        StartRunning();
+        EXPECT_EQ(Record(2), (WorldRecord{7, 7, c.attemptsAfter}));
+        Collect(7 + 20);
+        EXPECT_EQ(play().succeeded, 1);
+        EXPECT_EQ(Board(2), (std::vector<int64_t>{c.reported}));
+        EXPECT_EQ(Record(2), (WorldRecord{8, 8, 0}));
+    }
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ TEST_F(LevelDataTest, BadSlotsReadAsTheDefaultAndNeverDisturbOtherWorlds) {
         {"99999999999,1,0,", {}, true},        {"2147483648,1,0,", {}, true},
         {"0,1,0,", {}, true},                  {"-3,5,0,", {}, true},
         {"5,-2,0,", {}, true},                 {"5,5,-1,", {}, true},
-        {"2147483647,2147483647,0,", {2147483647, 2147483647, 0}, false},
+        {"2147483647,2147483647,0,", {100, 101, 0}, true},   // levels beyond the world's read as its last
+        {"100000,100000,0,", {100, 101, 0}, true},           {"3,101,2147483647,", {3, 101, 2147483647}, false},
         {"\xff\xfe,1,0,", {}, true},
     };
     GameStart run(*disk_, dir_);   // already started: the file is changed while the game runs
@@ -164,6 +165,25 @@ TEST_F(LevelDataTest, BadSlotsReadAsTheDefaultAndNeverDisturbOtherWorlds) {
     }
     WriteFileBytes("3,3,");   // a file cut inside world 0
     EXPECT_EQ(run.levels.LoadWorldRecord(0), WorldRecord{});
+}
+
+// A level file written by hand with its checksum computed the game's way passes the start check;
+// its records still read within their ranges, so the next win or attempt cannot overflow and a
+// level far beyond the world's last does not build for minutes.
+TEST_F(LevelDataTest, AHandWrittenFileWithAValidChecksumReadsWithinTheRanges) {
+    const std::string bytes = Slot("2147483647,2147483647,2147483647,") + Slot("100000,7,0,") + "4,9,1,";
+    WriteFileBytes(bytes);
+    {
+        KeyValueStore store(*disk_, dir_ + "/" + std::string(kStoreFileName));
+        store.SetString(keys::kLevelDataHash.name, Md5Hex(Pack() + bytes));
+        ASSERT_TRUE(store.Flush());
+    }
+    GameStart run(*disk_, dir_);
+    EXPECT_TRUE(run.levels.VerifyLevelData(false));
+    EXPECT_EQ(run.levels.LoadWorldRecord(0), (WorldRecord{100, 101, 2147483647}));
+    EXPECT_EQ(run.levels.LoadWorldRecord(1), (WorldRecord{100, 7, 0}));
+    EXPECT_EQ(run.levels.LoadWorldRecord(2), (WorldRecord{4, 9, 1}));
+    EXPECT_EQ(FileBytes(), bytes);   // read as clamped, left as it is until the next save
 }
 
 TEST_F(LevelDataTest, WorldsOutsideTheFileRangeAreRefused) {
