@@ -8,8 +8,9 @@
 // the file as it is (with its checksum); only then is the slot written, synced, and the new
 // checksum stored. So wherever a crash or a failed write stops a save, the start check finds
 // the file matching the stored checksum or the recorded next one, or puts the undo copy back,
-// and keeps the progress. A file changed outside the game matches none of them and no save
-// was in flight, so it is still emptied.
+// and keeps the progress. A file changed outside the game (or kept while the store that holds
+// its checksum was lost) matches none of them and no save was in flight: it is not trusted, and
+// set aside as a ".corrupt" copy before the worlds start afresh.
 //
 // When the store has a SaveWriter, every step of a save is handed to it in this same order on
 // the store's chain (the record flush, the slot write and its sync, the checksum flush): the
@@ -65,6 +66,9 @@ private:
     std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
     std::optional<std::string> CurrentText();   // the file as the saves left it: the writer's image, else the disk
     bool CheckFile(bool reset);
+    bool Oversized();                        // longer than kMaxFileBytes, found without reading it
+    void StartAfresh(bool exists, const std::string& text, const std::string& stored);
+    bool SetAside(std::string_view why);     // renamed to a free ".corrupt" name, with one line saying why
     bool WriteSlot(int world, const std::string& record, const std::string& before, std::string after);
     std::optional<PendingSave> LoadPending();   // nullopt unless the undo copy is one the game made
     bool RecordPending(int world, const std::string& before, const std::string& next);

@@ -2,6 +2,8 @@
 // crash with their saved records, continues and the stick choice.
 #include "play_fixture.h"
 
+#include "gameplay/level_layout.h"
+
 #include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
@@ -166,6 +168,17 @@ TEST_F(PlayControllerTest, TheTargetDotWinsAndOpensTheNextLevel) {
         game().Seconds(1.6f);
         EXPECT_EQ(main().currentPanel, 1);   // the result panel
     }
+}
+
+// A record of a level far beyond the world's last plays the last level: its layout is built in
+// a few frames instead of minutes.
+TEST_F(PlayControllerTest, ARecordBeyondTheWorldsLevelsPlaysItsLastLevel) {
+    LoadPlay(1, 1);
+    ChooseWorldAndLevel(1, 100000);
+    StartAttempt();
+    WaitUntilBuilt();
+    EXPECT_EQ(play().currentLevel, GlobalGameHelper::LevelsPerWorld);
+    EXPECT_EQ(Cells().size(), static_cast<size_t>(LayoutFor(1, GlobalGameHelper::LevelsPerWorld).cellCount));
 }
 
 TEST_F(PlayControllerTest, AFrontierAttemptIsCountedWhenItStarts) {
