@@ -1,6 +1,7 @@
 #include "gameplay/level_layout.h"
 
 #include "services/hashing.h"
+#include "services/saturating.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@ std::string LevelDescription(int world, int level, std::string_view packId) {
 
 Layout LayoutFor(int world, int level) {
     if (world <= 0) return {256, 0.5f, 128};
-    const int cells = level + 128;
+    const int cells = SaturatingAdd(level, 128);   // play reads levels within the world's; the tool bounds its own
     return {cells, 1.f - static_cast<float>(level) / 200.f, cells / 2};
 }
 

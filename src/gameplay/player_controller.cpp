@@ -16,6 +16,7 @@
 #include "services/text_parse.h"
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
+#include "services/saturating.h"
 
 #include <fmt/format.h>
 
@@ -179,7 +180,7 @@ void PlayerController::SetLabels() {
 
 void PlayerController::CountFrontierAttempt() {
     if (targetCount <= 0 || currentLevel != maxLevel) return;
-    frontierAttempts += 1;
+    frontierAttempts = SaturatingAdd(frontierAttempts, 1);
     GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, frontierAttempts, true);
 }
 

@@ -105,10 +105,7 @@ Routine PlayerController::EndAttemptRoutine() {
 void PlayerController::SaveSuccess() {
     if (currentLevel + 1 > maxLevel) {
         maxLevel = currentLevel + 1;
-        const int total = Get(Prefs(), keys::kTotalLevel) + 1;
-        Set(Prefs(), keys::kTotalLevel, total);
-        Prefs().Flush();
-        GlobalMarketHelper::ReportScore(kTotalLevelBoard, total);
+        GlobalMarketHelper::ReportScore(kTotalLevelBoard, Progress::CountNewLevel());
     }
     int next = currentLevel + 1;
     if (next > GlobalGameHelper::LevelsPerWorld) next = 1;

@@ -6,8 +6,11 @@
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
+#include "services/saturating.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace ts {
 namespace {
@@ -20,11 +23,11 @@ constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
 }  // namespace
 
 int PlayerController::HintTotal() const {
-    return Get(Prefs(), keys::kHintTotal);
+    return std::max(Get(Prefs(), keys::kHintTotal), 0);   // a count, whatever the store file says
 }
 
 void PlayerController::AddHints(int delta) {
-    const int total = HintTotal() + delta;
+    const int total = std::max(SaturatingAdd(HintTotal(), delta), 0);
     if (delta != 0) {
         Set(Prefs(), keys::kHintTotal, total);
         Prefs().Flush();

@@ -4,13 +4,16 @@
 #include "platform/engine/engine.h"
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
+#include "services/saturating.h"
 #include "services/vexa_global_config.h"
+
+#include <algorithm>
 
 namespace ts {
 
 int AdPacing::GetPlayCount() {
     int& plays = statics.value.playCount;
-    if (plays < 0) plays = Get(Prefs(), keys::kPlayTimes);
+    if (plays < 0) plays = std::max(Get(Prefs(), keys::kPlayTimes), 0);   // a count, whatever the store file says
     return plays;
 }
 
@@ -18,7 +21,7 @@ void AdPacing::Unseed() { statics.value.playsSinceInterstitial = -1; }
 
 void AdPacing::CountPlay(bool seed) {
     Statics& s = statics.value;
-    s.playCount = GetPlayCount() + 1;
+    s.playCount = SaturatingAdd(GetPlayCount(), 1);
     if (seed && s.playsSinceInterstitial == -1) s.playsSinceInterstitial = s.playCount % VexaGlobalConfig::Interval();
     s.playsSinceInterstitial += 1;
     Set(Prefs(), keys::kPlayTimes, s.playCount);

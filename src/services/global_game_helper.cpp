@@ -5,6 +5,7 @@
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
+#include "services/saturating.h"
 #include "services/stick_list.h"
 #include "services/text_parse.h"
 #include "services/vexa_global_config.h"
@@ -144,20 +145,21 @@ void GlobalGameHelper::PullCloudCopy() {
         const auto parts = SplitCommas(levels);
         for (int h = 0; h <= e && h < static_cast<int>(parts.size()); ++h) {
             if (parts[h].empty()) continue;
-            const int l = ParseDecimal(parts[h]);
+            // The cloud copy is outside input too: a level count means 1 .. one past the last level.
+            const int l = std::clamp(ParseDecimal(parts[h]), 1, LevelsPerWorld + 1);
             const WorldRecord r = GlobalHelper::LoadWorldRecord(h);
             if (r.maxLevel < l) {
                 GlobalHelper::SaveWorldRecord(h, r.currentLevel, l, r.frontierAttempts, false);
-                sum += l - 1;
+                sum = SaturatingAdd(sum, l - 1);
                 changed = true;
             } else {
-                sum += r.maxLevel - 1;
+                sum = SaturatingAdd(sum, r.maxLevel - 1);
             }
             last = h;
         }
         if (changed) GlobalHelper::StoreLevelDataHash();
     }
-    for (int h = last + 1; h <= e; ++h) sum += GlobalHelper::LoadWorldRecord(h).maxLevel - 1;
+    for (int h = last + 1; h <= e; ++h) sum = SaturatingAdd(sum, GlobalHelper::LoadWorldRecord(h).maxLevel - 1);
     Set(prefs, keys::kTotalLevel, sum);
     prefs.Flush();
 }

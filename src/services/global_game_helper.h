@@ -6,6 +6,7 @@
 #include "platform/engine/ref.h"
 #include "services/static_state.h"
 #include "services/build_settings.h"
+#include "services/level_data.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     static inline StaticState<Statics> statics{"GlobalGameHelper"};
     static inline Ref<GlobalGameHelper>& Instance = statics.value.Instance;
 
-    static constexpr int LevelsPerWorld = 100;   // levels of every level world
+    static constexpr int LevelsPerWorld = LevelDataStore::kLevelsPerWorld;   // levels of every level world
     static constexpr int WorldCount = 3;         // level worlds 1 .. 3 besides the arcade world 0
     static constexpr int StickCount = 34;        // stick ids 0 .. 33
     static constexpr int ReferenceWidth = 1024;  // width of the UI reference frame

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -100,8 +101,15 @@ std::string LevelDataStore::Checksum(std::string_view fileText) {
 
 std::optional<std::string> LevelDataStore::ReadFile() {
     if (!files_.Exists(path_)) return std::string();
-    return files_.ReadAll(path_);
+    if (Oversized()) return std::nullopt;
+    auto text = files_.ReadAll(path_);
+    if (text && text->size() > kMaxFileBytes) return std::nullopt;   // grew while it was read
+    return text;
 }
+
+// One byte read at the bound tells, whatever the file's size, whether it is longer than the game
+// ever makes it.
+bool LevelDataStore::Oversized() { return !files_.ReadAt(path_, kMaxFileBytes, 1).empty(); }
 
 // With a writer the file is what this run handed over to it (nothing else writes it once the
 // start check is done), so reads come from that image and never from a file the writer may be
@@ -117,13 +125,13 @@ std::optional<std::string> LevelDataStore::CurrentText() {
     return image_;
 }
 
+// A missing file goes through the check too: the undo copy of a save in flight can put it back,
+// and a file lost while the store still holds its checksum is reported.
 void LevelDataStore::OpenLevelDataFile() {
     if (SaveWriter* writer = store_.Writer()) writer->WaitIdle();   // saves handed over before the start
-    if (files_.Exists(path_)) {
-        VerifyLevelData(true);
-        return;
-    }
     files_.MakeDirs(dir_);
+    VerifyLevelData(true);
+    if (files_.Exists(path_)) return;
     const bool created = files_.WriteAll(path_, "");
     if (!created) Log::Warn("level data: cannot create {}", path_);
     image_ = std::string();
@@ -145,14 +153,20 @@ bool LevelDataStore::VerifyLevelData(bool reset) {
 }
 
 bool LevelDataStore::CheckFile(bool reset) {
-    const auto text = ReadFile();
+    bool exists = files_.Exists(path_);
+    if (exists && Oversized()) {   // never read, let alone hashed: it is not a file the game wrote
+        if (!reset || !SetAside("is larger than the game ever writes")) return false;
+        exists = false;            // an interrupted save can still be put back below
+    }
+    const auto text = exists ? ReadFile() : std::optional<std::string>(std::string());
     if (!text) {   // unreadable is not the same as changed: keep it for the next start
         Log::Warn("level data: {} is unreadable, left as it is", path_);
         return false;
     }
     const std::string checksum = Checksum(*text);
+    const std::string stored = store_.GetString(keys::kLevelDataHash.name);
     const auto pending = LoadPending();
-    if (checksum == store_.GetString(keys::kLevelDataHash.name)) {
+    if (checksum == stored) {
         DropPendingKeys("clearing a finished save");
         return true;
     }
@@ -166,11 +180,48 @@ bool LevelDataStore::CheckFile(bool reset) {
         return false;
     }
     DropPendingKeys("dropping a save record that does not hold");
-    if (reset) {
-        if (!text->empty()) Log::Warn("level data: {} does not match its checksum, progress emptied", path_);
-        files_.WriteAll(path_, "");
-    }
+    if (reset) StartAfresh(exists, *text, stored);
     return false;
+}
+
+// The file failed the check and no save was in flight. The game does not trust it, yet it may be
+// the player's only copy of their progress (the store holding its checksum can be lost on its
+// own), so it is set aside before the worlds start afresh; an empty or missing file is reported
+// when the store says there was progress. The empty file's checksum is then kept, so the next
+// start neither repeats the message nor takes the fresh file for a damaged one.
+void LevelDataStore::StartAfresh(bool exists, const std::string& text, const std::string& stored) {
+    if (exists && !text.empty()) {
+        if (!SetAside(stored.empty() ? "has no checksum in the save store" : "does not match its checksum")) return;
+    } else if (!stored.empty()) {
+        Log::Warn("level data: {} is {} though progress was saved; every world starts afresh", path_,
+                  exists ? "empty" : "missing");
+    }
+    if (!exists || !text.empty()) {
+        if (!files_.WriteAll(path_, "")) {
+            Log::Warn("level data: cannot create {}", path_);
+            return;
+        }
+        files_.SyncDir(dir_);
+    }
+    if (!stored.empty()) Adopt(Checksum(""));
+}
+
+// Renamed, not copied: the file may be of any size. The names are those the store uses for its
+// own damaged files, bounded the same way.
+bool LevelDataStore::SetAside(std::string_view why) {
+    constexpr int kMaxSetAside = 100;   // .corrupt, .corrupt.1 … .corrupt.99, then the last is reused
+    std::string target;
+    for (int n = 0; n < kMaxSetAside; ++n) {
+        target = n == 0 ? path_ + ".corrupt" : fmt::format("{}.corrupt.{}", path_, n);
+        if (!files_.Exists(target)) break;
+    }
+    if (!files_.Rename(path_, target)) {
+        Log::Warn("level data: {} {} and could not be set aside; left as it is for the next start", path_, why);
+        return false;
+    }
+    files_.SyncDir(dir_);
+    Log::Warn("level data: {} {}; set aside as {}, every world starts afresh", path_, why, target);
+    return true;
 }
 
 WorldRecord LevelDataStore::LoadWorldRecord(int world) {
@@ -209,7 +260,7 @@ void LevelDataStore::SaveWorldRecord(int world, int currentLevel, int maxLevel, 
 void LevelDataStore::StoreLevelDataHash() {
     const auto text = CurrentText();
     if (!text) {
-        Log::Warn("level data: {} is unreadable, checksum kept", path_);
+        Log::Warn("level data: {} is unreadable or longer than the game writes, checksum kept", path_);
         return;
     }
     store_.SetString(keys::kLevelDataHash.name, Checksum(*text));
@@ -225,7 +276,7 @@ void LevelDataStore::SaveToStore(int world, const std::string& record) {
 void LevelDataStore::SaveToFile(int world, const std::string& record, bool refresh) {
     auto before = CurrentText();
     if (!before) {
-        Log::Warn("level data: {} is unreadable, record not saved", path_);
+        Log::Warn("level data: {} is unreadable or longer than the game writes, record not saved", path_);
         return;
     }
     // An earlier save of this run that failed half-way leaves its record; a torn slot is put back
@@ -361,7 +412,12 @@ std::optional<WorldRecord> LevelDataStore::ParseRecord(std::string_view text, bo
         Log::Warn("level data: a world record holds a level below 1 or negative attempts");
         return std::nullopt;
     }
-    return WorldRecord{static_cast<int>(fields[0]), static_cast<int>(fields[1]), static_cast<int>(fields[2])};
+    const WorldRecord record{std::min(static_cast<int>(fields[0]), kLevelsPerWorld),
+                             std::min(static_cast<int>(fields[1]), kLevelsPerWorld + 1), static_cast<int>(fields[2])};
+    if (record.currentLevel != fields[0] || record.maxLevel != fields[1])
+        Log::Warn("level data: a world record holds level {} of {} beyond the world's {} levels, read as {} of {}",
+                  fields[0], fields[1], kLevelsPerWorld, record.currentLevel, record.maxLevel);
+    return record;
 }
 
 }  // namespace ts

@@ -8,8 +8,9 @@
 // the file as it is (with its checksum); only then is the slot written, synced, and the new
 // checksum stored. So wherever a crash or a failed write stops a save, the start check finds
 // the file matching the stored checksum or the recorded next one, or puts the undo copy back,
-// and keeps the progress. A file changed outside the game matches none of them and no save
-// was in flight, so it is still emptied.
+// and keeps the progress. A file changed outside the game (or kept while the store that holds
+// its checksum was lost) matches none of them and no save was in flight: it is not trusted, and
+// set aside as a ".corrupt" copy before the worlds start afresh.
 //
 // When the store has a SaveWriter, every step of a save is handed to it in this same order on
 // the store's chain (the record flush, the slot write and its sync, the checksum flush): the
@@ -26,10 +27,12 @@
 
 namespace ts {
 
+// As read, every field lies in its range: a record written by hand with huge numbers must not
+// build a level of millions of cells or overflow the next win.
 struct WorldRecord {
-    int currentLevel = 1;        // level the world's next play starts
-    int maxLevel = 1;            // highest level unlocked
-    int frontierAttempts = 0;    // attempts at the highest level while it is the current one
+    int currentLevel = 1;        // level the world's next play starts: 1 .. kLevelsPerWorld
+    int maxLevel = 1;            // highest level unlocked: 1 .. kLevelsPerWorld + 1 (one past the last once it is won)
+    int frontierAttempts = 0;    // attempts at the highest level while it is the current one: 0 or more
     bool operator==(const WorldRecord&) const = default;
 };
 
@@ -39,6 +42,10 @@ class LevelDataStore {
 public:
     static constexpr int kSlotSize = 50;     // bytes per world in the level file
     static constexpr int kMaxWorlds = 1000;  // slots beyond this are refused: a bad index must not grow the file
+    static constexpr int kLevelsPerWorld = 100;   // levels of every level world
+    // The file never reaches past the last world's slot (a record text is shorter than a slot),
+    // so a longer file is not one the game wrote, and it is never read whole.
+    static constexpr uint64_t kMaxFileBytes = static_cast<uint64_t>(kMaxWorlds) * kSlotSize;
 
     LevelDataStore(FileSystem& files, KeyValueStore& store, const std::string& dataDirectory,
                    std::string packId, const Hashing& hashing, bool useLevelDataFile = true);
@@ -59,6 +66,9 @@ private:
     std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
     std::optional<std::string> CurrentText();   // the file as the saves left it: the writer's image, else the disk
     bool CheckFile(bool reset);
+    bool Oversized();                        // longer than kMaxFileBytes, found without reading it
+    void StartAfresh(bool exists, const std::string& text, const std::string& stored);
+    bool SetAside(std::string_view why);     // renamed to a free ".corrupt" name, with one line saying why
     bool WriteSlot(int world, const std::string& record, const std::string& before, std::string after);
     std::optional<PendingSave> LoadPending();   // nullopt unless the undo copy is one the game made
     bool RecordPending(int world, const std::string& before, const std::string& next);

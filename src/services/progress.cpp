@@ -2,9 +2,11 @@
 #include "services/progress.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "services/global_game_helper.h"
 #include "services/hashing.h"
 #include "services/persisted_keys.h"
+#include "services/saturating.h"
 
 namespace ts {
 
@@ -22,6 +24,21 @@ LevelDataStore& Progress::Store(bool levelFileMode) {
     }
     s.levelDataPath = s.levelData->LevelDataPath();
     return *s.levelData;
+}
+
+int Progress::TotalLevel() {
+    const int stored = Get(Engine::Get().prefs(), keys::kTotalLevel);
+    if (stored >= 0) return stored;
+    Log::Warn("progress: stored level count {} is negative, read as 0", stored);
+    return 0;
+}
+
+int Progress::CountNewLevel() {
+    KeyValueStore& prefs = Engine::Get().prefs();
+    const int total = SaturatingAdd(TotalLevel(), 1);
+    Set(prefs, keys::kTotalLevel, total);
+    prefs.Flush();
+    return total;
 }
 
 }  // namespace ts

@@ -21,6 +21,11 @@ public:
 
     // Made on first use, and again when the engine's files, the pack id or the mode moved on.
     static LevelDataStore& Store(bool levelFileMode);
+
+    // "TotalLevel", the levels completed over all worlds: a count, so a negative stored value
+    // reads as 0.
+    static int TotalLevel();
+    static int CountNewLevel();   // one more completed level, stored and flushed; the new count
 };
 
 }  // namespace ts

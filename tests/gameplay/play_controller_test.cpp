@@ -2,6 +2,8 @@
 // crash with their saved records, continues and the stick choice.
 #include "play_fixture.h"
 
+#include "gameplay/level_layout.h"
+
 #include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
@@ -10,6 +12,7 @@
 #include "services/persisted_keys.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace ts::test {
@@ -165,6 +168,17 @@ TEST_F(PlayControllerTest, TheTargetDotWinsAndOpensTheNextLevel) {
         game().Seconds(1.6f);
         EXPECT_EQ(main().currentPanel, 1);   // the result panel
     }
+}
+
+// A record of a level far beyond the world's last plays the last level: its layout is built in
+// a few frames instead of minutes.
+TEST_F(PlayControllerTest, ARecordBeyondTheWorldsLevelsPlaysItsLastLevel) {
+    LoadPlay(1, 1);
+    ChooseWorldAndLevel(1, 100000);
+    StartAttempt();
+    WaitUntilBuilt();
+    EXPECT_EQ(play().currentLevel, GlobalGameHelper::LevelsPerWorld);
+    EXPECT_EQ(Cells().size(), static_cast<size_t>(LayoutFor(1, GlobalGameHelper::LevelsPerWorld).cellCount));
 }
 
 TEST_F(PlayControllerTest, AFrontierAttemptIsCountedWhenItStarts) {
@@ -386,6 +400,32 @@ TEST_F(LevelReportTest, AWinAfterAHintAtTheFrontierAddsNothingToTheTotal) {
     EXPECT_EQ(Key(keys::kTotalLevel), 5);
     EXPECT_TRUE(Board(2).empty());
     EXPECT_EQ(Board(1), (std::vector<int64_t>{5}));
+}
+
+// Counts written into the store and the level file by hand sit at the end of int: the next
+// frontier attempt and the next new level stop there instead of wrapping to a negative count
+// (the total heard by leaderboard 2 is the one counted up, before the records recompute it).
+TEST_F(LevelReportTest, CountsFromHandWrittenSavesStopAtTheEndOfInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case { int totalBefore, attemptsBefore, reported, attemptsAfter; };
+    const Case cases[] = {
+        {kMax, kMax, kMax, kMax},
+        {-5, 0, 1, 1},   // a negative count reads as none
+    };
+    LoadPlay(2, 7);
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalBefore);
+        services->reports.clear();
+        ChooseWorldAndLevel(2, 7, 7, c.attemptsBefore);
+        game().prefs().SetInt(keys::kTotalLevel.name, c.totalBefore);
+        StartRunning();
+        EXPECT_EQ(Record(2), (WorldRecord{7, 7, c.attemptsAfter}));
+        Collect(7 + 20);
+        EXPECT_EQ(play().succeeded, 1);
+        EXPECT_EQ(Board(2), (std::vector<int64_t>{c.reported}));
+        EXPECT_EQ(Record(2), (WorldRecord{8, 8, 0}));
+    }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(LevelSceneTest, APurchaseChargesThePriceOnceAndOnlyWhenItIsThere) {
     struct Case { int coins; const char* garbled; int worldMax; int world; bool bought; int left; };
     const Case cases[] = {
         {5, nullptr, 0, 1, true, 0},       {4, nullptr, 0, 1, false, 4},        {INT_MAX, nullptr, 0, 1, true, INT_MAX - 5},
-        {-3, nullptr, 0, 1, false, -3},    {0, "lots", 0, 1, false, 0},        {50, nullptr, 1, 2, true, 0},
+        {-3, nullptr, 0, 1, false, 0},     {0, "lots", 0, 1, false, 0},        {50, nullptr, 1, 2, true, 0},
         {74, nullptr, 2, 3, false, 74},    {75, nullptr, 2, 3, true, 0},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,21 @@ protected:
     }
     void WriteFileBytes(const std::string& bytes) const {
         std::ofstream(LevelPath(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string StorePath() const { return dir_ + "/" + std::string(kStoreFileName); }
+    void RemoveStoreFiles() const {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            if (entry.path().filename().string().starts_with(kStoreFileName)) std::filesystem::remove(entry.path());
+        }
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "(missing)";
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    int Logged(std::string_view part) const {
+        return static_cast<int>(std::count_if(logged_.begin(), logged_.end(),
+                                              [&](const std::string& line) { return line.find(part) != std::string::npos; }));
     }
     static std::string Slot(std::string text) {
         text.resize(LevelDataStore::kSlotSize, '\0');
@@ -127,6 +143,90 @@ TEST_F(LevelDataTest, AClearedKeyStoreEmptiesTheKeptFile) {
     EXPECT_EQ(next.levels.LoadWorldRecord(1), WorldRecord{});
 }
 
+// A level file the start check cannot verify is never destroyed: whatever lost its checksum, the
+// file is set aside as a ".corrupt" copy before the worlds start afresh, and one line says which
+// case it was. The start after that is quiet.
+TEST_F(LevelDataTest, AFileThatCannotBeVerifiedIsSetAsideBeforeTheWorldsStartAfresh) {
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+        const char* said;
+    } cases[] = {
+        {"store deleted", [&] { RemoveStoreFiles(); }, "has no checksum in the save store"},
+        {"store damaged, no good copy",
+         [&] {
+             RemoveStoreFiles();
+             std::ofstream(StorePath(), std::ios::binary) << "not a store at all";
+         },
+         "has no checksum in the save store"},
+        {"file edited",
+         [&] {
+             std::string bytes = FileBytes();
+             bytes[0] = '5';
+             WriteFileBytes(bytes);
+         },
+         "does not match its checksum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        {
+            GameStart run(*disk_, dir_);
+            run.levels.SaveWorldRecord(0, 4, 6, 0, true);
+            run.levels.SaveWorldRecord(2, 9, 9, 3, true);
+        }
+        c.lose();
+        const std::string kept = FileBytes();
+        logged_.clear();
+        {
+            GameStart next(*disk_, dir_);
+            EXPECT_EQ(FileBytes(), "");
+            EXPECT_EQ(next.levels.LoadWorldRecord(2), WorldRecord{});
+            next.levels.SaveWorldRecord(1, 2, 2, 0, true);   // the fresh file is the game's own again
+        }
+        EXPECT_EQ(ReadBytes(LevelPath() + ".corrupt"), kept);
+        EXPECT_EQ(Logged(c.said), 1) << ::testing::PrintToString(logged_);
+        logged_.clear();
+        GameStart after(*disk_, dir_);
+        EXPECT_EQ(after.levels.LoadWorldRecord(1), (WorldRecord{2, 2, 0}));
+        EXPECT_TRUE(logged_.empty()) << ::testing::PrintToString(logged_);
+    }
+}
+
+// A setting aside never replaces an earlier one.
+TEST_F(LevelDataTest, EachFileSetAsideKeepsItsOwnName) {
+    for (const char* bytes : {"1,1,1,", "2,2,2,"}) {
+        WriteFileBytes(bytes);
+        GameStart run(*disk_, dir_);
+    }
+    EXPECT_EQ(ReadBytes(LevelPath() + ".corrupt"), "1,1,1,");
+    EXPECT_EQ(ReadBytes(LevelPath() + ".corrupt.1"), "2,2,2,");
+}
+
+// An emptied or lost file while the store says there was progress: nothing is left to set
+// aside, so it is said once, and the starts after it are quiet.
+TEST_F(LevelDataTest, AnEmptiedOrMissingFileIsReportedOnce) {
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "emptied");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        { GameStart(*disk_, dir_).levels.SaveWorldRecord(1, 3, 3, 0, true); }
+        if (missing) std::filesystem::remove(LevelPath());
+        else WriteFileBytes("");
+        logged_.clear();
+        { GameStart next(*disk_, dir_); }
+        EXPECT_EQ(Logged(missing ? "is missing though progress was saved" : "is empty though progress was saved"), 1)
+            << ::testing::PrintToString(logged_);
+        EXPECT_TRUE(disk_->Exists(LevelPath()));
+        EXPECT_FALSE(disk_->Exists(LevelPath() + ".corrupt"));
+        logged_.clear();
+        GameStart again(*disk_, dir_);
+        EXPECT_TRUE(logged_.empty()) << ::testing::PrintToString(logged_);
+        EXPECT_TRUE(again.levels.VerifyLevelData(false));
+    }
+}
+
 TEST_F(LevelDataTest, FirstStartsCreateAndKeepAnEmptyFileQuietly) {
     for (int start = 0; start < 3; ++start) {
         GameStart run(*disk_, dir_);
@@ -150,7 +250,8 @@ TEST_F(LevelDataTest, BadSlotsReadAsTheDefaultAndNeverDisturbOtherWorlds) {
         {"99999999999,1,0,", {}, true},        {"2147483648,1,0,", {}, true},
         {"0,1,0,", {}, true},                  {"-3,5,0,", {}, true},
         {"5,-2,0,", {}, true},                 {"5,5,-1,", {}, true},
-        {"2147483647,2147483647,0,", {2147483647, 2147483647, 0}, false},
+        {"2147483647,2147483647,0,", {100, 101, 0}, true},   // levels beyond the world's read as its last
+        {"100000,100000,0,", {100, 101, 0}, true},           {"3,101,2147483647,", {3, 101, 2147483647}, false},
         {"\xff\xfe,1,0,", {}, true},
     };
     GameStart run(*disk_, dir_);   // already started: the file is changed while the game runs
@@ -164,6 +265,85 @@ TEST_F(LevelDataTest, BadSlotsReadAsTheDefaultAndNeverDisturbOtherWorlds) {
     }
     WriteFileBytes("3,3,");   // a file cut inside world 0
     EXPECT_EQ(run.levels.LoadWorldRecord(0), WorldRecord{});
+}
+
+// A level file written by hand with its checksum computed the game's way passes the start check;
+// its records still read within their ranges, so the next win or attempt cannot overflow and a
+// level far beyond the world's last does not build for minutes.
+TEST_F(LevelDataTest, AHandWrittenFileWithAValidChecksumReadsWithinTheRanges) {
+    const std::string bytes = Slot("2147483647,2147483647,2147483647,") + Slot("100000,7,0,") + "4,9,1,";
+    WriteFileBytes(bytes);
+    {
+        KeyValueStore store(*disk_, dir_ + "/" + std::string(kStoreFileName));
+        store.SetString(keys::kLevelDataHash.name, Md5Hex(Pack() + bytes));
+        ASSERT_TRUE(store.Flush());
+    }
+    GameStart run(*disk_, dir_);
+    EXPECT_TRUE(run.levels.VerifyLevelData(false));
+    EXPECT_EQ(run.levels.LoadWorldRecord(0), (WorldRecord{100, 101, 2147483647}));
+    EXPECT_EQ(run.levels.LoadWorldRecord(1), (WorldRecord{100, 7, 0}));
+    EXPECT_EQ(run.levels.LoadWorldRecord(2), (WorldRecord{4, 9, 1}));
+    EXPECT_EQ(FileBytes(), bytes);   // read as clamped, left as it is until the next save
+}
+
+// The disk, counting the bytes the game reads from it.
+class ReadCountingFileSystem final : public FileSystem {
+public:
+    explicit ReadCountingFileSystem(FileSystem& inner) : inner_(inner) {}
+    uint64_t bytesRead = 0;
+
+    bool Exists(const std::string& path) override { return inner_.Exists(path); }
+    std::optional<std::string> ReadAll(const std::string& path) override {
+        auto bytes = inner_.ReadAll(path);
+        if (bytes) bytesRead += bytes->size();
+        return bytes;
+    }
+    std::string ReadAt(const std::string& path, uint64_t offset, size_t count) override {
+        std::string bytes = inner_.ReadAt(path, offset, count);
+        bytesRead += bytes.size();
+        return bytes;
+    }
+    bool WriteAll(const std::string& path, std::string_view bytes) override { return inner_.WriteAll(path, bytes); }
+    bool WriteAt(const std::string& path, uint64_t offset, std::string_view bytes) override {
+        return inner_.WriteAt(path, offset, bytes);
+    }
+    bool Sync(const std::string& path) override { return inner_.Sync(path); }
+    bool SyncDir(const std::string& dir) override { return inner_.SyncDir(dir); }
+    bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
+    bool Remove(const std::string& path) override { return inner_.Remove(path); }
+    bool MakeDirs(const std::string& dir) override { return inner_.MakeDirs(dir); }
+
+private:
+    FileSystem& inner_;
+};
+
+// A level file far longer than the game ever writes (here 500 MB, sparse: it costs no disk) is
+// never read whole, at the start or in play, with the saves on the caller's thread or the writer's.
+TEST_F(LevelDataTest, AHugeFileIsNeverReadWhole) {
+    constexpr uint64_t kHuge = 500ull << 20;
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "writer" : "direct");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        { GameStart(*disk_, dir_).levels.SaveWorldRecord(1, 3, 3, 0, true); }
+        const std::string kept = FileBytes();
+        std::filesystem::resize_file(LevelPath(), kHuge);
+        logged_.clear();
+        ReadCountingFileSystem counting(*disk_);
+        {
+            GameStart run(counting, dir_, true, background);
+            EXPECT_EQ(Logged("is larger than the game ever writes"), 1) << ::testing::PrintToString(logged_);
+            EXPECT_EQ(FileBytes(), "");
+            EXPECT_EQ(run.levels.LoadWorldRecord(1), WorldRecord{});
+            // Grown again while the game runs: slots read and saves refused cost no more.
+            std::filesystem::resize_file(LevelPath(), kHuge);
+            run.levels.LoadWorldRecord(1);
+            run.levels.SaveWorldRecord(2, 4, 4, 0, true);
+        }
+        EXPECT_LT(counting.bytesRead, 1u << 16);
+        EXPECT_EQ(std::filesystem::file_size(LevelPath() + ".corrupt"), kHuge);
+        EXPECT_EQ(disk_->ReadAt(LevelPath() + ".corrupt", 0, kept.size()), kept);
+    }
 }
 
 TEST_F(LevelDataTest, WorldsOutsideTheFileRangeAreRefused) {

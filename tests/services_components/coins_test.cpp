@@ -4,6 +4,8 @@
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
 
+#include <limits>
+
 namespace ts::test {
 namespace {
 
@@ -51,6 +53,33 @@ TEST_F(CoinsTest, BalanceIsReadFromTheStoreAtStart) {
     Boot();
     EXPECT_EQ(GlobalHelper::coinCache, 140);
     EXPECT_EQ(GlobalHelper::GetCoins(), 140);
+}
+
+// "COINS" written into the store by hand: the balance reads within 0 .. the top of int, and an
+// award or a price on top of it stops there instead of overflowing to a negative balance.
+TEST_F(CoinsTest, AHandWrittenBalanceReadsWithinItsRangeAndSumsStopAtItsEnds) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case { int stored, read, change, after; };
+    const Case cases[] = {
+        {kMax, kMax, 20, kMax},
+        {kMax - 5, kMax - 5, kMax, kMax},
+        {kMin, 0, 20, 20},
+        {-1, 0, -20, 0},
+        {30, 30, kMin, 0},
+        {30, 30, -20, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        prefs().SetInt(keys::kCoins.name, c.stored);
+        GlobalHelper::statics.Reset();
+        Wallet::statics.Reset();
+        Boot();
+        EXPECT_EQ(GlobalHelper::GetCoins(), c.read);
+        EXPECT_EQ(prefs().GetInt(keys::kCoins.name), c.stored);   // reading changes nothing
+        GlobalHelper::AddCoins(c.change);
+        EXPECT_EQ(GlobalHelper::GetCoins(), c.after);
+        EXPECT_EQ(Reread().GetInt(keys::kCoins.name), c.after);
+    }
 }
 
 TEST_F(CoinsTest, UnlockedStickListKeepsItsFrame) {
