@@ -18,9 +18,8 @@ QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& re
     s.seen = seen;
     s.reported = reported;
     s.order = nextOrder_++;
-    s.lastPoll = now;
+    s.firstPoll = s.lastPoll = now;
     ++perAddress_[seen.address];
-    waiting_.emplace(s.order, Key(seen));
     return &searchers_.emplace(Key(seen), std::move(s)).first->second;
 }
 
@@ -32,6 +31,10 @@ QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& report
     s->lastPoll = now;
     s->acknowledged = s->acknowledged || acknowledged;
     if (!s->paired) s->reported = reported;   // the phone may have changed port; it is not yet in a list
+    if (!s->paired && !s->settled && now - s->firstPoll >= limits_.settle) {
+        s->settled = true;
+        waiting_.emplace(s->order, Key(seen));   // by arrival: first come, first served
+    }
     if (!s->paired) PairEarliest(now, made);
     if (s->paired) return {Step::Paired, &s->matchReply};
     return {s->acknowledged ? Step::Searching : Step::Queued};
@@ -71,7 +74,7 @@ void QuickMatch::PairEarliest(double now, std::vector<NewPair>& made) {
 }
 
 void QuickMatch::Remove(std::unordered_map<uint64_t, Searcher>::iterator it) {
-    if (!it->second.paired) waiting_.erase(it->second.order);
+    if (it->second.settled && !it->second.paired) waiting_.erase(it->second.order);
     const auto count = perAddress_.find(it->second.seen.address);
     if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
     searchers_.erase(it);

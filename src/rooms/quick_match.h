@@ -19,6 +19,10 @@ struct QuickMatchLimits {
     size_t perAddress = 16;          // phones behind one public address
     double silentDrop = 6;           // a waiting searcher that has not polled for this long is dropped
     double pairingLifetime = 10;     // seconds a paired searcher can still ask for its "004"
+    // A searcher is paired only once it has polled again this long after its first request. A
+    // phone polls every 2 s; a source flooding replayed requests has broken its rate by then and
+    // stays silenced past silentDrop, so its one-off searchers never take a phone's match.
+    double settle = 1;
 };
 
 class QuickMatch {
@@ -39,7 +43,7 @@ public:
         : limits_(limits), random_(std::move(random)) {}
 
     // A "000" (acknowledged false) or "001A" (true) from seen, which reports its own endpoint as
-    // reported. Pairs the two earliest waiting searchers when there are two; a pair made now is
+    // reported. Pairs the two earliest settled searchers when there are two; a pair made now is
     // put in made (the texts stay valid until the next call).
     Answer Poll(const Endpoint& seen, const Endpoint& reported, bool acknowledged, double now,
                 std::vector<NewPair>& made);
@@ -52,7 +56,9 @@ private:
     struct Searcher {
         Endpoint seen, reported;
         uint64_t order = 0;          // arrival order; the key of waiting_ while it waits
+        double firstPoll = 0;
         double lastPoll = 0;
+        bool settled = false;        // polled again settle seconds after firstPoll; then in waiting_
         bool acknowledged = false;
         bool paired = false;
         double pairedAt = 0;
@@ -67,7 +73,7 @@ private:
     QuickMatchLimits limits_;
     std::function<uint64_t()> random_;
     std::unordered_map<uint64_t, Searcher> searchers_;
-    std::map<uint64_t, uint64_t> waiting_;               // order -> key, earliest first
+    std::map<uint64_t, uint64_t> waiting_;               // settled and unpaired: order -> key, earliest first
     std::unordered_map<uint32_t, size_t> perAddress_;
     uint64_t nextOrder_ = 0;
 };

@@ -101,6 +101,9 @@ TEST_F(RoomServiceTest, QuickMatchQueuesAcknowledgesAndPairsTheEarliestTwo) {
     EXPECT_EQ(OnlyTextTo(Send(kAnn, "000"), kAnn.seen), "001");
     EXPECT_EQ(OnlyTextTo(Send(kAnn, "001A"), kAnn.seen), "002");
     EXPECT_EQ(OnlyTextTo(Send(kAnn, "000"), kAnn.seen), "002");   // polling while waiting
+    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");   // neither has polled a second later yet
+    Advance(1);
+    EXPECT_EQ(OnlyTextTo(Send(kAnn, "000"), kAnn.seen), "002");
 
     script_ = {12345};
     const auto out = Send(kBob, "000");
@@ -116,7 +119,9 @@ TEST_F(RoomServiceTest, QuickMatchQueuesAcknowledgesAndPairsTheEarliestTwo) {
     // Later searchers pair among themselves, first come first served.
     const Phone eve = MakePhone("7.7.7.7,1", "10.0.0.9,2");
     Send(kCid, "000");
+    Send(kDee, "000");
     Advance(1);
+    Send(kCid, "000");
     Send(kDee, "000");   // Cid and Dee pair; Eve comes after
     EXPECT_EQ(OnlyTextTo(Send(eve, "000"), eve.seen), "001");
     EXPECT_EQ(service_->Counters().pairsMade, 2u);
@@ -124,6 +129,9 @@ TEST_F(RoomServiceTest, QuickMatchQueuesAcknowledgesAndPairsTheEarliestTwo) {
 }
 
 TEST_F(RoomServiceTest, APairedSearcherGetsItsMatchAgainUntilThePairingExpires) {
+    Send(kAnn, "000");
+    Send(kBob, "000");
+    Advance(1);
     Send(kAnn, "000");
     const std::string first = OnlyTextTo(Send(kBob, "000"), kBob.seen);
     ASSERT_TRUE(first.starts_with("004"));
@@ -139,6 +147,9 @@ TEST_F(RoomServiceTest, PhonesBehindOneAddressGetEachOthersLocalEndpoint) {
     const Phone a = MakePhone("8.8.8.8,40001", "192.168.1.2,12128");
     const Phone b = MakePhone("8.8.8.8,40002", "192.168.1.3,12129");
     Send(a, "000");
+    Send(b, "000");
+    Advance(1);
+    Send(a, "000");
     script_ = {77};
     const auto out = Send(b, "000");
     EXPECT_EQ(OnlyTextTo(out, b.seen), "0040&1&77&192.168.1.2,12128|192.168.1.3,12129|");
@@ -152,6 +163,9 @@ TEST_F(RoomServiceTest, ASearcherSilentForSixSecondsIsDropped) {
     Advance(6.5);   // Ann's last poll is 6.5 s old
     EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");
     EXPECT_EQ(service_->SearcherCount(), 1u);
+    Send(kCid, "000");
+    Advance(1);
+    Send(kBob, "000");
     const auto out = Send(kCid, "000");
     EXPECT_TRUE(OnlyTextTo(out, kCid.seen).starts_with("0040&1&"));
     EXPECT_TRUE(OnlyTextTo(out, kBob.seen).starts_with("0040&0&"));
@@ -248,11 +262,50 @@ TEST_F(RoomServiceTest, ASourceOverItsRateGetsOneRefusalThenSilenceUntilTheCoolD
     EXPECT_EQ(answers[20], "-99");
     for (int i = 21; i < 25; ++i) EXPECT_EQ(answers[i], "") << i;
     EXPECT_EQ(service_->Counters().refusals, 5u);
-    EXPECT_TRUE(OnlyTextTo(Send(kBob, "000"), kBob.seen).starts_with("004"));   // another address is not affected
-    Advance(9);
+    // Another address is not affected, and is never paired with the silenced one's searcher.
+    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");
+    Advance(1);
+    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");
+    Advance(8);
     EXPECT_TRUE(Send(kAnn, "000").empty());
     Advance(1.5);
     EXPECT_FALSE(Send(kAnn, "000").empty());
+}
+
+// A flood of a phone's own requests, replayed byte for byte from many ports of one address while
+// two phones search: the replays that get in before the address breaks its rate become searchers
+// that never poll again, and no phone is paired with one of them.
+TEST_F(RoomServiceTest, ReplaysFromAFloodingAddressNeverTakeAPhonesMatch) {
+    const std::string replayed = *BuildServiceRequest(kKeys, {0, "10.0.0.1", 12128, "000"}, 300);
+    const std::string replayedAck = *BuildServiceRequest(kKeys, {0, "10.0.0.1", 12128, "001A"}, 301);
+    constexpr uint32_t kFlooder = 0x1E000001u;
+    std::vector<std::string> toFlooders;
+    auto keep = [&](const std::vector<Outgoing>& out) {
+        for (const Outgoing& o : out)
+            if (o.to.address == kFlooder) toFlooders.push_back(o.text);
+    };
+    EXPECT_EQ(OnlyTextTo(Send(kAnn, "000"), kAnn.seen), "001");
+    EXPECT_EQ(OnlyTextTo(Send(kAnn, "001A"), kAnn.seen), "002");
+    std::vector<Endpoint> flooders;
+    for (uint16_t port = 1000; port < 1040; ++port) {
+        flooders.push_back({kFlooder, port});
+        keep(Raw(flooders.back(), port % 2 ? replayed : replayedAck));
+        keep(Raw(flooders.back(), port % 2 ? replayedAck : replayed));
+    }
+    EXPECT_GT(service_->SearcherCount(), 2u);   // the replays did get in
+    keep(Send(kBob, "000"));
+    for (int poll = 0; poll < 4; ++poll) {
+        Advance(0.5);
+        for (const Endpoint& f : flooders) keep(Raw(f, replayed));   // silenced: they cannot poll again
+        keep(Send(kAnn, "000"));
+        keep(Send(kBob, "000"));
+    }
+    ASSERT_EQ(service_->Counters().pairsMade, 1u);
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.back().substr(0, events_.back().find(" seed=")), "pair host=1.2.3.4,5000 guest=5.6.7.8,6000");
+    EXPECT_TRUE(OnlyTextTo(Send(kBob, "000"), kBob.seen).starts_with("0040&1&"));
+    for (const std::string& text : toFlooders) EXPECT_FALSE(text.starts_with("004")) << text;
+    ExpectNoAmplification();
 }
 
 class CappedRoomServiceTest : public RoomServiceTest {

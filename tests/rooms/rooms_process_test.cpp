@@ -30,6 +30,12 @@ TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm)
     ann.Request(service, "001A");
     EXPECT_EQ(ann.Reply(), "002");
     bob.Request(service, "000");
+    EXPECT_EQ(bob.Reply(), "001");
+    // A searcher is paired once it polls again a second after its first request.
+    std::this_thread::sleep_for(1100ms);
+    ann.Request(service, "000");
+    EXPECT_EQ(ann.Reply(), "002");
+    bob.Request(service, "000");
     const std::string toBob = bob.Reply(), toAnn = ann.Reply();
     const auto bobMatch = ParseMatchFound(toBob.substr(3)), annMatch = ParseMatchFound(toAnn.substr(3));
     ASSERT_TRUE(bobMatch) << toBob;
@@ -58,7 +64,7 @@ TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm)
     std::string last, line;
     while (!(line = rooms.ReadLine()).empty()) last = line;
     EXPECT_EQ(rooms.Wait(), 0);
-    EXPECT_TRUE(last.starts_with("tapsphere-rooms stopped requests=6 bad_tags=0")) << last;
+    EXPECT_TRUE(last.starts_with("tapsphere-rooms stopped requests=8 bad_tags=0")) << last;
     EXPECT_NE(last.find("pairs=1 rooms_created=1 rooms_joined=1"), std::string::npos) << last;
 }
 
