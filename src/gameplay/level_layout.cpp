@@ -1,6 +1,6 @@
 #include "gameplay/level_layout.h"
 
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 
 #include <fmt/format.h>
 

@@ -13,7 +13,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
 

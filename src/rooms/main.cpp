@@ -2,7 +2,7 @@
 // SIGTERM, then prints its counters once more and exits 0.
 #include "rooms/room_server.h"
 #include "rooms/rooms_options.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 
 #include <csignal>

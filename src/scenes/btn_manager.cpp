@@ -3,7 +3,7 @@
 
 #include "platform/device/device.h"
 #include "scenes/load_scene_manager.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"

@@ -6,7 +6,7 @@
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
 #include "services/stick_list.h"
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 #include "services/vexa_global_config.h"
 
 #include <algorithm>

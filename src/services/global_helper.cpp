@@ -5,8 +5,8 @@
 #include "platform/engine/engine.h"
 #include "platform/share/share_sheet.h"
 #include "services/global_game_helper.h"
-#include "services/hashing.h"
-#include "services/md5_hex.h"
+#include "checksums/hashing.h"
+#include "checksums/md5_hex.h"
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
 

@@ -3,7 +3,7 @@
 // file and the per-world files sit beside it in the data directory. Code names a key only
 // through these constants. "flushed" means the writer flushes the store right after writing.
 #include "platform/store/key_value_store.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 
 #include <fmt/format.h>
 

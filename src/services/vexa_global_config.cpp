@@ -2,7 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 

@@ -5,7 +5,7 @@
 #include "content/sprites.h"
 #include "gameplay/sound_manager.h"
 #include "scenes/btn_manager.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "support/game_fixture.h"
 
 namespace ts::test {

@@ -1,6 +1,6 @@
 // Level layouts: the numbers of a level, the points on the ball and the walls of a description.
 #include "gameplay/level_layout.h"
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #ifdef TS_HAVE_LIBXXHASH
 #include <xxhash.h>
 
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #endif
 
 namespace ts {

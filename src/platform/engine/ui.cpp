@@ -2,7 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/engine/world.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/sdl/font_set.h"
 
 #include "platform/engine/log.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 
 #include <fontconfig/fontconfig.h>
 

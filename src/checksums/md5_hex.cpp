@@ -1,4 +1,4 @@
-#include "services/md5_hex.h"
+#include "checksums/md5_hex.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 
 namespace ts {
 

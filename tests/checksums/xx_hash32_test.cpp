@@ -1,6 +1,6 @@
 // XxHash32 must give the published XXH32 for any seed: libxxhash is the independent reference.
-#include "services/build_settings.h"
-#include "services/xx_hash32.h"
+#include "build_settings/build_settings.h"
+#include "checksums/xx_hash32.h"
 
 #include <gtest/gtest.h>
 

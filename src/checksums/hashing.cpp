@@ -1,4 +1,4 @@
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 
 #include <charconv>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 // Md5Hex against the test suite published with RFC 1321.
-#include "services/md5_hex.h"
+#include "checksums/md5_hex.h"
 
 #include <gtest/gtest.h>
 

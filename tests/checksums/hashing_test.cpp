@@ -1,6 +1,6 @@
 // The keyed numbers every copy of the game must agree on, checked against libxxhash.
-#include "services/build_settings.h"
-#include "services/hashing.h"
+#include "build_settings/build_settings.h"
+#include "checksums/hashing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The game's keyed numbers: the text hash every copy agrees on, the three check digits of
 // key-store records, and the draws of distinct integers behind level layouts and stick order.
-#include "services/build_settings.h"
-#include "services/xx_hash32.h"
+#include "build_settings/build_settings.h"
+#include "checksums/xx_hash32.h"
 
 #include <cstdint>
 #include <string>
