@@ -2,7 +2,6 @@
 #include "scenes/btn_manager.h"
 
 #include "platform/device/device.h"
-#include "scenes/load_scene_manager.h"
 #include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
@@ -140,12 +139,10 @@ void BtnManager::RunIntroAction(int id) {
 
 void BtnManager::GoToScene(std::string_view sceneName) {
     Engine& engine = E();
-    LoadSceneManager* loader = LoadSceneManager::Instance.get();
     const bool viaLoadingScreen = sceneName == scene_names::kMain || sceneName == scene_names::kStick;
-    if (loader && viaLoadingScreen && sceneName != engine.scenes.ActiveName()) {
-        loader->BeginSceneLoad(std::string(sceneName));
+    if (viaLoadingScreen && sceneName != engine.scenes.ActiveName() && sceneLoader.loadBehindScreen &&
+        sceneLoader.loadBehindScreen(sceneName))
         return;
-    }
     engine.scenes.Load(sceneName);
 }
 

@@ -47,6 +47,12 @@ struct ButtonSounds {
     std::function<int()> soundSetting;   // 0 all on, -1 music off, 1 all off
 };
 
+// How a switch to the main or stick scene goes behind the loading screen; the scene loader fills
+// it in when it is created, so the buttons need not know it. False: no loader took the switch.
+struct ButtonSceneLoader {
+    std::function<bool(std::string_view sceneName)> loadBehindScreen;
+};
+
 class BtnManager : public Component {
 public:
     // targetScene values beyond the five scenes.
@@ -89,10 +95,12 @@ public:
     };
     struct Statics {
         ButtonSounds sounds;
+        ButtonSceneLoader sceneLoader;
         std::vector<SceneActions> sceneActions;
     };
     static inline StaticState<Statics> statics{"BtnManager"};
     static inline ButtonSounds& sounds = statics.value.sounds;
+    static inline ButtonSceneLoader& sceneLoader = statics.value.sceneLoader;
 
 private:
     static SceneButtonActions* RegisteredActions(std::string_view scene);
