@@ -35,10 +35,11 @@ ts_layer(wire           src/twoplayer/wire       checksums net text)
 # The game, bottom first.
 ts_layer(services       src/services             checksums text engine files store device share ads
                                                  gameservices)
-ts_layer(scenes         src/scenes               services)
+ts_layer(menus          src/menus                services)
 ts_layer(twoplayer      src/twoplayer            wire services)
-ts_layer(gameplay       src/gameplay             scenes twoplayer services)
-ts_layer(content        src/content              gameplay scenes twoplayer services)
+ts_layer(scenes         src/scenes               menus services)
+ts_layer(gameplay       src/gameplay             menus twoplayer services)
+ts_layer(content        src/content              gameplay scenes menus twoplayer services)
 
 # The programs.
 ts_layer(rooms          src/rooms                wire)

@@ -7,7 +7,7 @@
 #include "content/sprites.h"
 #include "content/stick_scene.h"
 #include "platform/engine/engine.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"
 

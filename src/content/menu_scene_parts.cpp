@@ -1,7 +1,7 @@
 #include "content/menu_scene_parts.h"
 
 #include "content/selection_scenes.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 
 namespace ts::menuscene {
 

@@ -7,11 +7,11 @@
 #include "content/ui_content.h"
 #include "gameplay/block_manager.h"
 #include "gameplay/play_ids.h"
-#include "scenes/btn_manager.h"
-#include "scenes/canvas_model_anchor.h"
+#include "menus/btn_manager.h"
+#include "menus/canvas_model_anchor.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 
 namespace ts {

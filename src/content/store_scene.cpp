@@ -4,7 +4,7 @@
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "scenes/store_scene_ctroller.h"
 
 namespace ts {

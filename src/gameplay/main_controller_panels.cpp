@@ -5,7 +5,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"

@@ -4,7 +4,7 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "platform/engine/instance_rule.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {

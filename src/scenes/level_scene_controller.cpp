@@ -3,7 +3,7 @@
 #include "platform/engine/instance_rule.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/menu_scene_helpers.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"

@@ -2,7 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "scenes/menu_scene_helpers.h"
 
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/global_helper.h"
 
 #include <fmt/format.h>

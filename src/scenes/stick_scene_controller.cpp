@@ -1,8 +1,8 @@
 #include "scenes/stick_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"

@@ -1,4 +1,4 @@
-#include "scenes/paging_panel.h"
+#include "menus/paging_panel.h"
 
 #include <fmt/format.h>
 

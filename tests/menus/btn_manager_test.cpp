@@ -4,7 +4,7 @@
 #include "content/sounds.h"
 #include "content/sprites.h"
 #include "gameplay/sound_manager.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "build_settings/build_settings.h"
 #include "support/game_fixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // VexaPanelMakerX: the horizontal paging list (the stick carousel). Besides the vertical list's
 // behaviour it settles on a whole page once coasting ends and reports the page in focus.
-#include "scenes/paging_panel.h"
+#include "menus/paging_panel.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_transform_tween.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "scenes/vexa_panel_maker_x.h"
+#include "menus/vexa_panel_maker_x.h"
 
 #include <cmath>
 

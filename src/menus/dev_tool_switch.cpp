@@ -1,4 +1,4 @@
-#include "scenes/dev_tool_switch.h"
+#include "menus/dev_tool_switch.h"
 
 namespace ts {
 

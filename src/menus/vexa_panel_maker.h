@@ -1,7 +1,7 @@
 #pragma once
 // VexaPanelMaker: the vertical paging list (the language list, the world and level grids). It is
 // dragged with the pointer or a finger, coasts for a moment after release and stops at its ends.
-#include "scenes/paging_panel.h"
+#include "menus/paging_panel.h"
 
 namespace ts {
 

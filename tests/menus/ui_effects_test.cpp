@@ -1,7 +1,7 @@
 // The two UI effects: the prefab font's layout, fitting and fallbacks, and the transform tween's
 // channels (the short way round, goals that add up, the exact landing).
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "support/game_fixture.h"
 
 namespace ts::test {

@@ -1,7 +1,7 @@
 #pragma once
 // VexaPrefabFont: writes a text in three dimensions by placing one ready-made object per
 // character side by side, scales it down to fit a box and aligns it on the font's origin.
-#include "scenes/vexa_prefab_font_char.h"
+#include "menus/vexa_prefab_font_char.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 
 #include "services/global_game_helper.h"
 

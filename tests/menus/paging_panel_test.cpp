@@ -1,7 +1,7 @@
 // Paging panels: which pages live, how long, what their owner is asked to fill, the limits of a
 // drag and the horizontal list's snap.
-#include "scenes/vexa_panel_maker.h"
-#include "scenes/vexa_panel_maker_x.h"
+#include "menus/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker_x.h"
 #include "support/game_fixture.h"
 
 #include <algorithm>

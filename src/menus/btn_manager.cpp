@@ -1,5 +1,5 @@
 // The button component: the click dispatcher, its sounds, the intro links and the sound icon.
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 
 #include "platform/device/device.h"
 #include "build_settings/build_settings.h"

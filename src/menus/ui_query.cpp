@@ -1,4 +1,4 @@
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 
 #include "services/localization_service.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/vexa_prefab_font.h"
+#include "menus/vexa_prefab_font.h"
 
 #include "platform/engine/log.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/canvas_model_anchor.h"
+#include "menus/canvas_model_anchor.h"
 
 #include "services/global_game_helper.h"
 
