@@ -1,3 +1,4 @@
+// Playing a script of timed player actions against the running game.
 #include "app/script_runner.h"
 
 #include "platform/device/device.h"

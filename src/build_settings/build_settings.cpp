@@ -1,3 +1,4 @@
+// The build's own settings, made once.
 #include "build_settings/build_settings.h"
 
 namespace ts {

@@ -1,3 +1,4 @@
+// The keyed text hash, the check digits of records and the distinct draws behind layouts.
 #include "checksums/hashing.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// MD5 of a text as hex digits through libcrypto, with one context reused.
 #include "checksums/md5_hex.h"
 
 #include <openssl/evp.h>

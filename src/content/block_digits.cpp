@@ -1,3 +1,4 @@
+// The block font's digits and signs, each a small grid of cubes.
 #include "content/block_digits.h"
 
 #include "platform/engine/engine.h"

@@ -1,3 +1,4 @@
+// Building the developer's presentation tools: the icon poser and the sticker sheets.
 #include "content/dev_tools.h"
 
 #include "content/stick_models.h"

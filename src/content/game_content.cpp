@@ -1,3 +1,4 @@
+// Registering everything a designer would make with an engine.
 #include "content/game_content.h"
 
 #include "content/intro_scene.h"

@@ -1,3 +1,4 @@
+// Building the persistent objects of the opening scene.
 #include "content/global_objects.h"
 
 #include "platform/engine/engine.h"

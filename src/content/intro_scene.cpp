@@ -1,3 +1,4 @@
+// Building the opening scene with its persistent objects and its links.
 #include "content/persistent_objects.h"
 #include "content/intro_scene.h"
 

@@ -1,3 +1,4 @@
+// Building the main scene: the play world and the menus over it.
 #include "content/persistent_objects.h"
 #include "content/main_scene.h"
 

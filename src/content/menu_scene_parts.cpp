@@ -1,3 +1,4 @@
+// Building the parts the menu scenes share: camera, canvas and tinted backdrop.
 #include "content/menu_scene_parts.h"
 
 #include "content/selection_scenes.h"

@@ -1,3 +1,4 @@
+// Building the stick selection scene: the 3D view, the carousel band and the buttons.
 #include "content/stick_scene.h"
 
 #include "content/block_digits.h"

@@ -1,3 +1,4 @@
+// The bricks of the scenes' interfaces: placed rectangles, images, labels and buttons.
 #include "content/ui_content.h"
 
 #include "content/sprites.h"

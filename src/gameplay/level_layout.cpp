@@ -1,3 +1,4 @@
+// Where a level's cells sit on the ball and which start as walls, as pure functions.
 #include "gameplay/level_layout.h"
 
 #include "checksums/hashing.h"

@@ -1,3 +1,4 @@
+// Keeping the attempt's score and the saved and session bests.
 #include "gameplay/score_manager.h"
 
 #include "platform/store/key_value_store.h"

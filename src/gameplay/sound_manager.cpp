@@ -1,3 +1,4 @@
+// Playing the sound effects and the music by the player's sound setting.
 #include "gameplay/sound_manager.h"
 
 #include "platform/store/key_value_store.h"

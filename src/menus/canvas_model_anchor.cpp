@@ -1,3 +1,4 @@
+// Placing and scaling a 3D model holder where its interface rectangle shows.
 #include "menus/canvas_model_anchor.h"
 
 #include "services/global_game_helper.h"

@@ -1,3 +1,4 @@
+// Showing one part of a scene and hiding another when a tool button is clicked.
 #include "menus/dev_tool_switch.h"
 
 namespace ts {

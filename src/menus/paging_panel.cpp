@@ -1,3 +1,4 @@
+// The paging shared by both lists: which pages exist, made one layer a frame, dropped when far.
 #include "menus/paging_panel.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Answering whether a button can be pressed now and which button shows a translated key.
 #include "menus/ui_query.h"
 
 #include "services/localization_service.h"

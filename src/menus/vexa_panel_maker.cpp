@@ -1,3 +1,4 @@
+// Dragging, coasting and stopping the vertical paging list.
 #include "menus/vexa_panel_maker.h"
 
 #include "services/global_game_helper.h"

@@ -1,3 +1,4 @@
+// Dragging the horizontal paging list and settling it on the page in focus.
 #include "menus/vexa_panel_maker_x.h"
 
 #include <cmath>

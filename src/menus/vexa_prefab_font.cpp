@@ -1,3 +1,4 @@
+// Writing a text with one ready-made object per character, fitted to its box.
 #include "menus/vexa_prefab_font.h"
 
 #include "platform/engine/log.h"

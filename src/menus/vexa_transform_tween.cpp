@@ -1,3 +1,4 @@
+// Moving, turning and scaling an object toward its goals on five channels.
 #include "menus/vexa_transform_tween.h"
 
 #include <cmath>

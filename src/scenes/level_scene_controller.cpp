@@ -1,3 +1,4 @@
+// The world and level selection: the two paging panels, the coins, the world for sale, the popup.
 #include "scenes/level_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"

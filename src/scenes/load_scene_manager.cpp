@@ -1,3 +1,4 @@
+// Switching scenes behind the loading screen or a sliding snapshot.
 #include "scenes/load_scene_manager.h"
 
 #include "platform/device/device.h"

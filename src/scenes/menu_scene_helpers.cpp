@@ -1,3 +1,4 @@
+// What the world, level and store scenes share: safe coin changes, the coin label, the back keys.
 #include "scenes/menu_scene_helpers.h"
 
 #include "menus/ui_query.h"

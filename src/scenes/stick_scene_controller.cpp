@@ -1,3 +1,4 @@
+// The stick selection: the carousel, the preview and buy, use or in use.
 #include "scenes/stick_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"

@@ -1,3 +1,4 @@
+// The store scene: the coin balance, back up and restore.
 #include "scenes/store_scene_ctroller.h"
 
 #include "platform/engine/instance_rule.h"

@@ -1,3 +1,4 @@
+// The game-wide constants, prices, screen metrics, camera fitting and cloud-copy merges.
 #include "services/global_game_helper.h"
 
 #include "platform/device/device.h"

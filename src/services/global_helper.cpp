@@ -1,3 +1,4 @@
+// GlobalHelper's life, its switches, progress and coins, and the small shared helpers.
 #include "services/global_helper.h"
 
 #include "platform/ads/ad_service.h"

@@ -1,3 +1,4 @@
+// Loading the translation tables, choosing the game language and looking texts up.
 #include "services/localization.h"
 
 #include "text/utf8.h"

@@ -1,3 +1,4 @@
+// The designer-tuned numbers and texts of the whole game.
 #include "services/vexa_global_config.h"
 
 #include "platform/device/device.h"

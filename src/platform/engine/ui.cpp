@@ -1,3 +1,4 @@
+// The UI toolkit: canvas, rect transforms, images, labels, buttons, fields and their input.
 #include "platform/engine/ui.h"
 
 #include "platform/engine/engine.h"

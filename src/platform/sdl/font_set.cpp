@@ -1,3 +1,4 @@
+// Finding the label fonts through fontconfig and opening them per pixel size.
 #include "platform/sdl/font_set.h"
 
 #include "platform/engine/log.h"
