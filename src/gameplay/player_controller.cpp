@@ -76,7 +76,7 @@ void PlayerController::Start() {
         if (Instance) Instance->levelDescription = seed;
     };
     FindNextStickPrice();
-    worldMax = Get(Prefs(), keys::kWorldMax);
+    worldMax = Prefs().Get(keys::kWorldMax);
     if (hintPriceLabel) hintPriceLabel->SetText(fmt::format("C-{}", VexaGlobalConfig::Current().hintCost));
     if (sceneCamera)
         sceneCamera->fieldOfView = GlobalGameHelper::FitCameraToAspect(sceneCamera->fieldOfView, kTargetFov, true);
@@ -99,7 +99,7 @@ void PlayerController::RegisterRewardRoute() {
 }
 
 void PlayerController::LoadWorldAndLevel() {
-    currentWorld = Get(Prefs(), keys::kWorld);
+    currentWorld = Prefs().Get(keys::kWorld);
     const WorldRecord record = GlobalHelper::LoadWorldRecord(currentWorld);
     currentLevel = record.currentLevel < 1 ? 1 : record.currentLevel;
     maxLevel = record.maxLevel;
@@ -108,7 +108,7 @@ void PlayerController::LoadWorldAndLevel() {
 }
 
 void PlayerController::ReadUnlockedSticks() {
-    unlockedText = Get(Prefs(), keys::kStickUnlocked);
+    unlockedText = Prefs().Get(keys::kStickUnlocked);
     unlockedSticks = ReadStickList(unlockedText);
 }
 
@@ -202,12 +202,12 @@ void PlayerController::ShowStartHint() {
 // ---- The stick ---------------------------------------------------------------------------------
 
 int PlayerController::ChooseStick() {
-    const int chosen = Get(Prefs(), keys::kStickId);
+    const int chosen = Prefs().Get(keys::kStickId);
     if (chosen != -1) return ValidStickId(chosen);
     if (unlockedText.empty()) return 0;
     const int count = static_cast<int>(unlockedSticks.size());
     if (count < 3) {   // no stick listed
-        Set(Prefs(), keys::kStickId, 0);
+        Prefs().Set(keys::kStickId, 0);
         Prefs().Flush();
         return 0;
     }

@@ -27,7 +27,7 @@ void ScoreManager::OnDestroy() {
 
 void ScoreManager::ResetCounters() {
     score = 0;
-    bestScore = bestAtStart = Get(Prefs(), keys::kHighScore);
+    bestScore = bestAtStart = Prefs().Get(keys::kHighScore);
     launchBestAtStart = launchBest;
 }
 
@@ -36,7 +36,7 @@ void ScoreManager::AddScore(int n) {
     if (onScoreChanged) onScoreChanged(score);
     if (bestScore < score) {
         bestScore = score;
-        Set(Prefs(), keys::kHighScore, bestScore);
+        Prefs().Set(keys::kHighScore, bestScore);
         Prefs().Flush();
         if (onBestChanged) onBestChanged(bestScore);
     }

@@ -16,7 +16,7 @@ void SoundManager::Awake() {
     object().GetAll(sources);
     if (sources.size() > 0) effectsSource = sources[0];
     if (sources.size() > 1) musicSource = sources[1];
-    soundSetting = Get(Prefs(), keys::kSound);
+    soundSetting = Prefs().Get(keys::kSound);
     GlobalHelper::muteHandler = [](bool muted) {   // a video advert silences the game
         if (Instance) Instance->SetMuted(muted);
     };
@@ -81,7 +81,7 @@ void SoundManager::ResumeMusic() {
 
 void SoundManager::SetSoundSetting(int setting) {
     soundSetting = setting;
-    Set(Prefs(), keys::kSound, setting);
+    Prefs().Set(keys::kSound, setting);
     SetMuted(setting == 1);
 }
 
