@@ -105,8 +105,8 @@ Routine PlayerController::EndAttemptRoutine() {
 void PlayerController::SaveSuccess() {
     if (currentLevel + 1 > maxLevel) {
         maxLevel = currentLevel + 1;
-        const int total = Get(Prefs(), keys::kTotalLevel) + 1;
-        Set(Prefs(), keys::kTotalLevel, total);
+        const int total = Prefs().Get(keys::kTotalLevel) + 1;
+        Prefs().Set(keys::kTotalLevel, total);
         Prefs().Flush();
         GlobalMarketHelper::ReportScore(kTotalLevelBoard, total);
     }

@@ -10,7 +10,7 @@ namespace ts {
 
 int AdPacing::GetPlayCount() {
     int& plays = statics.value.playCount;
-    if (plays < 0) plays = Get(Prefs(), keys::kPlayTimes);
+    if (plays < 0) plays = Prefs().Get(keys::kPlayTimes);
     return plays;
 }
 
@@ -21,7 +21,7 @@ void AdPacing::CountPlay(bool seed) {
     s.playCount = GetPlayCount() + 1;
     if (seed && s.playsSinceInterstitial == -1) s.playsSinceInterstitial = s.playCount % VexaGlobalConfig::Interval();
     s.playsSinceInterstitial += 1;
-    Set(Prefs(), keys::kPlayTimes, s.playCount);
+    Prefs().Set(keys::kPlayTimes, s.playCount);
     Prefs().Flush();
 }
 

@@ -1,3 +1,4 @@
+// The game-wide constants, prices, screen metrics, camera fitting and cloud-copy merges.
 #include "services/global_game_helper.h"
 
 #include "platform/device/device.h"
@@ -6,7 +7,7 @@
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
 #include "services/stick_list.h"
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 #include "services/vexa_global_config.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ int ParseDecimal(std::string_view text) { return ParseInt(text).value_or(0); }  
 
 // The highest open world; a tampered "WorldMax" must not send the merge over a billion worlds.
 int OpenWorldMax(KeyValueStore& prefs) {
-    return std::clamp(Get(prefs, keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
+    return std::clamp(prefs.Get(keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void GlobalGameHelper::Update() {
 }
 
 int GlobalGameHelper::StoredWorld(const KeyValueStore& prefs) {
-    const int world = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
+    const int world = prefs.Get(keys::kWorld);
     return world >= 0 && world <= WorldCount ? world : keys::kWorld.missing;
 }
 
@@ -110,12 +111,12 @@ std::string GlobalGameHelper::MergeStickLists(std::string local, const std::stri
 void GlobalGameHelper::PushCloudCopy(int part) {
     KeyValueStore& prefs = Prefs();
     if (part == 0) {
-        std::string s = Get(prefs, keys::kStickUnlocked);
+        std::string s = prefs.Get(keys::kStickUnlocked);
         const std::string c = GlobalMarketHelper::GetCloudValue("StickUnlocked");
         if (!c.empty()) s = MergeStickLists(s, c);
         GlobalMarketHelper::SetCloudValue("StickUnlocked", s);
     } else if (part == 1) {
-        const int w = Get(prefs, keys::kWorldMax);
+        const int w = prefs.Get(keys::kWorldMax);
         if (ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax")) < w)
             GlobalMarketHelper::SetCloudValue("WorldMax", std::to_string(w));
     } else if (part == 2) {
@@ -132,9 +133,9 @@ void GlobalGameHelper::PullCloudCopy() {
     const std::string cloudSticks = GlobalMarketHelper::GetCloudValue("StickUnlocked");
     if (!cloudSticks.empty())
         prefs.SetString(keys::kStickUnlocked.name,
-                        MergeStickLists(Get(prefs, keys::kStickUnlocked), cloudSticks));
+                        MergeStickLists(prefs.Get(keys::kStickUnlocked), cloudSticks));
     const int cloudWorldMax = ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax"));
-    if (Get(prefs, keys::kWorldMax) < cloudWorldMax) Set(prefs, keys::kWorldMax, cloudWorldMax);
+    if (prefs.Get(keys::kWorldMax) < cloudWorldMax) prefs.Set(keys::kWorldMax, cloudWorldMax);
 
     const int e = OpenWorldMax(prefs);
     int sum = 0, last = -1;
@@ -158,7 +159,7 @@ void GlobalGameHelper::PullCloudCopy() {
         if (changed) GlobalHelper::StoreLevelDataHash();
     }
     for (int h = last + 1; h <= e; ++h) sum += GlobalHelper::LoadWorldRecord(h).maxLevel - 1;
-    Set(prefs, keys::kTotalLevel, sum);
+    prefs.Set(keys::kTotalLevel, sum);
     prefs.Flush();
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/engine/engine.h"
 #include "services/global_game_helper.h"
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 #include "services/persisted_keys.h"
 
 namespace ts {
