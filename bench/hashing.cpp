@@ -3,11 +3,11 @@
 // the largest level, PickDistinctHashed(0, 227, 114, key) (goal: at most 15 us). Md5Hex of a
 // level-file-sized text, returned as a string and into a fixed buffer (no allocation).
 #include "gameplay/level_layout.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "alloc_counter.h"
-#include "services/hashing.h"
-#include "services/md5_hex.h"
-#include "services/xx_hash32.h"
+#include "checksums/hashing.h"
+#include "checksums/md5_hex.h"
+#include "checksums/xx_hash32.h"
 
 #include <benchmark/benchmark.h>
 

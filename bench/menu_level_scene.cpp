@@ -8,7 +8,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 

@@ -4,7 +4,7 @@
 // Goal: 0.5 ms or less per frame.
 #include "content/statics.h"
 #include "platform/headless/headless_game.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // the same text, once per side, which no envelope can avoid.
 #include "alloc_counter.h"
 
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
 

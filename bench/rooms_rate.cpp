@@ -7,7 +7,7 @@
 #include "platform/net/receive_loop.h"
 #include "platform/net/udp_socket.h"
 #include "rooms/room_server.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/service_request.h"
 
 #include <benchmark/benchmark.h>

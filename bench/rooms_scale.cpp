@@ -10,7 +10,7 @@
 #include "rooms/redis_tables.h"
 #include "rooms/room_server.h"
 #include "rooms/secure_random.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/service_request.h"
 
 #include <benchmark/benchmark.h>

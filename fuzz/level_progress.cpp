@@ -5,8 +5,8 @@
 #include "memory_files.h"
 #include "platform/engine/log.h"
 #include "platform/store/key_value_store.h"
-#include "services/build_settings.h"
-#include "services/hashing.h"
+#include "build_settings/build_settings.h"
+#include "checksums/hashing.h"
 #include "services/level_data.h"
 #include "services/persisted_keys.h"
 

@@ -5,7 +5,7 @@
 // build and parse again to the same values.
 #include "check.h"
 #include "input_reader.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "twoplayer/message_queue.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"

@@ -3,7 +3,7 @@
 // kMaxMatchPeers with both indices in its list and a seed text, a room id it could type, an
 // endpoint), and what the service would write for that value reads back as the same value.
 #include "check.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
 

@@ -1,3 +1,4 @@
+// Reading the game's command-line flags.
 #include "app/app_options.h"
 
 #include "services/global_game_helper.h"

@@ -1,3 +1,4 @@
+// Running a room service inside the desktop game when none is named.
 #include "app/embedded_rooms.h"
 
 #include "rooms/room_server.h"

@@ -1,7 +1,7 @@
 // The game's entry: flags, the backend (a window, or headless when asked or when there is no
 // display), the frame loop.
 #include "app/app_options.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 #include "app/autoplay_bot.h"
 #include "app/embedded_rooms.h"

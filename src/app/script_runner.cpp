@@ -3,7 +3,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"

@@ -1,7 +1,8 @@
+// The block font's digits and signs, each a small grid of cubes.
 #include "content/block_digits.h"
 
 #include "platform/engine/engine.h"
-#include "scenes/vexa_prefab_font.h"
+#include "menus/vexa_prefab_font.h"
 
 #include <array>
 #include <memory>

@@ -1,3 +1,4 @@
+// Building the scenes' decorations: the moving water and the stars kept across loads.
 #include "content/decorations.h"
 
 #include "gameplay/bg_star_manager.h"

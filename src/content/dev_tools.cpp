@@ -1,13 +1,14 @@
+// Building the developer's presentation tools: the icon poser and the sticker sheets.
 #include "content/dev_tools.h"
 
 #include "content/stick_models.h"
 #include "content/ui_content.h"
 #include "gameplay/apple_sticker_controller.h"
 #include "gameplay/icon_controller.h"
-#include "scenes/btn_manager.h"
-#include "scenes/canvas_model_anchor.h"
-#include "scenes/dev_tool_switch.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/btn_manager.h"
+#include "menus/canvas_model_anchor.h"
+#include "menus/dev_tool_switch.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/resource_paths.h"
 
 namespace ts {

@@ -1,3 +1,4 @@
+// Registering everything a designer would make with an engine.
 #include "content/game_content.h"
 
 #include "content/intro_scene.h"
@@ -7,7 +8,7 @@
 #include "content/sprites.h"
 #include "content/stick_scene.h"
 #include "platform/engine/engine.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"
 

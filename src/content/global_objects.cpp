@@ -1,7 +1,8 @@
+// Building the persistent objects of the opening scene.
 #include "content/global_objects.h"
 
 #include "platform/engine/engine.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"

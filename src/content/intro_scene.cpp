@@ -1,3 +1,4 @@
+// Building the opening scene with its persistent objects and its links.
 #include "content/persistent_objects.h"
 #include "content/intro_scene.h"
 
@@ -8,8 +9,8 @@
 #include "gameplay/play_ids.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
-#include "scenes/btn_manager.h"
-#include "scenes/intro_scene_ctroller.h"
+#include "menus/btn_manager.h"
+#include "scenes/intro_scene_controller.h"
 #include "scenes/load_scene_manager.h"
 #include "services/scene_names.h"
 

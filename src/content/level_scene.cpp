@@ -5,11 +5,11 @@
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "scenes/level_scene_controller.h"
-#include "scenes/vexa_panel_maker.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_panel_maker.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/vexa_global_config.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Building the main scene: the play world and the menus over it.
 #include "content/persistent_objects.h"
 #include "content/main_scene.h"
 
@@ -10,7 +11,7 @@
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "gameplay/main_scene_controller.h"
 #include "services/localization_service.h"
 #include "services/screen_shot.h"

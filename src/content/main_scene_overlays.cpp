@@ -6,8 +6,8 @@
 #include "gameplay/earned_coins_manager.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
-#include "scenes/btn_manager.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/btn_manager.h"
+#include "menus/vexa_panel_maker.h"
 
 namespace ts {
 

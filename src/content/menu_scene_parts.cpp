@@ -1,8 +1,9 @@
+// Building the parts the menu scenes share: camera, canvas and tinted backdrop.
 #include "content/menu_scene_parts.h"
 
 #include "content/decorations.h"
 #include "content/selection_scenes.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 
 namespace ts::menuscene {
 

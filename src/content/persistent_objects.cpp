@@ -1,3 +1,4 @@
+// Building the objects that live for the whole run.
 #include "content/persistent_objects.h"
 
 #include "content/decorations.h"

@@ -1,3 +1,4 @@
+// Building the main scene's 3D part: the ball of cells, the stick holder, camera, light and sky.
 #include "content/play_content.h"
 
 #include "content/global_objects.h"

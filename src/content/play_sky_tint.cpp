@@ -1,3 +1,4 @@
+// Keeping the sky and the camera's clear colour on the main scene's background tint.
 #include "content/play_sky_tint.h"
 
 namespace ts {

@@ -1,3 +1,4 @@
+// Synthesizing the game's sounds the first time an audio device asks for them.
 #include "content/sounds.h"
 
 #include "gameplay/sound_manager.h"

@@ -1,3 +1,4 @@
+// Drawing the game's flat icons and interface shapes into textures on first use.
 #include "content/sprites.h"
 
 #include "platform/engine/render.h"

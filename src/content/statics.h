@@ -1,4 +1,5 @@
 #pragma once
+// The test reset: every class's statics and the engine's log back to a new install's values.
 
 namespace ts {
 

@@ -1,3 +1,4 @@
+// Building the 34 sticks from primitives, each with a look of its own.
 #include "content/stick_models.h"
 
 #include "gameplay/block_manager.h"

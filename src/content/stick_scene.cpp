@@ -1,3 +1,4 @@
+// Building the stick selection scene: the 3D view, the carousel band and the buttons.
 #include "content/stick_scene.h"
 
 #include "content/block_digits.h"
@@ -7,11 +8,11 @@
 #include "content/ui_content.h"
 #include "gameplay/block_manager.h"
 #include "gameplay/play_ids.h"
-#include "scenes/btn_manager.h"
-#include "scenes/canvas_model_anchor.h"
+#include "menus/btn_manager.h"
+#include "menus/canvas_model_anchor.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 
 namespace ts {

@@ -4,9 +4,9 @@
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "scenes/store_scene_ctroller.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_transform_tween.h"
 
 namespace ts {
 

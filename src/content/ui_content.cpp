@@ -1,7 +1,8 @@
+// The bricks of the scenes' interfaces: placed rectangles, images, labels and buttons.
 #include "content/ui_content.h"
 
 #include "content/sprites.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/localization_service.h"
 
 namespace ts::ui {

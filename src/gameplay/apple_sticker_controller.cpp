@@ -1,3 +1,4 @@
+// Laying out the sheets of animated characters for the sticker tool.
 #include "gameplay/apple_sticker_controller.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 // AppleStickerController: a presentation tool that lays out sheets of animated characters. Each
 // page of its vertical list shows three models, each in three animations side by side; a model
 // number the game has no model for leaves its frames empty.
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 
 #include <array>
 #include <memory>

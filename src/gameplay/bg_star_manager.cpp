@@ -1,3 +1,4 @@
+// Keeping the background stars alive across scene loads.
 #include "gameplay/bg_star_manager.h"
 
 #include "platform/engine/instance_rule.h"

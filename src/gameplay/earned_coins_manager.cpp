@@ -1,3 +1,4 @@
+// The +N coin notice: popping in, staying a moment and going.
 #include "gameplay/earned_coins_manager.h"
 
 #include "services/global_game_helper.h"

@@ -1,3 +1,4 @@
+// The icon tool: each tap plays the next pose of the preview.
 #include "gameplay/icon_controller.h"
 
 namespace ts {

@@ -1,6 +1,7 @@
+// Where a level's cells sit on the ball and which start as walls, as pure functions.
 #include "gameplay/level_layout.h"
 
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 #include "services/saturating.h"
 
 #include <fmt/format.h>

@@ -5,8 +5,8 @@
 
 #include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
-#include "scenes/ui_query.h"
-#include "services/build_settings.h"
+#include "menus/ui_query.h"
+#include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "twoplayer/player_p2p_net.h"

@@ -11,7 +11,7 @@
 #include "gameplay/play_control.h"
 #include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/static_state.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"

@@ -5,7 +5,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
@@ -156,7 +156,7 @@ Routine MainController::EnableStartLater() {
 // The level and stick buttons come back to their places; the one that has something new for the
 // player jumps.
 void MainController::PlaceHomeButtons() {
-    const int helpUsed = Get(Prefs(), keys::kHelpLevelUsed);
+    const int helpUsed = Prefs().Get(keys::kHelpLevelUsed);
     const int coins = GlobalHelper::GetCoins();
     int levelHelpState = 0;
     if (helpUsed > 0) levelHelpState = helpUsed;
@@ -282,12 +282,12 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
 // The rules are shown once; after that the lobby opens and the service is reached.
 void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
-    if (Get(prefs, keys::kHelpP2PRuleReaded) != 0) {
+    if (prefs.Get(keys::kHelpP2PRuleReaded) != 0) {
         ShowPanelObject(PanelObject::Lobby);
         if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
         return;
     }
-    Set(prefs, keys::kHelpP2PRuleReaded, 1);
+    prefs.Set(keys::kHelpP2PRuleReaded, 1);
     prefs.Flush();
     ShowMessage(kRulesMessage);
 }

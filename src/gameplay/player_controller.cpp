@@ -13,7 +13,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
 #include "services/saturating.h"
@@ -77,7 +77,7 @@ void PlayerController::Start() {
         if (Instance) Instance->levelDescription = seed;
     };
     FindNextStickPrice();
-    worldMax = Get(Prefs(), keys::kWorldMax);
+    worldMax = Prefs().Get(keys::kWorldMax);
     if (hintPriceLabel) hintPriceLabel->SetText(fmt::format("C-{}", VexaGlobalConfig::Current().hintCost));
     if (sceneCamera)
         sceneCamera->fieldOfView = GlobalGameHelper::FitCameraToAspect(sceneCamera->fieldOfView, kTargetFov, true);
@@ -109,7 +109,7 @@ void PlayerController::LoadWorldAndLevel() {
 }
 
 void PlayerController::ReadUnlockedSticks() {
-    unlockedText = Get(Prefs(), keys::kStickUnlocked);
+    unlockedText = Prefs().Get(keys::kStickUnlocked);
     unlockedSticks = ReadStickList(unlockedText);
 }
 
@@ -203,12 +203,12 @@ void PlayerController::ShowStartHint() {
 // ---- The stick ---------------------------------------------------------------------------------
 
 int PlayerController::ChooseStick() {
-    const int chosen = Get(Prefs(), keys::kStickId);
+    const int chosen = Prefs().Get(keys::kStickId);
     if (chosen != -1) return ValidStickId(chosen);
     if (unlockedText.empty()) return 0;
     const int count = static_cast<int>(unlockedSticks.size());
     if (count < 3) {   // no stick listed
-        Set(Prefs(), keys::kStickId, 0);
+        Prefs().Set(keys::kStickId, 0);
         Prefs().Flush();
         return 0;
     }

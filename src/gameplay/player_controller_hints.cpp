@@ -23,13 +23,13 @@ constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
 }  // namespace
 
 int PlayerController::HintTotal() const {
-    return std::max(Get(Prefs(), keys::kHintTotal), 0);   // a count, whatever the store file says
+    return std::max(Prefs().Get(keys::kHintTotal), 0);   // a count, whatever the store file says
 }
 
 void PlayerController::AddHints(int delta) {
     const int total = std::max(SaturatingAdd(HintTotal(), delta), 0);
     if (delta != 0) {
-        Set(Prefs(), keys::kHintTotal, total);
+        Prefs().Set(keys::kHintTotal, total);
         Prefs().Flush();
     }
     if (hintCountLabel) hintCountLabel->SetText(fmt::format("{}", total));

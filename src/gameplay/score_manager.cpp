@@ -1,3 +1,4 @@
+// Keeping the attempt's score and the saved and session bests.
 #include "gameplay/score_manager.h"
 
 #include "platform/store/key_value_store.h"
@@ -26,7 +27,7 @@ void ScoreManager::OnDestroy() {
 
 void ScoreManager::ResetCounters() {
     score = 0;
-    bestScore = bestAtStart = Get(Prefs(), keys::kHighScore);
+    bestScore = bestAtStart = Prefs().Get(keys::kHighScore);
     launchBestAtStart = launchBest;
 }
 
@@ -35,7 +36,7 @@ void ScoreManager::AddScore(int n) {
     if (onScoreChanged) onScoreChanged(score);
     if (bestScore < score) {
         bestScore = score;
-        Set(Prefs(), keys::kHighScore, bestScore);
+        Prefs().Set(keys::kHighScore, bestScore);
         Prefs().Flush();
         if (onBestChanged) onBestChanged(bestScore);
     }

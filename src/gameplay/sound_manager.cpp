@@ -1,10 +1,11 @@
+// Playing the sound effects and the music by the player's sound setting.
 #include "gameplay/sound_manager.h"
 
 #include "platform/store/key_value_store.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "platform/engine/instance_rule.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
@@ -15,7 +16,7 @@ void SoundManager::Awake() {
     object().GetAll(sources);
     if (sources.size() > 0) effectsSource = sources[0];
     if (sources.size() > 1) musicSource = sources[1];
-    soundSetting = Get(Prefs(), keys::kSound);
+    soundSetting = Prefs().Get(keys::kSound);
     GlobalHelper::muteHandler = [](bool muted) {   // a video advert silences the game
         if (Instance) Instance->SetMuted(muted);
     };
@@ -80,7 +81,7 @@ void SoundManager::ResumeMusic() {
 
 void SoundManager::SetSoundSetting(int setting) {
     soundSetting = setting;
-    Set(Prefs(), keys::kSound, setting);
+    Prefs().Set(keys::kSound, setting);
     SetMuted(setting == 1);
 }
 

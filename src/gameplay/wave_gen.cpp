@@ -1,3 +1,4 @@
+// Moving the water surface's vertices on a sine wave every frame.
 #include "gameplay/wave_gen.h"
 
 #include "services/global_game_helper.h"

@@ -6,7 +6,7 @@
 #include "rooms/room_server.h"
 #include "rooms/rooms_options.h"
 #include "rooms/secure_random.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 
 #include <csignal>

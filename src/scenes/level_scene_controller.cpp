@@ -1,11 +1,12 @@
+// The world and level selection: the two paging panels, the coins, the world for sale, the popup.
 #include "scenes/level_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/menu_scene_helpers.h"
-#include "scenes/vexa_panel_maker.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_panel_maker.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"

@@ -4,7 +4,7 @@
 // offers a rewarded video when coins are short. The choice reaches play only through "World"
 // and the chosen world's progress record.
 #include "platform/engine/engine.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/static_state.h"
 
 #include <vector>

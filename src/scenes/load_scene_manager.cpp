@@ -1,7 +1,9 @@
+// Switching scenes behind the loading screen or a sliding snapshot.
 #include "scenes/load_scene_manager.h"
 
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
+#include "menus/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 #include <fmt/format.h>
@@ -10,7 +12,16 @@
 
 namespace ts {
 
-void LoadSceneManager::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
+void LoadSceneManager::Awake() {
+    ClaimInstance(Instance, *this, InstanceLifetime::Run);
+    // The buttons' switches to the main and stick scenes go through the running manager.
+    BtnManager::sceneLoader.loadBehindScreen = [](std::string_view sceneName) {
+        LoadSceneManager* loader = Instance.get();
+        if (!loader) return false;
+        loader->BeginSceneLoad(std::string(sceneName));
+        return true;
+    };
+}
 
 void LoadSceneManager::Start() { BeginSceneLoad(defaultSceneName); }
 

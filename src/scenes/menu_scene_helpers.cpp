@@ -1,6 +1,7 @@
+// What the world, level and store scenes share: safe coin changes, the coin label, the back keys.
 #include "scenes/menu_scene_helpers.h"
 
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/global_helper.h"
 
 #include <fmt/format.h>

@@ -1,9 +1,10 @@
+// The stick selection: the carousel, the preview and buy, use or in use.
 #include "scenes/stick_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
 #include "scenes/menu_scene_helpers.h"
-#include "scenes/vexa_prefab_font.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_prefab_font.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"

@@ -3,8 +3,8 @@
 // page (the random stick, id -1, first); the stick in focus stands large in the preview with a
 // random animation, and one of three buttons is offered: buy it, use it, or the in-use marker.
 // The choice reaches play only through the saved "StickId" and "StickUnlocked".
-#include "scenes/btn_manager.h"
-#include "scenes/vexa_panel_maker_x.h"
+#include "menus/btn_manager.h"
+#include "menus/vexa_panel_maker_x.h"
 #include "services/static_state.h"
 
 #include <array>

@@ -1,8 +1,9 @@
+// The store scene: the coin balance, back up and restore.
 #include "scenes/store_scene_ctroller.h"
 
 #include "platform/engine/instance_rule.h"
 #include "scenes/menu_scene_helpers.h"
-#include "scenes/vexa_transform_tween.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/scene_names.h"

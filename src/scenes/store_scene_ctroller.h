@@ -4,7 +4,7 @@
 // game-services store) and restore (the stored progress is merged into the saved game, never
 // lowering it). A used button shows its done mark.
 #include "platform/engine/engine.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/static_state.h"
 
 #include <vector>

@@ -13,7 +13,7 @@ namespace ts {
 
 int AdPacing::GetPlayCount() {
     int& plays = statics.value.playCount;
-    if (plays < 0) plays = std::max(Get(Prefs(), keys::kPlayTimes), 0);   // a count, whatever the store file says
+    if (plays < 0) plays = std::max(Prefs().Get(keys::kPlayTimes), 0);   // a count, whatever the store file says
     return plays;
 }
 
@@ -24,7 +24,7 @@ void AdPacing::CountPlay(bool seed) {
     s.playCount = SaturatingAdd(GetPlayCount(), 1);
     if (seed && s.playsSinceInterstitial == -1) s.playsSinceInterstitial = s.playCount % VexaGlobalConfig::Interval();
     s.playsSinceInterstitial += 1;
-    Set(Prefs(), keys::kPlayTimes, s.playCount);
+    Prefs().Set(keys::kPlayTimes, s.playCount);
     Prefs().Flush();
 }
 

@@ -1,3 +1,4 @@
+// The game-wide constants, prices, screen metrics, camera fitting and cloud-copy merges.
 #include "services/global_game_helper.h"
 
 #include "platform/device/device.h"
@@ -7,7 +8,7 @@
 #include "services/persisted_keys.h"
 #include "services/saturating.h"
 #include "services/stick_list.h"
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 #include "services/vexa_global_config.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ int ParseDecimal(std::string_view text) { return ParseInt(text).value_or(0); }  
 
 // The highest open world; a tampered "WorldMax" must not send the merge over a billion worlds.
 int OpenWorldMax(KeyValueStore& prefs) {
-    return std::clamp(Get(prefs, keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
+    return std::clamp(prefs.Get(keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ void GlobalGameHelper::Update() {
 }
 
 int GlobalGameHelper::StoredWorld(const KeyValueStore& prefs) {
-    const int world = prefs.GetInt(keys::kWorld.name, keys::kWorld.missing);
+    const int world = prefs.Get(keys::kWorld);
     return world >= 0 && world <= WorldCount ? world : keys::kWorld.missing;
 }
 
@@ -111,12 +112,12 @@ std::string GlobalGameHelper::MergeStickLists(std::string local, const std::stri
 void GlobalGameHelper::PushCloudCopy(int part) {
     KeyValueStore& prefs = Prefs();
     if (part == 0) {
-        std::string s = Get(prefs, keys::kStickUnlocked);
+        std::string s = prefs.Get(keys::kStickUnlocked);
         const std::string c = GlobalMarketHelper::GetCloudValue("StickUnlocked");
         if (!c.empty()) s = MergeStickLists(s, c);
         GlobalMarketHelper::SetCloudValue("StickUnlocked", s);
     } else if (part == 1) {
-        const int w = Get(prefs, keys::kWorldMax);
+        const int w = prefs.Get(keys::kWorldMax);
         if (ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax")) < w)
             GlobalMarketHelper::SetCloudValue("WorldMax", std::to_string(w));
     } else if (part == 2) {
@@ -133,9 +134,9 @@ void GlobalGameHelper::PullCloudCopy() {
     const std::string cloudSticks = GlobalMarketHelper::GetCloudValue("StickUnlocked");
     if (!cloudSticks.empty())
         prefs.SetString(keys::kStickUnlocked.name,
-                        MergeStickLists(Get(prefs, keys::kStickUnlocked), cloudSticks));
+                        MergeStickLists(prefs.Get(keys::kStickUnlocked), cloudSticks));
     const int cloudWorldMax = ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax"));
-    if (Get(prefs, keys::kWorldMax) < cloudWorldMax) Set(prefs, keys::kWorldMax, cloudWorldMax);
+    if (prefs.Get(keys::kWorldMax) < cloudWorldMax) prefs.Set(keys::kWorldMax, cloudWorldMax);
 
     const int e = OpenWorldMax(prefs);
     int sum = 0, last = -1;
@@ -160,7 +161,7 @@ void GlobalGameHelper::PullCloudCopy() {
         if (changed) GlobalHelper::StoreLevelDataHash();
     }
     for (int h = last + 1; h <= e; ++h) sum = SaturatingAdd(sum, GlobalHelper::LoadWorldRecord(h).maxLevel - 1);
-    Set(prefs, keys::kTotalLevel, sum);
+    prefs.Set(keys::kTotalLevel, sum);
     prefs.Flush();
 }
 

@@ -5,7 +5,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "services/static_state.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/level_data.h"
 
 #include <string>

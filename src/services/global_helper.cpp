@@ -1,3 +1,4 @@
+// GlobalHelper's life, its switches, progress and coins, and the small shared helpers.
 #include "services/global_helper.h"
 
 #include "platform/ads/ad_service.h"
@@ -5,8 +6,8 @@
 #include "platform/engine/engine.h"
 #include "platform/share/share_sheet.h"
 #include "services/global_game_helper.h"
-#include "services/hashing.h"
-#include "services/md5_hex.h"
+#include "checksums/hashing.h"
+#include "checksums/md5_hex.h"
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
 

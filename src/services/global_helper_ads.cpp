@@ -6,7 +6,7 @@
 #include "platform/ads/desktop_ads.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
 #include "services/scene_names.h"

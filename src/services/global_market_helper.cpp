@@ -1,3 +1,4 @@
+// Leaderboards, sign-in and the cloud store through the platform's game services.
 #include "services/global_market_helper.h"
 
 #include "platform/device/device.h"

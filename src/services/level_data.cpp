@@ -1,3 +1,4 @@
+// Every world's progress in the level file, guarded by its checksum.
 #include "services/level_data.h"
 
 #include "platform/engine/log.h"

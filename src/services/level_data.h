@@ -18,8 +18,8 @@
 // states as it would with the writes done here, only later, and a crash leaves one of them.
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
-#include "services/hashing.h"
-#include "services/md5_hex.h"
+#include "checksums/hashing.h"
+#include "checksums/md5_hex.h"
 
 #include <optional>
 #include <string>

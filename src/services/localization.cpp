@@ -1,6 +1,7 @@
+// Loading the translation tables, choosing the game language and looking texts up.
 #include "services/localization.h"
 
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 
 #include "platform/engine/log.h"
 #include "services/persisted_keys.h"

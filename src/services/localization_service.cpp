@@ -1,3 +1,4 @@
+// The scene object that owns the translations, and the translated text element.
 #include "services/localization_service.h"
 
 #include "platform/device/device.h"

@@ -1,3 +1,4 @@
+// The in-game message window: its title, message and one button.
 #include "services/msg_window.h"
 
 #include "platform/engine/ui.h"

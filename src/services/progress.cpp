@@ -4,7 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "services/global_game_helper.h"
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 #include "services/persisted_keys.h"
 #include "services/saturating.h"
 
@@ -27,7 +27,7 @@ LevelDataStore& Progress::Store(bool levelFileMode) {
 }
 
 int Progress::TotalLevel() {
-    const int stored = Get(Engine::Get().prefs(), keys::kTotalLevel);
+    const int stored = Engine::Get().prefs().Get(keys::kTotalLevel);
     if (stored >= 0) return stored;
     Log::Warn("progress: stored level count {} is negative, read as 0", stored);
     return 0;
@@ -36,7 +36,7 @@ int Progress::TotalLevel() {
 int Progress::CountNewLevel() {
     KeyValueStore& prefs = Engine::Get().prefs();
     const int total = SaturatingAdd(TotalLevel(), 1);
-    Set(prefs, keys::kTotalLevel, total);
+    prefs.Set(keys::kTotalLevel, total);
     prefs.Flush();
     return total;
 }

@@ -1,3 +1,4 @@
+// Capturing the camera's picture while a capture is requested.
 #include "services/screen_shot.h"
 
 #include "platform/engine/engine.h"

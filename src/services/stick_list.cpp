@@ -1,7 +1,7 @@
 // Reading and writing the comma-framed unlocked-stick list.
 #include "services/stick_list.h"
 
-#include "services/text_parse.h"
+#include "text/text_parse.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,9 @@
+// The designer-tuned numbers and texts of the whole game.
 #include "services/vexa_global_config.h"
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 

@@ -19,7 +19,7 @@ namespace {
 // "COINS" as a balance: the store file can be written by hand, so a value outside the balance's
 // range is read as its nearest end (the key itself stays until the next award or purchase).
 int StoredCoins() {
-    const int stored = Get(Prefs(), keys::kCoins);
+    const int stored = Prefs().Get(keys::kCoins);
     const int coins = std::clamp(stored, 0, Wallet::kMaxCoins);
     if (coins != stored) Log::Warn("coins: stored balance {} is outside 0..{}, read as {}", stored, Wallet::kMaxCoins, coins);
     return coins;
@@ -39,12 +39,12 @@ void Wallet::AddCoins(int amount) {
     if (amount == 0) return;   // callers use 0 only to refresh a label
     int& cache = statics.value.coinCache;
     cache = std::clamp(SaturatingAdd(GetCoins(), amount), 0, kMaxCoins);
-    Set(Prefs(), keys::kCoins, cache);
+    Prefs().Set(keys::kCoins, cache);
     Prefs().Flush();
 }
 
 std::string Wallet::UnlockedSticks() {
-    return Get(Prefs(), keys::kStickUnlocked);
+    return Prefs().Get(keys::kStickUnlocked);
 }
 
 bool Wallet::IsStickUnlocked(int stick) { return StickListHas(UnlockedSticks(), stick); }
@@ -53,7 +53,7 @@ void Wallet::UnlockStick(int stick) {
     if (IsStickUnlocked(stick)) return;
     std::string list = UnlockedSticks();
     AppendToStickList(list, fmt::format("{}", stick));
-    Set(Prefs(), keys::kStickUnlocked, list);
+    Prefs().Set(keys::kStickUnlocked, list);
 }
 
 }  // namespace ts

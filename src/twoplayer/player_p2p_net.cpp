@@ -5,7 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "services/global_market_helper.h"
 #include "services/match_flags.h"
 #include "services/persisted_keys.h"

@@ -10,7 +10,7 @@
 // least $TS_FLOOD_SECONDS (default 2) so the phones search and pair while it lasts; the lines
 // starting "flood:" are the figures; $TS_FLOOD_SEED varies the datagrams.
 #include "platform/net/udp_socket.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/service_request.h"

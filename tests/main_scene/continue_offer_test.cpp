@@ -4,7 +4,7 @@
 #include "gameplay/player_controller.h"
 #include "main_scene_fixture.h"
 #include "platform/ads/scripted_ads.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "services/global_helper.h"
 
 namespace ts::test {

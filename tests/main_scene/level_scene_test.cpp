@@ -8,9 +8,9 @@
 #include "platform/ads/scripted_ads.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/level_scene_controller.h"
-#include "scenes/ui_query.h"
-#include "scenes/vexa_panel_maker.h"
-#include "scenes/vexa_prefab_font.h"
+#include "menus/ui_query.h"
+#include "menus/vexa_panel_maker.h"
+#include "menus/vexa_prefab_font.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 

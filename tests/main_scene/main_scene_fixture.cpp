@@ -6,7 +6,7 @@
 #include "gameplay/score_manager.h"
 #include "platform/ads/scripted_ads.h"
 #include "scenes/load_scene_manager.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 

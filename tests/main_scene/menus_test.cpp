@@ -5,8 +5,8 @@
 #include "gameplay/player_controller.h"
 #include "main_scene_fixture.h"
 #include "platform/store/key_value_store.h"
-#include "scenes/ui_query.h"
-#include "scenes/vexa_panel_maker.h"
+#include "menus/ui_query.h"
+#include "menus/vexa_panel_maker.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
 

@@ -10,7 +10,7 @@
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/store_scene_ctroller.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "support/window/display_fixture.h"

@@ -15,7 +15,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
-#include "services/hashing.h"
+#include "checksums/hashing.h"
 #include "services/level_data.h"
 #include "services/persisted_keys.h"
 

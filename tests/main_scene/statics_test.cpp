@@ -6,7 +6,7 @@
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/stick_scene_controller.h"

@@ -9,7 +9,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 

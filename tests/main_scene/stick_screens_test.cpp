@@ -7,7 +7,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
 #include "support/window/display_fixture.h"

@@ -11,7 +11,7 @@
 #include "platform/ads/scripted_ads.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
-#include "scenes/ui_query.h"
+#include "menus/ui_query.h"
 #include "support/window/display_fixture.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"

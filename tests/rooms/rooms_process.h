@@ -2,7 +2,7 @@
 // tapsphere-rooms as a child process, and phones that talk to it over UDP on 127.0.0.1: what the
 // program tests and the scale-out tests share.
 #include "platform/net/udp_socket.h"
-#include "services/build_settings.h"
+#include "build_settings/build_settings.h"
 #include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/service_request.h"
 

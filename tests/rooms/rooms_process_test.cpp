@@ -7,8 +7,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ts {
@@ -18,6 +20,7 @@ using test::RoomsProcess;
 using test::StartAndReadPort;
 using test::TestPhone;
 using test::kBuildKeys;
+using namespace std::chrono_literals;
 
 TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm) {
     RoomsProcess rooms({"--listen", "127.0.0.1:0", "--instance", "7", "--verbose"});

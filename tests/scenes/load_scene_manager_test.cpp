@@ -1,6 +1,6 @@
 // The scene loader: the loading screen's label and bar through both phases, the hold times, the
 // snapshot slide when there is no loading screen, the switching rule and the one-manager rule.
-#include "scenes/btn_manager.h"
+#include "menus/btn_manager.h"
 #include "scenes/load_scene_manager.h"
 #include "support/game_fixture.h"
 

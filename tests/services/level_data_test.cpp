@@ -6,10 +6,10 @@
 #include "platform/files/save_writer.h"
 #include "platform/files/slow_sync_file_system.h"
 #include "platform/store/key_value_store.h"
-#include "services/build_settings.h"
-#include "services/hashing.h"
+#include "build_settings/build_settings.h"
+#include "checksums/hashing.h"
 #include "services/level_data.h"
-#include "services/md5_hex.h"
+#include "checksums/md5_hex.h"
 #include "services/persisted_keys.h"
 #include "support/temp_dir.h"
 

@@ -1,3 +1,4 @@
+// The desktop's advertising stand-in: banners, interstitials and rewarded videos of our own.
 #include "platform/ads/desktop_ads.h"
 
 #include "platform/engine/engine.h"

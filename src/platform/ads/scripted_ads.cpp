@@ -1,3 +1,4 @@
+// The advertising service tests script: every call recorded, every answer chosen.
 #include "platform/ads/scripted_ads.h"
 
 #include <algorithm>

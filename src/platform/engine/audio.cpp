@@ -1,3 +1,4 @@
+// Audio sources and their play state, apart from any backend's device.
 #include "platform/engine/audio.h"
 
 #include "platform/engine/engine.h"

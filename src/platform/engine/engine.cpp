@@ -1,3 +1,4 @@
+// The engine and the order of one frame.
 #include "platform/engine/engine.h"
 
 

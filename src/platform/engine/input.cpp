@@ -1,3 +1,4 @@
+// The player's input of one frame as the game reads it.
 #include "platform/engine/input.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The game's one log: quiet by default, captured by tests.
 #include "platform/engine/log.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Vectors, quaternions, colours and rectangles.
 #include "platform/engine/math.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,3 +1,4 @@
+// Objects, their transforms and their components.
 #include "platform/engine/object.h"
 
 #include "platform/engine/physics.h"

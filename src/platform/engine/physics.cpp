@@ -1,3 +1,4 @@
+// Colliders and the contact-begin events between them.
 #include "platform/engine/physics.h"
 
 #include "platform/engine/world.h"

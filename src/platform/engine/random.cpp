@@ -1,3 +1,4 @@
+// The engine's seeded random generator.
 #include "platform/engine/random.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The render data a backend draws: cameras, meshes, materials, particles, trails, the sky.
 #include "platform/engine/render.h"
 
 #include "platform/engine/engine.h"

@@ -1,3 +1,4 @@
+// Timed routines: coroutines owned by the component that started them.
 #include "platform/engine/routine.h"
 
 #include "platform/engine/log.h"

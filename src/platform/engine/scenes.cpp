@@ -1,3 +1,4 @@
+// Scenes by name and their loads, which take effect at the end of the frame.
 #include "platform/engine/scenes.h"
 
 #include "platform/engine/log.h"

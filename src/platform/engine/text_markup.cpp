@@ -1,3 +1,4 @@
+// Parsing the label markup into styled spans.
 #include "platform/engine/text_markup.h"
 
 #include <charconv>

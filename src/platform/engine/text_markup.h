@@ -3,7 +3,7 @@
 // is not one of these, or closes nothing, is shown as written.
 #include "platform/engine/math.h"
 
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 
 #include <optional>
 #include <string>

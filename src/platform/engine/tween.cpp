@@ -1,3 +1,4 @@
+// Tweens: values moving toward their goals over time.
 #include "platform/engine/tween.h"
 
 #include "platform/engine/engine.h"

@@ -1,8 +1,9 @@
+// The UI toolkit: canvas, rect transforms, images, labels, buttons, fields and their input.
 #include "platform/engine/ui.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/engine/world.h"
 
 #include <algorithm>

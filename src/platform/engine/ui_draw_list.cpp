@@ -1,3 +1,4 @@
+// Listing what the canvases show this frame, as data every backend draws the same way.
 #include "platform/engine/ui_draw_list.h"
 
 #include "platform/engine/world.h"

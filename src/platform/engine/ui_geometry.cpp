@@ -1,3 +1,4 @@
+// The triangles of an image's visible part for each fill method.
 #include "platform/engine/ui_geometry.h"
 
 #include "platform/engine/object.h"

@@ -1,3 +1,4 @@
+// The world that owns every object and runs their lifecycle.
 #include "platform/engine/world.h"
 
 #include "platform/engine/physics.h"

@@ -1,3 +1,4 @@
+// A file system for tests that fails the call a test chooses.
 #include "platform/files/faulty_file_system.h"
 
 namespace ts {

@@ -1,3 +1,4 @@
+// The file writes a player's data depends on, each one a test can make fail.
 #include "platform/files/file_system.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The one thread that writes the saves, so a frame never waits for a disk.
 #include "platform/files/save_writer.h"
 
 #include "platform/engine/log.h"

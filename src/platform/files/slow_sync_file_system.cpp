@@ -1,3 +1,4 @@
+// A file system whose every sync takes a phone's time.
 #include "platform/files/slow_sync_file_system.h"
 
 namespace ts {

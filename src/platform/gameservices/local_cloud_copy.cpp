@@ -1,3 +1,4 @@
+// The desktop's cloud key store, kept in a file of the data directory.
 #include "platform/gameservices/local_cloud_copy.h"
 
 #include "platform/engine/log.h"

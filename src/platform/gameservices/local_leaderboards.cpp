@@ -1,3 +1,4 @@
+// The desktop's leaderboards: the best value of each board, kept in a file.
 #include "platform/gameservices/local_leaderboards.h"
 
 #include "platform/engine/log.h"

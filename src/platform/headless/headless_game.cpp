@@ -1,3 +1,4 @@
+// Running the game without a window: a fixed clock, a seed, scripted input and recorders.
 #include "platform/headless/headless_game.h"
 
 #include "platform/engine/log.h"

@@ -1,3 +1,4 @@
+// Writing captures as small uncompressed PNG files.
 #include "platform/headless/png_file.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The stand-ins for the device, sound and screen when there is no window.
 #include "platform/headless/recorders.h"
 
 #include "platform/engine/engine.h"

@@ -1,3 +1,4 @@
+// IPv4 endpoints and their dotted text.
 #include "platform/net/endpoint.h"
 
 #include <charconv>

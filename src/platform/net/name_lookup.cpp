@@ -1,3 +1,4 @@
+// The system's answers to the two address questions of two-player play.
 #include "platform/net/name_lookup.h"
 
 #include "platform/net/endpoint.h"

@@ -1,3 +1,4 @@
+// The receive thread of a UDP socket.
 #include "platform/net/receive_loop.h"
 
 #include <poll.h>

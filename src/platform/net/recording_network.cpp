@@ -1,3 +1,4 @@
+// The network tests script: answers chosen, datagrams recorded.
 #include "platform/net/recording_network.h"
 
 #include <utility>

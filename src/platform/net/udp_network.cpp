@@ -1,3 +1,4 @@
+// The network on real sockets.
 #include "platform/net/udp_network.h"
 
 #include "platform/net/name_lookup.h"

@@ -1,3 +1,4 @@
+// One owned IPv4 UDP socket.
 #include "platform/net/udp_socket.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The game on the desktop: SDL, the window, the renderer, sound, the device and the store.
 #include "platform/sdl/desktop_runtime.h"
 
 #include "platform/engine/log.h"

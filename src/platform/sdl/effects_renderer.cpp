@@ -1,3 +1,4 @@
+// Drawing particles as instanced quads and trails as ribbons.
 #include "platform/sdl/effects_renderer.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
+// Finding the label fonts through fontconfig and opening them per pixel size.
 #include "platform/sdl/font_set.h"
 
 #include "platform/engine/log.h"
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 
 #include <fontconfig/fontconfig.h>
 

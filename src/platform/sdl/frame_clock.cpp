@@ -1,3 +1,4 @@
+// The window's frame timing.
 #include "platform/sdl/frame_clock.h"
 
 #include <thread>

@@ -1,3 +1,4 @@
+// Reading the frame just drawn into a PNG or a texture.
 #include "platform/sdl/gl_capture.h"
 
 #include "platform/engine/log.h"

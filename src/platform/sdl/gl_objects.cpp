@@ -1,3 +1,4 @@
+// Owners of GL object names.
 #include "platform/sdl/gl_objects.h"
 
 #include <vector>

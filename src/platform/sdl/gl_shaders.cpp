@@ -1,3 +1,4 @@
+// The renderer's shader programs and their uniforms.
 #include "platform/sdl/gl_shaders.h"
 
 #include "platform/engine/log.h"

@@ -1,3 +1,4 @@
+// Uploading the engine's meshes and textures when first drawn or changed.
 #include "platform/sdl/gpu_cache.h"
 
 #include "platform/sdl/gl_shaders.h"

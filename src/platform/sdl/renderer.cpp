@@ -1,3 +1,4 @@
+// Drawing an engine's frame with OpenGL ES 3.0, camera by camera.
 #include "platform/sdl/renderer.h"
 
 #include "platform/engine/log.h"

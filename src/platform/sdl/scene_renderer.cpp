@@ -1,3 +1,4 @@
+// A camera's 3D pass in instanced batches.
 #include "platform/sdl/scene_renderer.h"
 
 #include <algorithm>

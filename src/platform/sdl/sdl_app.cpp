@@ -1,3 +1,4 @@
+// The desktop backend's entry: a window around an engine.
 #include "platform/sdl/sdl_app.h"
 
 #include "platform/engine/log.h"

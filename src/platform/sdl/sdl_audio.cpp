@@ -1,3 +1,4 @@
+// Playing the engine's sounds through SDL2_mixer.
 #include "platform/sdl/sdl_audio.h"
 
 #include "platform/engine/log.h"

@@ -1,3 +1,4 @@
+// The desktop around the game: browser, clipboard, language, screensaver and message box.
 #include "platform/sdl/sdl_device.h"
 
 #include "platform/engine/log.h"

@@ -1,3 +1,4 @@
+// Turning SDL's input events into the engine's input.
 #include "platform/sdl/sdl_input.h"
 
 #include <algorithm>

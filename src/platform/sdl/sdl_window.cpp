@@ -1,3 +1,4 @@
+// The game's window and its OpenGL ES 3.0 context.
 #include "platform/sdl/sdl_window.h"
 
 #include "platform/engine/log.h"

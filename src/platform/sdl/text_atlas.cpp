@@ -1,3 +1,4 @@
+// One texture for all labels and plain rectangles, packed in shelves, so the UI draws in few runs.
 #include "platform/sdl/text_atlas.h"
 
 namespace ts {

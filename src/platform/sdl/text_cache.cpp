@@ -1,3 +1,4 @@
+// Drawing labels into textures once and keeping them while they do not change.
 #include "platform/sdl/text_cache.h"
 
 #include "platform/engine/object.h"

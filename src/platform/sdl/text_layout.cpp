@@ -1,3 +1,4 @@
+// Laying a label's styled spans out in pixels and lines.
 #include "platform/sdl/text_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing the engine's UI draw list over the 3D frame.
 #include "platform/sdl/ui_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing the window's icon.
 #include "platform/sdl/window_icon.h"
 
 #include <algorithm>

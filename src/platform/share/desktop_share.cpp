@@ -1,3 +1,4 @@
+// Sharing on the desktop: the text to the clipboard, and the player told so.
 #include "platform/share/desktop_share.h"
 
 #include "platform/device/device.h"

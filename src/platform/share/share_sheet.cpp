@@ -1,3 +1,4 @@
+// Sharing a text, with or without an image file.
 #include "platform/share/share_sheet.h"
 
 namespace ts {

@@ -1,3 +1,4 @@
+// The persistent key-value store of settings and progress.
 #include "platform/store/key_value_store.h"
 
 #include "platform/engine/log.h"

@@ -21,6 +21,17 @@ namespace ts {
 
 class SaveWriter;
 
+// A key with its type and what a read of it yields while it is missing; the game's keys are
+// constants of these (services/persisted_keys.h), so a key is always read with its own default.
+struct IntKey {
+    std::string_view name;
+    int missing;
+};
+struct TextKey {
+    std::string_view name;
+    std::string_view missing;
+};
+
 // The atomic replace of a store file with the given bytes; false (and the failed step) on failure,
 // with no temp file left behind.
 bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed);
@@ -50,6 +61,11 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+    // Typed reads and writes of the game's keys.
+    int Get(const IntKey& key) const { return GetInt(key.name, key.missing); }
+    std::string Get(const TextKey& key) const { return GetString(key.name, key.missing); }
+    void Set(const IntKey& key, int value) { SetInt(key.name, value); }
+    void Set(const TextKey& key, std::string_view value) { SetString(key.name, value); }
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();

@@ -1,3 +1,4 @@
+// The text form of the key-value store file.
 #include "platform/store/store_format.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "twoplayer/wire/peer_datagram.h"
 
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "platform/net/endpoint.h"
 
 #include <openssl/crypto.h>

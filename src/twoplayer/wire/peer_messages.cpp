@@ -1,6 +1,6 @@
 #include "twoplayer/wire/peer_messages.h"
 
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/wire_fields.h"

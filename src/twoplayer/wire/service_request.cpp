@@ -1,7 +1,7 @@
 #include "twoplayer/wire/service_request.h"
 
-#include "platform/engine/utf8.h"
-#include "services/md5_hex.h"
+#include "text/utf8.h"
+#include "checksums/md5_hex.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/wire_fields.h"
 #include "twoplayer/wire/wire_numbers.h"

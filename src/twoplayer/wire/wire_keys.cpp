@@ -1,6 +1,6 @@
 #include "twoplayer/wire/wire_keys.h"
 
-#include "platform/engine/utf8.h"
+#include "text/utf8.h"
 
 #include <fstream>
 

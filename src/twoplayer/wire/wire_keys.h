@@ -2,8 +2,8 @@
 // The two keys of the two-player wire: the shared secret (service tags, peer check codes) and the
 // build's hash seed. The secret is the build's value unless a secret file replaces it; it is
 // never logged, printed or put in an error message.
-#include "services/build_settings.h"
-#include "services/xx_hash32.h"
+#include "build_settings/build_settings.h"
+#include "checksums/xx_hash32.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,0 +1,22 @@
+# Runs the layer scan on TS_ROOT and passes only when the scan fails and names every include of
+# EXPECT (a list of "file -> include" texts) and none of ALLOWED: the check of the check.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${CMAKE_COMMAND} -DTS_ROOT=${TS_ROOT} -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(report "${out}${err}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "the scan passed a tree with forbidden includes:\n${report}")
+endif()
+foreach(expected IN LISTS EXPECT)
+  string(FIND "${report}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the scan did not name \"${expected}\":\n${report}")
+  endif()
+endforeach()
+foreach(allowed IN LISTS ALLOWED)
+  string(FIND "${report}" "${allowed}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the scan named an allowed include \"${allowed}\":\n${report}")
+  endif()
+endforeach()
+message(STATUS "the scan failed as it should:\n${report}")

@@ -1,0 +1,85 @@
+// Level layouts: the numbers of a level, the points on the ball and the walls of a description.
+#include "gameplay/level_layout.h"
+#include "checksums/hashing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#ifdef TS_HAVE_LIBXXHASH
+#include <xxhash.h>
+
+#include "build_settings/build_settings.h"
+#endif
+
+namespace ts {
+namespace {
+
+TEST(LevelLayout, DescriptionEndsWithABlank) {
+    EXPECT_EQ(LevelDescription(1, 3, "tapsphere-pack-1"), "world: 1, level 3, packId tapsphere-pack-1 ");
+    EXPECT_EQ(LevelDescription(2, 100, ""), "world: 2, level 100, packId  ");
+}
+
+TEST(LevelLayout, NumbersOfALevel) {
+    const struct {
+        int world, level, cells;
+        float scale;
+        int walls;
+    } cases[] = {
+        {1, 1, 129, 0.995f, 64}, {1, 100, 228, 0.5f, 114}, {3, 2, 130, 0.99f, 65},
+        {0, 1, 256, 0.5f, 128},  {0, 57, 256, 0.5f, 128},
+    };
+    for (const auto& c : cases) {
+        const Layout layout = LayoutFor(c.world, c.level);
+        EXPECT_EQ(layout.cellCount, c.cells) << c.world << "-" << c.level;
+        EXPECT_FLOAT_EQ(layout.cellScale, c.scale) << c.world << "-" << c.level;
+        EXPECT_EQ(layout.wallCount, c.walls) << c.world << "-" << c.level;
+    }
+}
+
+TEST(LevelLayout, SpherePointsRunFromPoleToPoleOnTheUnitSphere) {
+    std::vector<glm::vec3> points;
+    SpherePoints(129, points);
+    ASSERT_EQ(points.size(), 129u);
+    EXPECT_NEAR(points[0].y, 1.0 / 129 - 1, 1e-6);
+    EXPECT_NEAR(points[128].y, 1 - 1.0 / 129, 1e-6);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& p = points[i];
+        EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0, 1e-5);
+        EXPECT_NEAR(p.y, (2.0 * i + 1) / 129 - 1, 1e-6);
+        const double r = std::sqrt(1 - double(p.y) * p.y), theta = i * 2.3999631;
+        EXPECT_NEAR(p.x, r * std::cos(theta), 1e-4);
+        EXPECT_NEAR(p.z, r * std::sin(theta), 1e-4);
+    }
+}
+
+TEST(LevelLayout, SpherePointsAreKeptWhileTheCountStays) {
+    std::vector<glm::vec3> points;
+    SpherePoints(130, points);
+    points[5] = glm::vec3(9.f);   // marks the list: a rebuild would overwrite it
+    SpherePoints(130, points);
+    EXPECT_EQ(points[5], glm::vec3(9.f));
+    SpherePoints(131, points);
+    EXPECT_EQ(points.size(), 131u);
+    EXPECT_NEAR(points[5].y, 11.0 / 131 - 1, 1e-6);
+    SpherePoints(0, points);
+    EXPECT_TRUE(points.empty());
+}
+
+TEST(LevelLayout, WallsComeFromTheDescriptionWithTwoBlanksBeforeBoxPosIds) {
+    const std::string description = LevelDescription(1, 3, "tapsphere-pack-1");
+    const Layout layout = LayoutFor(1, 3);
+    const auto walls = WallIndices(description, layout);
+    EXPECT_EQ(walls.size(), 65u);
+    EXPECT_EQ(walls, WallIndices(LevelDescription(1, 3, "tapsphere-pack-1"), layout));   // every phone alike
+    EXPECT_EQ(walls, PickDistinctHashed(0, 130, 65, "world: 1, level 3, packId tapsphere-pack-1  BoxPosIds "));
+    EXPECT_NE(walls, WallIndices(LevelDescription(1, 3, "tapsphere-pack-2"), layout));
+#ifdef TS_HAVE_LIBXXHASH
+    const std::string first = "world: 1, level 3, packId tapsphere-pack-1  BoxPosIds  mId 0";
+    EXPECT_EQ(walls[0], static_cast<int>(XXH32(first.data(), first.size(), DefaultBuildSettings().hashSeed) % 131));
+#endif
+}
+
+}  // namespace
+}  // namespace ts
