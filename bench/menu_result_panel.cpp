@@ -45,10 +45,10 @@ void BM_OpenResultPanel(benchmark::State& state) {
         score.score = 14;
         score.bestAtStart = 12;
         score.launchBestAtStart = 10;
-        main.currentPanel = -1;            // a finished play, so it is counted
+        main.currentPanel = PanelFlow::Attempt;            // a finished play, so it is counted
         main.gameState = MainController::kOver;
         main.startAllowed = 0;
-        main.OpenPanel(1);
+        main.OpenPanel(PanelFlow::Result);
         if (++opened % 32 == 0) {          // let the notices and tweens of earlier openings go
             state.PauseTiming();
             game->Seconds(5.1f);

@@ -32,7 +32,7 @@ std::pair<double, double> Rebuild(HeadlessGame& game, int level) {
         layout = Seconds(a, Clock::now());
     }
     while (play.playPhase < 0) game.Frame();
-    play.playPhase = -1;
+    play.playPhase = PlayPhase::Building;
     return {Seconds(t0, t1), layout};
 }
 

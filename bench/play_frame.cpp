@@ -22,7 +22,7 @@ void BM_PlayFrameLevel100(benchmark::State& state) {
         stick.cellState = BlockManager::kRaising;   // shielded for good
         stick.stateTimer = 1e9f;
     } else {
-        stick.cellState = -1;                       // contacts are tested but never taken
+        stick.cellState = CellState::NoContacts;   // contacts are tested but never taken
     }
     game->Seconds(20);   // past the first waves: every pool has grown
     long long frames = 0;

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
 #include "services/global_helper.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
@@ -18,15 +19,19 @@ void RegisterGameContent(Engine& engine) {
     RegisterSounds(engine.resources);
     RegisterIntroTemplates(engine);
     RegisterMainSceneTemplates(engine);
-    engine.scenes.Register("IntroScene", BuildIntroScene);
-    engine.scenes.Register("MainScene", BuildMainScene);
-    engine.scenes.Register("LevelScene", BuildLevelScenePlaceholder);
-    engine.scenes.Register("StickScene", BuildStickScenePlaceholder);
-    engine.scenes.Register("StoreScene", BuildStoreScenePlaceholder);
+    engine.scenes.Register(std::string(scene_names::kIntro), BuildIntroScene);
+    engine.scenes.Register(std::string(scene_names::kMain), BuildMainScene);
+    engine.scenes.Register(std::string(scene_names::kLevel), BuildLevelScenePlaceholder);
+    engine.scenes.Register(std::string(scene_names::kStick), BuildStickScenePlaceholder);
+    engine.scenes.Register(std::string(scene_names::kStore), BuildStoreScenePlaceholder);
     // A message window's button carries an action id of the scene it was shown in.
-    GlobalHelper::messageActionHandler = [](int actionId) { BtnManager::DispatchAction({-1, actionId, 0, nullptr}); };
+    GlobalHelper::messageActionHandler = [](int actionId) {
+        ButtonAction action;   // no panel, no parameter, no button
+        action.actionId = actionId;
+        BtnManager::DispatchAction(action);
+    };
 }
 
-void StartGame(Engine& engine) { engine.scenes.Load("IntroScene"); }
+void StartGame(Engine& engine) { engine.scenes.Load(scene_names::kIntro); }
 
 }  // namespace ts

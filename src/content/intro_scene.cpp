@@ -4,11 +4,13 @@
 #include "content/global_objects.h"
 #include "content/sounds.h"
 #include "content/ui_content.h"
+#include "gameplay/play_ids.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "scenes/btn_manager.h"
 #include "scenes/intro_scene_ctroller.h"
 #include "scenes/load_scene_manager.h"
+#include "services/scene_names.h"
 
 namespace ts {
 
@@ -40,7 +42,7 @@ void BuildLoadingScreen(World& w, Object& root, LoadSceneManager& loader) {
 void BuildLoader(World& w) {
     Object& root = MakeCanvas(w, "LoadSceneManager", kLoaderCanvasOrder);
     LoadSceneManager& loader = root.Add<LoadSceneManager>();
-    loader.defaultSceneName = "MainScene";
+    loader.defaultSceneName = scene_names::kMain;
     loader.minShowMilliseconds = 600;
     loader.firstLoadExtraMilliseconds = 900;
     BuildLoadingScreen(w, root, loader);
@@ -51,8 +53,9 @@ void BuildLinks(World& w) {
     MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124).bold = true;
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     struct Link { const char* name; const char* icon; const char* label; int action; };
-    const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", 2}, {"MusicCredits", "Btn_Music", "^credits", 3},
-                          {"StoreLink", "Btn_Star", "^rate_us", 13}};
+    const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", ToInt(IntroAction::MakerPage)},
+                          {"MusicCredits", "Btn_Music", "^credits", ToInt(IntroAction::MusicCredits)},
+                          {"StoreLink", "Btn_Star", "^rate_us", ToInt(IntroAction::StoreLink)}};
     for (int i = 0; i < 3; ++i) {
         ButtonStyle style;
         style.icon = links[i].icon;
@@ -67,7 +70,7 @@ void BuildLinks(World& w) {
     back.label = "^play";
     back.fontSize = 60;
     back.radius = 88;
-    MakeButton(w, &canvas, "IntroPlay", At({0.5f, 0}, {0, 300}, {580, 176}), back).manager->targetScene = 1;
+    MakeButton(w, &canvas, "IntroPlay", At({0.5f, 0}, {0, 300}, {580, 176}), back).manager->targetScene = ToInt(TargetScene::Main);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "scenes/btn_manager.h"
-#include "scenes/main_scene_controller.h"
+#include "gameplay/main_scene_controller.h"
 #include "services/localization_service.h"
 #include "services/screen_shot.h"
 #include "services/vexa_global_config.h"
@@ -54,7 +54,7 @@ ButtonParts PlayButton(World& w, Object* parent, std::string name, Place place) 
     style.fontSize = 62;
     style.radius = place.size.y * 0.5f;
     ButtonParts b = MakeButton(w, parent, std::move(name), place, style);
-    b.manager->actionId = 2;
+    b.manager->actionId = ToInt(MainAction::Play);
     return b;
 }
 
@@ -88,15 +88,18 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     main.playButtons.push_back(play.button);
 
     struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
-    const Entry row[] = {{"HomeLevels", "Btn_Levels", "^levels", 3, -1}, {"HomeSticks", "Btn_Sticks", "^sticks", 2, -1},
-                         {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", 0, 8}, {"HomeStore", "Btn_Store", "^store", 4, -1}};
+    constexpr int kNoPanel = ButtonAction::kNoPanel, kNoScene = 0;
+    const Entry row[] = {{"HomeLevels", "Btn_Levels", "^levels", ToInt(TargetScene::Level), kNoPanel},
+                         {"HomeSticks", "Btn_Sticks", "^sticks", ToInt(TargetScene::Stick), kNoPanel},
+                         {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", kNoScene, ToInt(PanelFlow::TwoPlayerEntry)},
+                         {"HomeStore", "Btn_Store", "^store", ToInt(TargetScene::Store), kNoPanel}};
     for (int i = 0; i < 4; ++i) {
         ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 300}, {218, 200}),
                                   row[i].icon, row[i].label);
         b.manager->targetScene = row[i].target;
         b.manager->panelToOpen = row[i].panel;
     }
-    RoundIconButton(w, &panel, "HomeSettings", At({0, 1}, {96, -96}, {124, 124}), "Btn_Settings").manager->actionId = 10;
+    RoundIconButton(w, &panel, "HomeSettings", At({0, 1}, {96, -96}, {124, 124}), "Btn_Settings").manager->actionId = ToInt(MainAction::SettingsPopup);
     return panel;
 }
 
@@ -104,13 +107,13 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
 
 Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Object& panel = Panel(w, canvas, "InGame");
-    RoundIconButton(w, &panel, "RestartButton", At({0, 1}, {96, -96}, {124, 124}), "Btn_Restart").manager->actionId = 49;
+    RoundIconButton(w, &panel, "RestartButton", At({0, 1}, {96, -96}, {124, 124}), "Btn_Restart").manager->actionId = ToInt(MainAction::Restart);
     play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {0, -72}, {420, 70}), " ", 44, kInkDim);
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
     ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
-    hint.manager->actionId = 50;
+    hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
     return panel;
 }
@@ -150,7 +153,7 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
     ButtonStyle skip;
     skip.label = "^no_thanks";
     skip.fontSize = 44;
-    MakeButton(w, &box, "NoThanks", Row(0.06f, {440, 110}), skip).manager->actionId = 20;
+    MakeButton(w, &box, "NoThanks", Row(0.06f, {440, 110}), skip).manager->actionId = ToInt(MainAction::RefuseContinue);
     return panel;
 }
 
@@ -176,8 +179,9 @@ void BuildEndlessGroup(World& w, Object& box, MainController& main) {
 void BuildResultBar(World& w, Object& panel, MainController& main) {
     Object& bar = Node(w, &panel, "ResultBar", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1024, 250}});
     struct Entry { const char* name; const char* icon; const char* label; int target; };
-    const Entry row[] = {{"ResultLevels", "Btn_Levels", "^levels", 3}, {"ResultSticks", "Btn_Sticks", "^sticks", 2},
-                         {"ResultStore", "Btn_Store", "^store", 4}};
+    const Entry row[] = {{"ResultLevels", "Btn_Levels", "^levels", ToInt(TargetScene::Level)},
+                         {"ResultSticks", "Btn_Sticks", "^sticks", ToInt(TargetScene::Stick)},
+                         {"ResultStore", "Btn_Store", "^store", ToInt(TargetScene::Store)}};
     Object* made[3] = {};
     for (int i = 0; i < 3; ++i) {
         ButtonParts b = BarButton(w, &bar, row[i].name, At({0.5f, 0}, {-300.f + 300.f * static_cast<float>(i), 130}, {250, 200}),
@@ -204,11 +208,12 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
     ButtonParts play = PlayButton(w, &box, "ResultPlayButton", Row(0.36f, {580, 176}));
     main.playButtons.push_back(play.button);
-    const std::pair<const char*, int> icons[] = {{"Btn_Home", 1}, {"Btn_Share", 12}, {"Btn_Leaderboard", 11}};
+    const std::pair<const char*, MainAction> icons[] = {
+        {"Btn_Home", MainAction::Home}, {"Btn_Share", MainAction::Share}, {"Btn_Leaderboard", MainAction::Leaderboards}};
     const char* names[] = {"ResultHome", "ResultShare", "ResultLeaderboard"};
     for (int i = 0; i < 3; ++i) {
         ButtonParts b = RoundIconButton(w, &box, names[i], Row(0.12f, {156, 156}, -210.f + 210.f * static_cast<float>(i)), icons[i].first);
-        b.manager->actionId = icons[i].second;
+        b.manager->actionId = ToInt(icons[i].second);
     }
     BuildResultBar(w, panel, main);
     return panel;
@@ -229,16 +234,16 @@ void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>
     Object& o = w.Create("TwoPlayer");
     o.Add<VexaP2PNet>();
     PlayerP2PNet& match = o.Add<PlayerP2PNet>();
-    if (Object* lobby = panels[8].get()) {
+    if (Object* lobby = panels[static_cast<size_t>(PanelObject::Lobby)].get()) {
         match.lobbyPanel = lobby->FindChild("Card/Lobby");
         match.waitingPanel = lobby->FindChild("Card/Lobby/Waiting");
         if (Object* port = lobby->FindChild("Card/PortField")) match.portField = port->Get<TextField>();
     }
-    if (Object* room = panels[10].get()) {
+    if (Object* room = panels[static_cast<size_t>(PanelObject::Room)].get()) {
         if (Object* id = room->FindChild("Card/RoomId")) match.roomIdText = id->Get<Text>();
         if (Object* members = room->FindChild("Card/MemberList")) match.memberListText = members->Get<Text>();
     }
-    if (Object* join = panels[9].get()) {
+    if (Object* join = panels[static_cast<size_t>(PanelObject::JoinRoom)].get()) {
         if (Object* name = join->FindChild("Card/NameField")) match.nameField = name->Get<TextField>();
         if (Object* room = join->FindChild("Card/RoomField/Text")) match.joinRoomIdText = room->Get<Text>();
     }
@@ -249,25 +254,27 @@ void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>
 
 void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
     Object& canvas = MakeCanvas(w, "MainUi", kMainCanvasOrder);
-    std::vector<Ref<Object>> panels(12);
+    constexpr size_t kPanelCount = static_cast<size_t>(PanelObject::Match) + 1;
+    std::vector<Ref<Object>> panels(kPanelCount);
+    auto place = [&](PanelObject id, Object& panel) { panels[static_cast<size_t>(id)] = &panel; };
     // Created in drawing order: the in-game display lies under everything, the overlays on top.
-    panels[2] = &BuildHud(w, canvas, play);
-    panels[7] = &BuildStartHint(w, canvas);
-    panels[4] = &BuildResult(w, canvas, main);
-    panels[3] = &BuildContinueOffer(w, canvas, main);
-    panels[1] = &BuildHome(w, canvas, main);
-    panels[0] = &BuildCoinBar(w, canvas, main);
-    panels[11] = &mainscene::BuildMatchPanel(w, canvas, main);
-    panels[8] = &mainscene::BuildLobbyPanel(w, canvas, main);
-    panels[9] = &mainscene::BuildJoinPanel(w, canvas, main);
-    panels[10] = &mainscene::BuildRoomPanel(w, canvas, main);
-    panels[5] = &mainscene::BuildPopupPanel(w, canvas, main);
-    panels[6] = &mainscene::BuildLanguagePanel(w, canvas, main);
+    place(PanelObject::InGame, BuildHud(w, canvas, play));
+    place(PanelObject::StartHint, BuildStartHint(w, canvas));
+    place(PanelObject::Result, BuildResult(w, canvas, main));
+    place(PanelObject::ContinueOffer, BuildContinueOffer(w, canvas, main));
+    place(PanelObject::Home, BuildHome(w, canvas, main));
+    place(PanelObject::CoinBar, BuildCoinBar(w, canvas, main));
+    place(PanelObject::Match, mainscene::BuildMatchPanel(w, canvas, main));
+    place(PanelObject::Lobby, mainscene::BuildLobbyPanel(w, canvas, main));
+    place(PanelObject::JoinRoom, mainscene::BuildJoinPanel(w, canvas, main));
+    place(PanelObject::Room, mainscene::BuildRoomPanel(w, canvas, main));
+    place(PanelObject::Popup, mainscene::BuildPopupPanel(w, canvas, main));
+    place(PanelObject::LanguageList, mainscene::BuildLanguagePanel(w, canvas, main));
     mainscene::BuildHintPanel(w, canvas, main, play);
     mainscene::BuildMessageBox(w, canvas, main);
     main.panels = panels;
-    for (int id = 1; id < 12; ++id)
-        if (panels[static_cast<size_t>(id)]) panels[static_cast<size_t>(id)]->SetActive(false);
+    for (size_t id = 1; id < kPanelCount; ++id)   // all but the coin bar start hidden
+        if (panels[id]) panels[id]->SetActive(false);
     main.coinFlyTemplate = E().resources.LoadPrefab(kCoinFlyPath);
     main.plusTextTemplate = E().resources.LoadPrefab(kPlusTextPath);
     main.languageButtonTemplate = E().resources.LoadPrefab(kLanguageRowPath);
@@ -279,7 +286,7 @@ void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
     main.unavailableColor = {1, 1, 1, 0.3f};
     WireTwoPlayer(w, main, panels);
     // Escape: the overlays' closers (added with them) first; on the result it goes home.
-    if (Object* home = panels[4]->FindChild("Box/ResultHome")) main.backButtons.emplace_back(home->Get<Button>());
+    if (Object* home = panels[static_cast<size_t>(PanelObject::Result)]->FindChild("Box/ResultHome")) main.backButtons.emplace_back(home->Get<Button>());
     w.Create("MainSceneController").Add<MainSceneController>();
 }
 

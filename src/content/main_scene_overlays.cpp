@@ -110,14 +110,14 @@ Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     Shade(w, panel);
     Object& card = Card(w, panel, {820, 1060}, "^settings");
     ButtonParts sound = WideButton(w, card, "SoundButton", -230, "Btn_SoundOn", "^sound");
-    sound.manager->actionId = 15;
+    sound.manager->actionId = ToInt(MainAction::SoundSetting);
     sound.manager->soundMode = BtnManager::kSilent;   // the action plays the click unless all sound went off
-    WideButton(w, card, "LanguageButton", -366, "Btn_Language", "^language").manager->panelToOpen = 6;
-    WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = 11;
-    WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = 12;
-    WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = 13;
-    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = 5;
-    CloseButton(w, card, "PopupClose", main).manager->panelToOpen = MainController::kBackRulePanel;
+    WideButton(w, card, "LanguageButton", -366, "Btn_Language", "^language").manager->panelToOpen = ToInt(PanelFlow::LanguageList);
+    WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = ToInt(MainAction::Leaderboards);
+    WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
+    WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
+    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = ToInt(TargetScene::Intro);
+    CloseButton(w, card, "PopupClose", main).manager->panelToOpen = ToInt(PanelFlow::BackRule);
     return panel;
 }
 
@@ -148,7 +148,7 @@ Object& BuildLanguagePanel(World& w, Object& canvas, MainController& main) {
     done.label = "^ok";
     done.radius = 58;
     ButtonParts close = MakeButton(w, &footer, "LanguageClose", At({0.5f, 0.5f}, {0, 0}, {440, 116}), done);
-    close.manager->actionId = 599;
+    close.manager->actionId = ToInt(MainAction::LanguageBack);
     main.backButtons.emplace_back(close.button);
     return panel;
 }
@@ -157,15 +157,15 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "TwoPlayerLobby", Fill());
     Shade(w, panel);
     Object& card = Card(w, panel, {820, 880}, "^two_players");
-    WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = 100;
+    WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = ToInt(MainAction::QuickMatch);
     // Rooms are made and joined on the next panel, which enters two-player play first.
-    WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = 101;
+    WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = ToInt(MainAction::OpenJoinRoom);
     MakeLabel(w, &card, "PortCaption", At({0.5f, 1}, {0, -470}, {700, 60}), "^port", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "PortField", -555, 5).digitsOnly = true;
     Object& lobby = Node(w, &card, "Lobby", At({0.5f, 0}, {0, 150}, {700, 160}));
     Object& waiting = Node(w, &lobby, "Waiting", Fill());
     MakeLabel(w, &waiting, "Text", Fill(), "^searching", 44, kInkDim);
-    CloseButton(w, card, "LobbyBack", main).manager->panelToOpen = 0;
+    CloseButton(w, card, "LobbyBack", main).manager->panelToOpen = ToInt(PanelFlow::Home);
     return panel;
 }
 
@@ -177,9 +177,9 @@ Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
     Field(w, card, "NameField", -280, 16);
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -400}, {700, 60}), "^room_id_label", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "RoomField", -480, 20);
-    WideButton(w, card, "JoinButton", -680, "Btn_Link", "^join_room", kPrimary).manager->actionId = 103;
-    WideButton(w, card, "CreateRoom", -816, "Btn_Plus", "^create_room").manager->actionId = 102;
-    CloseButton(w, card, "JoinBack", main).manager->actionId = 98;
+    WideButton(w, card, "JoinButton", -680, "Btn_Link", "^join_room", kPrimary).manager->actionId = ToInt(MainAction::JoinRoom);
+    WideButton(w, card, "CreateRoom", -816, "Btn_Plus", "^create_room").manager->actionId = ToInt(MainAction::CreateRoom);
+    CloseButton(w, card, "JoinBack", main).manager->actionId = ToInt(MainAction::JoinBack);
     return panel;
 }
 
@@ -191,9 +191,9 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {0, -260}, {700, 80}), "-", 60, kGold).bold = true;
     MakeLabel(w, &card, "PlayersCaption", At({0.5f, 1}, {0, -350}, {700, 60}), "^players", 38, kInkDim);
     MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -520}, {700, 260}), "", 40);
-    WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = 104;
-    WideButton(w, card, "StartRoom", -866, "Btn_Play", "^start", kPrimary).manager->actionId = 105;
-    CloseButton(w, card, "LeaveRoom", main).manager->actionId = 99;
+    WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::ShareRoom);
+    WideButton(w, card, "StartRoom", -866, "Btn_Play", "^start", kPrimary).manager->actionId = ToInt(MainAction::StartRoomMatch);
+    CloseButton(w, card, "LeaveRoom", main).manager->actionId = ToInt(MainAction::LeaveMatch);
     return panel;
 }
 
@@ -207,7 +207,7 @@ Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
     leave.icon = "Btn_Close";
     leave.radius = 50;
     ButtonParts b = MakeButton(w, &panel, "LeaveMatch", At({1, 1}, {-96, -230}, {100, 100}), leave);
-    b.manager->actionId = 99;
+    b.manager->actionId = ToInt(MainAction::LeaveMatch);
     main.backButtons.emplace_back(b.button);
     return panel;
 }
@@ -219,13 +219,13 @@ Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerCon
     play.hintCountLabel = &MakeLabel(w, &card, "HintCount", At({0.5f, 1}, {0, -230}, {600, 120}), "0", 96, kGold);
     MakeLabel(w, &card, "HintHelp", At({0.5f, 1}, {0, -340}, {700, 90}), "^hint_help", 36, kInkDim);
     ButtonParts buy = WideButton(w, card, "BuyHints", -490, "Coin", "^buy_hints");
-    buy.manager->actionId = 51;
+    buy.manager->actionId = ToInt(MainAction::BuyHints);
     play.buyHintsImage = buy.icon;
     play.hintPriceLabel = &MakeLabel(w, buy.root, "Price", At({1, 0.5f}, {-80, 0}, {140, 80}), "C-10", 38, kGold);
     ButtonParts video = WideButton(w, card, "HintVideo", -640, "Btn_WatchAd0", "^hint_for_video");
-    video.manager->actionId = 52;
+    video.manager->actionId = ToInt(MainAction::VideoHints);
     play.videoHintsImage = video.icon;
-    CloseButton(w, card, "HintClose", main).manager->actionId = 50;
+    CloseButton(w, card, "HintClose", main).manager->actionId = ToInt(MainAction::Hint);
     play.hintPanel = &panel;
     return panel;
 }
@@ -233,12 +233,12 @@ Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerCon
 Object& BuildMessageBox(World& w, Object& canvas, MainController& main) {
     Object& box = Node(w, &canvas, "MessageBox", Fill());
     Shade(w, box);
-    // Message part 0, the two-player rules: its child "Text" has its "@" filled in when shown.
+    // The rules message part: its child "Text" has its "@" filled in when shown.
     Object& rules = Card(w, box, {860, 860}, "^two_players");
     rules.name = "Rules";
     MakeLabel(w, &rules, "Text", Fill({70, 220}, {70, 190}), "^two_player_rules", 44);
-    WideButton(w, rules, "RulesOk", -730, "Btn_Done", "^ok", kPrimary).manager->actionId = 47;
-    CloseButton(w, rules, "RulesClose", main).manager->actionId = 48;
+    WideButton(w, rules, "RulesOk", -730, "Btn_Done", "^ok", kPrimary).manager->actionId = ToInt(MainAction::RulesOk);
+    CloseButton(w, rules, "RulesClose", main).manager->actionId = ToInt(MainAction::RulesClose);
     main.messageBox = &box;
     main.messageParts = {Ref<Object>(&rules)};
     box.SetActive(false);

@@ -11,6 +11,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/engine/engine.h"
+#include "services/scene_names.h"
 
 #include <fmt/format.h>
 
@@ -259,8 +260,10 @@ Object& BuildPlayWorld(World& world) {
     const PlayTuning& t = DefaultPlayTuning();
     E().renderSettings.skybox = E().resources.LoadMaterial(kSkyPath);
     Object& controllers = world.Create("PlayerController");
-    world.Create("MainController").Add<MainController>();
+    MainController& main = world.Create("MainController").Add<MainController>();
     PlayerController& play = controllers.Add<PlayerController>();
+    play.screen = &main;
+    main.play = &play;
     BuildBall(world, play, t);
     BuildStickHolder(world, play, t);
     BuildCameraRig(world, play, t);
@@ -270,7 +273,7 @@ Object& BuildPlayWorld(World& world) {
 
 void RegisterPlayScene(Engine& engine) {
     RegisterPlayContent(engine);
-    engine.scenes.Register("MainScene", [](World& world) {
+    engine.scenes.Register(std::string(scene_names::kMain), [](World& world) {
         AddPersistentObjects(world);
         BuildPlayWorld(world);   // no menus: tests and the bot start attempts themselves
     });

@@ -1,6 +1,7 @@
 #include "content/selection_placeholders.h"
 
 #include "content/ui_content.h"
+#include "gameplay/play_ids.h"
 #include "scenes/btn_manager.h"
 
 namespace ts {
@@ -19,7 +20,7 @@ void BuildPlaceholder(World& w, const char* titleKey, const char* icon) {
     back.icon = "Btn_Back";
     back.label = "^back";
     back.radius = 58;
-    MakeButton(w, &canvas, "BackButton", At({0.5f, 0}, {0, 260}, {480, 120}), back).manager->targetScene = 1;
+    MakeButton(w, &canvas, "BackButton", At({0.5f, 0}, {0, 260}, {480, 120}), back).manager->targetScene = ToInt(TargetScene::Main);
 }
 
 }  // namespace

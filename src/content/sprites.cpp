@@ -357,7 +357,7 @@ std::shared_ptr<Sprite> CachedShape(Resources& resources, const std::string& pat
 
 void RegisterSprites(Resources& resources) {
     for (const std::string& name : IconNames())
-        resources.AddSprite(kButtonSpritePrefix + name, WrapTexture(DrawIcon(name, 96), name));
+        resources.AddSprite(paths::ButtonSprite(name), WrapTexture(DrawIcon(name, 96), name));
     CircleSprite(resources);
     RingSprite(resources);
 }

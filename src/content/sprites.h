@@ -4,6 +4,7 @@
 // Icons are white (tinted by their image's colour) unless they carry their own colours, like the
 // coin. They are registered under "Zorvik/Images/Btn/<name>".
 #include "platform/engine/math.h"
+#include "services/resource_paths.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ struct Sprite;
 struct Texture;
 class Resources;
 
-inline constexpr const char* kButtonSpritePrefix = "Zorvik/Images/Btn/";
+inline constexpr std::string_view kButtonSpritePrefix = paths::kButtonSprites;
 
 // Every icon name the content uses (SpeedFast, SpeedNormal, Btn_WatchAd0, Btn_CoinContinue,
 // Btn_SoundOn, Btn_SoundOff, Btn_MusicOff, Btn_Arcade, Btn_Done, Btn_Play, Btn_Home ...).

@@ -1,17 +1,8 @@
+// The test reset of everything static: the engine's log and every class's enrolled statics.
 #include "content/statics.h"
 
-#include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
-#include "gameplay/score_manager.h"
-#include "gameplay/sound_manager.h"
 #include "platform/engine/log.h"
-#include "scenes/load_scene_manager.h"
-#include "services/global_game_helper.h"
-#include "services/global_helper.h"
-#include "services/global_market_helper.h"
-#include "services/localization_service.h"
-#include "services/vexa_global_config.h"
+#include "services/static_state.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/vexa_p2p_net.h"
@@ -20,18 +11,8 @@ namespace ts {
 
 void ResetGameStatics() {
     Log::Reset();
-    GlobalHelper::ResetStatics();
-    GlobalGameHelper::ResetStatics();
-    VexaGlobalConfig::ResetStatics();
-    VexaGlobalManager::ResetStatics();
-    GlobalMarketHelper::ResetStatics();
-    LocalizationService::ResetStatics();
-    PlayerController::ResetStatics();
-    MainController::ResetStatics();
-    ScoreManager::ResetStatics();
-    SoundManager::ResetStatics();
-    MatchFlags::ResetStatics();
-    LoadSceneManager::ResetStatics();
+    ResetAllStaticState();
+    // The two-player classes hold a plain Instance of their own.
     VexaP2PNet::ResetStatics();
     PlayerP2PNet::ResetStatics();
     TwoPlayerEvents::ResetStatics();

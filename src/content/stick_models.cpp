@@ -2,6 +2,7 @@
 
 #include "gameplay/block_manager.h"
 #include "platform/engine/engine.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
@@ -248,7 +249,7 @@ void RegisterStickModels(Resources& resources) {
     auto parts = std::make_shared<Parts>();
     parts->animations = MakeStickAnimations();
     for (int id = 0; id < kStickModelCount; ++id)
-        resources.AddPrefab(fmt::format("3rd/Stick/Stick_{}", id),
+        resources.AddPrefab(paths::StickTemplate(id),
                             Prefab{[parts, id](World& world) -> Object& { return BuildStick(world, *parts, id); }});
 }
 

@@ -60,7 +60,7 @@ Text& MakeLabel(World& world, Object* parent, std::string name, const Place& pla
     return label;
 }
 
-std::shared_ptr<Sprite> Icon(const std::string& name) { return E().resources.LoadSprite(kButtonSpritePrefix + name); }
+std::shared_ptr<Sprite> Icon(const std::string& name) { return E().resources.LoadSprite(paths::ButtonSprite(name)); }
 
 ButtonParts MakeButton(World& world, Object* parent, std::string name, const Place& place, const ButtonStyle& style) {
     ButtonParts parts;

@@ -1,27 +1,24 @@
+// The blocks' timed states and the stick's contact rule.
 #include "gameplay/block_manager.h"
 
-#include "gameplay/main_controller.h"
-#include "gameplay/player_controller.h"
+#include "gameplay/level.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 
 namespace ts {
-namespace {
 
-int GameState() {
-    return MainController::Instance ? MainController::Instance->gameState : MainController::kMenu;
+GameState BlockManager::CurrentGameState() const {
+    return level_ ? level_->CurrentGameState() : GameState::Menu;
 }
-
-}  // namespace
 
 void BlockManager::ShowPart(const Ref<Object>& part, bool shown) {
     if (part) part->SetActive(shown);
 }
 
-void BlockManager::SetCellState(int n) {
+void BlockManager::SetCellState(CellState n) {
     if (IsStick()) {
-        if (n != kRaising) return;
-        cellState = kRaising;
+        if (n != CellState::Shielded) return;
+        cellState = CellState::Shielded;
         stateTimer = kShieldTime;
         return;
     }
@@ -67,25 +64,22 @@ void BlockManager::BeginRaise(BlockManager& block) {
 }
 
 void BlockManager::SinkFirstWall() {
-    PlayerController* play = PlayerController::Instance.get();
-    if (!play) return;
-    for (const Ref<BlockManager>& ref : play->cells) {
-        BlockManager* cell = ref.get();
-        if (!cell || cell->cellState != kWall) continue;
-        cell->cellState = kSinking;
-        cell->stateTimer = kSinkTime;
-        if (Object* wall = cell->wallPart.get()) {
-            wall->SetActive(true);
-            cell->StopWallTweens();
-            cell->KeepWallTween(E().tweens.Scale(*wall, {0, 0, kSunkDepth}, kSinkTime, axes::Z));
-        }
-        return;
+    if (level_) level_->SinkFirstWall();
+}
+
+void BlockManager::BeginSink() {
+    cellState = kSinking;
+    stateTimer = kSinkTime;
+    if (Object* wall = wallPart.get()) {
+        wall->SetActive(true);
+        StopWallTweens();
+        KeepWallTween(E().tweens.Scale(*wall, {0, 0, kSunkDepth}, kSinkTime, axes::Z));
     }
 }
 
 void BlockManager::Update() {
     if (role != kCell && !IsStick()) return;
-    if (GameState() <= 0) return;
+    if (!InPlay(CurrentGameState())) return;
     const float dt = GameTime().Delta();
     if (role == kCell) UpdateCell(dt);
     else UpdateStick(dt);
@@ -95,30 +89,30 @@ void BlockManager::UpdateCell(float dt) {
     stateTimer -= dt;
     if (stateTimer > 0) return;
     switch (cellState) {
-        case kDot: BeginRaise(*this); break;            // an uncollected dot turns into a wall
-        case kRaising: SetCellState(kWall); break;      // the wall stands
-        case kSinking: SetCellState(kDot); break;       // the sunk wall gives way to a dot
-        default: break;                                 // cleared and standing walls just count on
+        case CellState::Dot: BeginRaise(*this); break;          // an uncollected dot turns into a wall
+        case CellState::Raising: SetCellState(kWall); break;    // the wall stands
+        case CellState::Sinking: SetCellState(kDot); break;     // the sunk wall gives way to a dot
+        default: break;                                         // cleared and standing walls just count on
     }
 }
 
 void BlockManager::UpdateStick(float dt) {
-    if (cellState != kRaising) return;
+    if (cellState != CellState::Shielded) return;
     stateTimer -= dt;
-    if (stateTimer <= 0) cellState = kDot;              // the shield ends
+    if (stateTimer <= 0) cellState = CellState::Unshielded;
 }
 
 void BlockManager::OnContactBegin(Collider& mine, Collider& other) {
     if (!IsStick()) return;                             // only the stick reacts
     BlockManager* touched = other.object().Get<BlockManager>();
-    if (!touched || cellState < 0 || touched->cellState < 0) return;
+    if (!touched || !TakesContacts(cellState) || !TakesContacts(touched->cellState)) return;
     if (touched->role == role) {                        // stick against stick: never again
         E().physics.IgnorePair(mine, other);
         return;
     }
-    if (GameState() != MainController::kRunning) return;
+    if (CurrentGameState() != GameState::Running) return;
     if (touched->role == kWallPart) {
-        if (!Shielded() && PlayerController::Instance) PlayerController::Instance->FailAttempt();
+        if (!Shielded() && level_) level_->ReportWallHit();
     } else if (touched->role == kDotPart) {
         Collect(*touched);
     }
@@ -127,25 +121,7 @@ void BlockManager::OnContactBegin(Collider& mine, Collider& other) {
 void BlockManager::Collect(BlockManager& dot) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->collectSound, false, true, 1);
     if (ScoreManager::Instance) ScoreManager::Instance->AddScore(1);
-    PlayerController* play = PlayerController::Instance.get();
-    if (play && play->collectEffectTemplate && dot.dotPart) {
-        World& world = object().world();
-        if (Object* effect = world.Instantiate(play->collectEffectTemplate, object().Parent())) {
-            effect->transform.SetPosition(dot.dotPart->transform.Position());
-            Ref<Object> fx(effect);
-            E().tweens.Move(*effect, transform().Position(), 0.25f).OnComplete([fx] {
-                if (!fx) return;
-                if (auto* particles = fx->GetInChildren<ParticleSystem>()) particles->Play();
-                if (Object* first = fx->Child(0)) fx->world().Destroy(first);
-            });
-            world.Destroy(effect, 5);
-        }
-    }
-    ShowPart(dot.dotPart, false);                       // it cannot be touched again until it shows anew
-    // The raise belongs to the dot's cell: raising the part block itself would leave the cell a
-    // dot whose timer later regrows the standing wall from nothing and sinks a second wall.
-    BlockManager* cell = dot.object().Parent() ? dot.object().Parent()->Get<BlockManager>() : nullptr;
-    BeginRaise(cell && cell->role == kCell ? *cell : dot);
+    if (level_) level_->CollectDot(*this, dot);   // contacts only count inside a level
 }
 
 }  // namespace ts

@@ -3,29 +3,24 @@
 
 #include "platform/engine/instance_rule.h"
 
-#include "gameplay/block_manager.h"
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
 #include "scenes/ui_query.h"
 #include "services/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "twoplayer/player_p2p_net.h"
+#include "services/scene_names.h"
 
 #include <fmt/format.h>
 
 namespace ts {
 
-void MainController::ResetStatics() {
-    Instance = nullptr;
-    playClock = 0;
-}
-
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void MainController::Awake() {
-    ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions(std::string(scene_names::kMain), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
 void MainController::Start() {
@@ -39,7 +34,7 @@ void MainController::Start() {
     for (auto& panel : panels)
         if (panel) panel->transform.SetLocalScale({1, 1, 1});
     AddCoins(0);
-    OpenPanel(0);
+    OpenPanel(PanelFlow::Home);
     wasPaused_ = E().time.paused;
 }
 
@@ -48,8 +43,7 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    const bool solo = !PlayerController::Instance || PlayerController::Instance->isTwoPlayer == 0;
-    if (solo || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
+    if (Solo() || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {
@@ -62,9 +56,8 @@ void MainController::ShieldAfterPause() {
     const bool paused = E().time.paused;
     const bool resumed = wasPaused_ && !paused;
     wasPaused_ = paused;
-    if (!resumed || gameState != kRunning) return;
-    PlayerController* play = PlayerController::Instance.get();
-    if (play && play->playPhase == 1 && play->stickBlock) play->stickBlock->SetCellState(BlockManager::kRaising);
+    if (!resumed || gameState != GameState::Running) return;
+    if (PlayControl* p = play.get()) p->ShieldAfterPause();
 }
 
 // ---- Keys and pads -----------------------------------------------------------------------------
@@ -85,86 +78,93 @@ void MainController::HandleKeys() {
         return;
     }
     const bool play = input.KeyDown(Key::Space) || input.KeyDown(Key::Return) || input.KeyDown(Key::GamepadA);
-    if (play && (currentPanel == 0 || currentPanel == 1) && !E().ui.FocusedField()) PressFirstClickable(playButtons);
+    const bool homeOrResult = currentPanel == PanelFlow::Home || currentPanel == PanelFlow::Result;
+    if (play && homeOrResult && !E().ui.FocusedField()) PressFirstClickable(playButtons);
 }
 
 // ---- Panels ------------------------------------------------------------------------------------
 
-Object* MainController::Panel(int id) const {
-    if (id < 0 || id >= static_cast<int>(panels.size())) return nullptr;
-    return panels[static_cast<size_t>(id)].get();
+Object* MainController::Panel(PanelObject id) const {
+    const int index = ToInt(id);
+    if (index < 0 || index >= static_cast<int>(panels.size())) return nullptr;
+    return panels[static_cast<size_t>(index)].get();
 }
 
-void MainController::ShowPanelObject(int id) {
+void MainController::ShowPanelObject(PanelObject id) {
     if (Object* p = Panel(id)) p->SetActive(true);
 }
 
-void MainController::HidePanelObject(int id) {
+void MainController::HidePanelObject(PanelObject id) {
     if (Object* p = Panel(id)) p->SetActive(false);
 }
 
 void MainController::HideOverlayPanels() {
-    for (int id = 1; id < static_cast<int>(panels.size()); ++id) HidePanelObject(id);
+    for (size_t index = 1; index < panels.size(); ++index)
+        if (Object* p = panels[index].get()) p->SetActive(false);
 }
 
-void MainController::ShowHomeOrHud(int id) {
-    if (id == 1) {
-        ShowPanelObject(0);
-        ShowPanelObject(4);
-        ShowPanelObject(2);
-    } else if (id == 0) {
-        HidePanelObject(0);
-        ShowPanelObject(1);
+void MainController::ShowHomeOrHud(PanelFlow id) {
+    if (id == PanelFlow::Result) {
+        ShowPanelObject(PanelObject::CoinBar);
+        ShowPanelObject(PanelObject::Result);
+        ShowPanelObject(PanelObject::InGame);
+    } else if (id == PanelFlow::Home) {
+        HidePanelObject(PanelObject::CoinBar);
+        ShowPanelObject(PanelObject::Home);
     }
 }
 
-void MainController::RestartMenuMusic(int id) {
+void MainController::RestartMenuMusic(PanelFlow id) {
     SoundManager* sound = SoundManager::Instance.get();
-    if (!sound || id == 2 || sound->soundSetting != 0 || sound->musicMode <= 0 || sound->IsMusicPlaying()) return;
+    if (!sound || id == PanelFlow::ContinueOffer || sound->soundSetting != 0 || sound->musicMode <= 0 ||
+        sound->IsMusicPlaying())
+        return;
     sound->StopMusic();
     sound->PlayMusic(sound->menuMusic, true);
 }
 
-void MainController::OpenPanel(int id) {
-    const int previousPanel = currentPanel;
+void MainController::OpenPanel(PanelFlow id) {
+    const PanelFlow previousPanel = currentPanel;
     HideOverlayPanels();
     RestartMenuMusic(id);
-    if (id == 1) PayPlayTime();
-    if (id == 0) {
-        HidePanelObject(0);
+    if (id == PanelFlow::Result) PayPlayTime();
+    if (id == PanelFlow::Home) {
+        HidePanelObject(PanelObject::CoinBar);
         startAllowed = 1;
-        ShowHomeOrHud(0);
+        ShowHomeOrHud(PanelFlow::Home);
         GlobalHelper::HideBanner();
     } else {
-        ShowPanelObject(0);
+        ShowPanelObject(PanelObject::CoinBar);
         switch (id) {
-            case 1: OpenResultPanel(previousPanel); break;
-            case 2: OpenContinueOffer(); break;
-            case 5:
+            case PanelFlow::Result: OpenResultPanel(previousPanel); break;
+            case PanelFlow::ContinueOffer: OpenContinueOffer(); break;
+            case PanelFlow::Popup:
                 ShowHomeOrHud(currentPanel);
-                ShowPanelObject(5);
+                ShowPanelObject(PanelObject::Popup);
                 break;
-            case 6: OpenLanguageList(); break;
-            case 8: OpenTwoPlayerEntry(); break;
-            case 9:
-                ShowPanelObject(9);
+            case PanelFlow::LanguageList: OpenLanguageList(); break;
+            case PanelFlow::TwoPlayerEntry: OpenTwoPlayerEntry(); break;
+            case PanelFlow::JoinRoom:
+                ShowPanelObject(PanelObject::JoinRoom);
                 if (PlayerP2PNet::Instance) PlayerP2PNet::Instance->FillNameField();
                 break;
-            case 10: ShowPanelObject(10); break;
-            default: break;   // 3, 4, 7, 11: the coin bar only
+            case PanelFlow::Room: ShowPanelObject(PanelObject::Room); break;
+            default: break;   // the other flows show the coin bar only
         }
     }
-    if (id != 5 && id != 6 && id != 7) currentPanel = id;
+    if (id != PanelFlow::Popup && id != PanelFlow::LanguageList && id != PanelFlow::StartHint) currentPanel = id;
     AnimateEntrance(id);
 }
 
-void MainController::AnimateEntrance(int id) {
-    if (id != 1 && id != 5 && id != 6) return;
-    Object* animated = Panel(id == 1 ? 4 : id);
+void MainController::AnimateEntrance(PanelFlow id) {
+    Object* animated = nullptr;
+    if (id == PanelFlow::Result) animated = Panel(PanelObject::Result);
+    else if (id == PanelFlow::Popup) animated = Panel(PanelObject::Popup);
+    else if (id == PanelFlow::LanguageList) animated = Panel(PanelObject::LanguageList);
     if (!animated) return;
     Tweens& tweens = E().tweens;
     tweens.Kill(*animated, false);
-    if (id == 1) {
+    if (id == PanelFlow::Result) {
         if (RectTransform* r = animated->rect()) r->anchoredPosition.x = static_cast<float>(GlobalGameHelper::ReferenceWidth);
         tweens.AnchorMove(*animated, {0, 0}, 0.5f);
         return;
@@ -175,11 +175,11 @@ void MainController::AnimateEntrance(int id) {
 
 // While an attempt is on the screen returns to it; otherwise to the panel last opened.
 void MainController::RunBackRule() {
-    if (currentPanel < 0) {
+    if (currentPanel == PanelFlow::Attempt) {
         HideOverlayPanels();
-        if (gameState <= 0) ShowPanelObject(0);
-        else HidePanelObject(0);
-        ShowPanelObject(2);
+        if (!InPlay(gameState)) ShowPanelObject(PanelObject::CoinBar);
+        else HidePanelObject(PanelObject::CoinBar);
+        ShowPanelObject(PanelObject::InGame);
         return;
     }
     HideOverlayPanels();
@@ -196,7 +196,7 @@ void MainController::ShowMessage(int part) {
     if (messageBox) messageBox->SetActive(true);
     for (size_t k = 0; k < messageParts.size(); ++k)
         if (messageParts[k]) messageParts[k]->SetActive(static_cast<int>(k) == part);
-    if (part == 0) FillRulesMargin();
+    if (part == kRulesMessage) FillRulesMargin();
 }
 
 void MainController::HideMessage() {
@@ -227,15 +227,15 @@ void MainController::TweenBackgroundColor(int index, float seconds) {
     if (index < 0 || index >= count) index = 0;
     current = index;
     const Color to = (*palette)[static_cast<size_t>(index)];
-    PlayerController* play = PlayerController::Instance.get();
-    if (!play) return;
-    if (play->backgroundImage) {
-        E().tweens.Kill(*play->backgroundImage);
-        if (seconds <= 0) play->backgroundImage->color = to;
-        else E().tweens.Color(*play->backgroundImage, to, seconds);
+    PlayControl* p = play.get();
+    if (!p) return;
+    if (p->backgroundImage) {
+        E().tweens.Kill(*p->backgroundImage);
+        if (seconds <= 0) p->backgroundImage->color = to;
+        else E().tweens.Color(*p->backgroundImage, to, seconds);
     }
-    if (play->sceneCamera) {   // the 3D view clears to the same colour behind the sky
-        Camera& cam = *play->sceneCamera;
+    if (p->sceneCamera) {   // the 3D view clears to the same colour behind the sky
+        Camera& cam = *p->sceneCamera;
         if (seconds <= 0) {
             cam.backgroundColor = to;
             return;

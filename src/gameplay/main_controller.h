@@ -1,14 +1,18 @@
 #pragma once
 // The main scene's user interface: its panels, `gameState` (which every play component tests),
 // the coin counter, the result screen with its records, the coins paid for play time, the continue
-// offer with its countdown, the language list and the main scene's button actions. Panel ids:
-// 0 coin bar, 1 home, 2 in-game display, 3 continue offer, 4 result, 5 pop-up, 6 language list,
-// 7 start hint, 8 two-player lobby, 9-11 two-player panels.
+// offer with its countdown, the language list and the main scene's button actions. The panel
+// flows, panel objects and action ids are named in gameplay/play_ids.h.
 //
 // Split by concern: main_controller.cpp (state, panels, back rule, keys), main_controller_panels.cpp
-// (result, continue offer, language list), main_controller_actions.cpp (button actions).
+// (result, continue offer, language list), main_controller_actions.cpp (button actions). The play
+// is reached through PlayControl and reaches this through MainScreen, which holds the game state.
+#include "gameplay/main_screen.h"
+#include "gameplay/play_control.h"
+#include "gameplay/play_ids.h"
 #include "platform/engine/engine.h"
 #include "scenes/btn_manager.h"
+#include "services/static_state.h"
 
 #include <string>
 #include <vector>
@@ -18,29 +22,27 @@ namespace ts {
 class VexaPanelMaker;
 struct PageObjects;
 
-class MainController : public Component, public SceneButtonActions {
+class MainController : public MainScreen, public SceneButtonActions {
 public:
-    // gameState values.
-    static constexpr int kMenu = 0, kOver = -1, kRunning = 1, kReady = 2, kContinued = 3;
-    static constexpr int kKeepColor = -2;           // TweenBackgroundColor: stay on the current colour
-    static constexpr int kNewRandomColor = -1;      // any index outside the palette: a random other one
-    static constexpr int kBackRulePanel = 100;      // panelToOpen: run the back rule
+    // Short names of the gameState values for the play code and its readers.
+    static constexpr GameState kMenu = GameState::Menu, kOver = GameState::Over, kRunning = GameState::Running,
+                               kReady = GameState::Ready, kContinued = GameState::Continued;
+    static constexpr int kRulesMessage = 0;         // the message part with the two-player rules
     static constexpr float kContinueSeconds = 5;    // the continue offer's countdown
     static constexpr float kStartRefusalSeconds = 0.25f;   // play refused this long after the result opens
 
-    static inline Ref<MainController> Instance;
-    static inline float playClock = 0;              // seconds of running play not yet paid in coins
-    static void ResetStatics();
+    struct Statics {
+        Ref<MainController> Instance;
+        float playClock = 0;                        // seconds of running play not yet paid in coins
+    };
+    static inline StaticState<Statics> statics{"MainController"};
+    static inline Ref<MainController>& Instance = statics.value.Instance;
+    static inline float& playClock = statics.value.playClock;
 
-    // Game state.
-    int gameState = kMenu;
-    int startAllowed = 1;                           // StartAttempt is refused while 0
-    int currentPanel = 0;                           // last panel opened (5, 6, 7 leave it); -1 while playing
-    bool requireSecondStick = true;                 // coin continue needs a second stick unlocked
-    int continueWorldLimit = -1;                    // coin continue needs WorldMax above this (when >= 0)
+    Ref<PlayControl> play;                          // the scene's play (wired with the scene)
 
     // Scene objects (designer).
-    std::vector<Ref<Object>> panels;                // index = panel id
+    std::vector<Ref<Object>> panels;                // index = PanelObject
     Ref<Text> coinLabel;
     Prefab coinFlyTemplate;                         // carries the earned-coins notice
     Prefab plusTextTemplate;                        // "+N" label used when there is no coin-fly template
@@ -62,27 +64,26 @@ public:
     // Designer colours.
     Color enabledColor = Color::White(), disabledColor{0.5f, 0.5f, 0.5f, 1};
     Color priceEnabledColor = Color::White(), priceDisabledColor{0.5f, 0.5f, 0.5f, 1};
-    Color unavailableColor{0.5f, 0.5f, 0.5f, 1};
-    std::vector<Color> stateColors{Color::White(), Color::White(), Color::White()};   // 1 video ready, 2 affordable
     Color successColor{0.4f, 1, 0.5f, 1}, gameOverColor{1, 0.4f, 0.4f, 1}, currentLanguageColor{1, 0.85f, 0.3f, 1};
 
     // Panels.
-    void ShowPanelObject(int id);                   // activate panels[id]
-    void HidePanelObject(int id);                   // deactivate panels[id]
-    void HideOverlayPanels();                       // every panel but the coin bar off
-    void ShowHomeOrHud(int id);                     // 1: coin bar, result, in-game; 0: home without coin bar
-    void OpenPanel(int id);                         // the panel flow of the main scene
-    void RunBackRule();                             // leave an overlay: back to the attempt or the last panel
-    void AddCoins(int delta);                       // balance change (saved) and coin label refresh
-    void TweenBackgroundColor(int index, float seconds);   // background to a palette colour
+    void ShowPanelObject(PanelObject id) override;  // activate panels[id]
+    void HidePanelObject(PanelObject id) override;  // deactivate panels[id]
+    void HideOverlayPanels() override;              // every panel but the coin bar off
+    void ShowHomeOrHud(PanelFlow id);               // Result: coin bar, result, in-game; Home: home without coin bar
+    void OpenPanel(PanelFlow id) override;          // the panel flow of the main scene
+    void RunBackRule() override;                    // leave an overlay: back to the attempt or the last panel
+    void AddCoins(int delta) override;              // balance change (saved) and coin label refresh
+    void TweenBackgroundColor(int index, float seconds) override;   // background to a palette colour
     void ContinueTimeout();                         // the continue offer ran out: result panel
     void ShowMessage(int part);                     // the message box with one part shown
     void HideMessage();
-    void EnableStart() { startAllowed = 1; }
+    void EnableStart() { MarkStartAllowed(); }
     void BuildLanguagePage(int page, const PageObjects& objects);
 
     // Button actions of the main scene; true when the click ended early.
     bool RunButtonAction(const ButtonAction& action) override;
+    void OnButtonStart(BtnManager& button) override;   // the sound button shows the setting
 
     void Awake() override;
     void Start() override;
@@ -90,15 +91,17 @@ public:
     void OnDestroy() override;
 
 private:
-    Object* Panel(int id) const;
+    Object* Panel(PanelObject id) const;
     void HandleKeys();
     void ShieldAfterPause();
+    bool Solo() const { return !play || play->Solo(); }
+    bool RoomPlay() const;
     static bool PressFirstClickable(const std::vector<Ref<Button>>& buttons);
     // Panel steps.
-    void RestartMenuMusic(int id);
+    void RestartMenuMusic(PanelFlow id);
     void PayPlayTime();
     void ShowEarnedCoins(int coins);
-    void OpenResultPanel(int previousPanel);
+    void OpenResultPanel(PanelFlow previousPanel);
     void ShowResultTexts();
     void CountFinishedPlay();
     void PlaceHomeButtons();
@@ -106,17 +109,17 @@ private:
     void OpenLanguageList();
     void OpenTwoPlayerEntry();
     void FillRulesMargin();                         // the rules' "@" becomes the winning lead
-    void AnimateEntrance(int id);
+    void AnimateEntrance(PanelFlow id);
     Routine EnableStartLater();
     static Routine ContinueCountdown();
     // Actions.
-    bool OpenPanelFromButton(int panel);
+    bool OpenPanelFromButton(PanelFlow panel);
     void RunAction(const ButtonAction& action);
     void PressPlay();
     void CycleSoundSetting(BtnManager* source);
-    void ChooseContinue(int action);
+    void ChooseContinue(MainAction action);
     void Restart();
-    void RunTwoPlayerAction(int action);
+    void RunTwoPlayerAction(MainAction action);
     void ResetTwoPlayerState();
     void LeaveMatch();
     void ChooseLanguage(int item);

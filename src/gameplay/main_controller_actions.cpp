@@ -1,8 +1,7 @@
 // The main scene's button actions: a panel to open, or an action id.
 #include "gameplay/main_controller.h"
 
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
 #include "scenes/vexa_panel_maker.h"
@@ -16,89 +15,87 @@
 
 namespace ts {
 
-namespace {
-
-PlayerController* Play() { return PlayerController::Instance.get(); }
-
-}  // namespace
-
 bool MainController::RunButtonAction(const ButtonAction& action) {
-    if (action.panelToOpen >= 0) return OpenPanelFromButton(action.panelToOpen);
+    if (action.panelToOpen >= 0) return OpenPanelFromButton(static_cast<PanelFlow>(action.panelToOpen));
     RunAction(action);
     return false;
 }
 
-bool MainController::OpenPanelFromButton(int panel) {
-    if (panel == kBackRulePanel) {
+void MainController::OnButtonStart(BtnManager& button) {
+    if (button.actionId == ToInt(MainAction::SoundSetting)) button.RefreshSoundIcon();
+}
+
+bool MainController::OpenPanelFromButton(PanelFlow panel) {
+    if (panel == PanelFlow::BackRule) {
         RunBackRule();
         return true;
     }
-    if (panel == 0 && Play()) Play()->isTwoPlayer = 0;
-    if (panel == 8) ResetTwoPlayerState();
+    if (panel == PanelFlow::Home && play) play->isTwoPlayer = 0;
+    if (panel == PanelFlow::TwoPlayerEntry) ResetTwoPlayerState();
     OpenPanel(panel);
     return true;
 }
 
 void MainController::RunAction(const ButtonAction& action) {
     const int id = action.actionId;
-    if (id >= 600 && id <= 700) {
-        ChooseLanguage(id - 600);
+    if (IsActionIn(id, MainAction::FirstLanguage, MainAction::LastLanguage)) {
+        ChooseLanguage(id - ToInt(MainAction::FirstLanguage));
         return;
     }
-    if (id >= 98 && id <= 105) {
-        RunTwoPlayerAction(id);
+    if (IsActionIn(id, MainAction::JoinBack, MainAction::StartRoomMatch)) {
+        RunTwoPlayerAction(static_cast<MainAction>(id));
         return;
     }
-    switch (id) {
-        case 1:
-            gameState = kOver;
-            OpenPanel(0);
+    switch (static_cast<MainAction>(id)) {
+        case MainAction::Home:
+            gameState = GameState::Over;
+            OpenPanel(PanelFlow::Home);
             break;
-        case 2: PressPlay(); break;
-        case 10:
-            OpenPanel(5);
-            HidePanelObject(0);
-            HidePanelObject(1);
+        case MainAction::Play: PressPlay(); break;
+        case MainAction::SettingsPopup:
+            OpenPanel(PanelFlow::Popup);
+            HidePanelObject(PanelObject::CoinBar);
+            HidePanelObject(PanelObject::Home);
             break;
-        case 11: GlobalMarketHelper::ShowLeaderboards(); break;
-        case 12:
+        case MainAction::Leaderboards: GlobalMarketHelper::ShowLeaderboards(); break;
+        case MainAction::Share:
             if (action.source) action.source->StartRoutine(BtnManager::RequestShareRoutine());
             else StartRoutine(BtnManager::RequestShareRoutine());
             break;
-        case 13: E().device().OpenUrl(GlobalGameHelper::GetStoreLink()); break;
-        case 15: CycleSoundSetting(action.source); break;
-        case 20:
-        case 21:
-        case 22: ChooseContinue(id); break;
-        case 47:
+        case MainAction::StoreLink: E().device().OpenUrl(GlobalGameHelper::GetStoreLink()); break;
+        case MainAction::SoundSetting: CycleSoundSetting(action.source); break;
+        case MainAction::RefuseContinue:
+        case MainAction::VideoContinue:
+        case MainAction::CoinContinue: ChooseContinue(static_cast<MainAction>(id)); break;
+        case MainAction::RulesOk:
             HideMessage();
-            OpenPanel(8);
+            OpenPanel(PanelFlow::TwoPlayerEntry);
             break;
-        case 48: HideMessage(); break;
-        case 49: Restart(); break;
-        case 50:
-            if (Play()) Play()->UseHint();
+        case MainAction::RulesClose: HideMessage(); break;
+        case MainAction::Restart: Restart(); break;
+        case MainAction::Hint:
+            if (play) play->UseHint();
             break;
-        case 51:
-            if (Play()) Play()->BuyHints();
+        case MainAction::BuyHints:
+            if (play) play->BuyHints();
             break;
-        case 52:
-            if (Play()) Play()->WatchVideoForHints();
+        case MainAction::VideoHints:
+            if (play) play->WatchVideoForHints();
             break;
-        case 599:
+        case MainAction::LanguageBack:
             if (languageList) languageList->inputEnabled = false;
             RunBackRule();
             break;
-        default: break;   // 80 and ids this scene does not know: nothing
+        default: break;   // Nothing and ids this scene does not know
     }
 }
 
 void MainController::PressPlay() {
     if (startAllowed <= 0) return;
-    PlayerController* play = Play();
-    if (!play) return;
-    if (play->isTwoPlayer == 0) {
-        play->StartAttempt();
+    PlayControl* p = play.get();
+    if (!p) return;
+    if (p->Solo()) {
+        p->StartAttempt();
         return;
     }
     VexaP2PNet* net = VexaP2PNet::Instance.get();
@@ -132,41 +129,41 @@ void MainController::CycleSoundSetting(BtnManager* source) {
     if (source) source->RefreshSoundIcon();
     else
         object().world().Each<BtnManager>([](BtnManager& b) {
-            if (b.actionId == 15) b.RefreshSoundIcon();
+            if (b.actionId == ToInt(MainAction::SoundSetting)) b.RefreshSoundIcon();
         });
     sound->SetSoundSetting(next);
     if (next != 1) BtnManager::PlayClick();
 }
 
-void MainController::ChooseContinue(int action) {
+void MainController::ChooseContinue(MainAction action) {
     for (const Ref<Image>& image : {adCountdownImage, coinCountdownImage}) {
         if (!image) continue;
         E().tweens.Pause(image->object());
         image->StopAllRoutines();
     }
-    if (action == 20) {
+    if (action == MainAction::RefuseContinue) {
         ContinueTimeout();
         return;
     }
-    if (action == 21) {
+    if (action == MainAction::VideoContinue) {
         GlobalHelper::ShowRewardedVideo(0);
         return;
     }
     const int cost = VexaGlobalConfig::Current().continueCost;
-    if (GlobalHelper::GetCoins() >= cost && Play()) {
+    if (GlobalHelper::GetCoins() >= cost && play) {
         AddCoins(-cost);
-        Play()->ContinueAttempt();
+        play->ContinueAttempt();
     } else {
         ContinueTimeout();
     }
 }
 
 void MainController::Restart() {
-    PlayerController* play = Play();
-    if (play) play->startHintShown = true;   // a restart shows "tap to start" again
-    gameState = kOver;
+    PlayControl* p = play.get();
+    if (p) p->MarkStartHint();   // a restart shows "tap to start" again
+    gameState = GameState::Over;
     startAllowed = 1;
-    if (play) play->StartAttempt();
+    if (p) p->StartAttempt();
 }
 
 void MainController::ChooseLanguage(int item) {
@@ -182,38 +179,38 @@ void MainController::ChooseLanguage(int item) {
 void MainController::ResetTwoPlayerState() {
     MatchFlags::matchPhase = 0;
     if (VexaP2PNet::Instance) VexaP2PNet::Instance->searching = false;
-    gameState = kOver;
+    gameState = GameState::Over;
 }
 
-void MainController::RunTwoPlayerAction(int id) {
+void MainController::RunTwoPlayerAction(MainAction id) {
     VexaP2PNet* net = VexaP2PNet::Instance.get();
     PlayerP2PNet* match = PlayerP2PNet::Instance.get();
     switch (id) {
-        case 98:
+        case MainAction::JoinBack:
             if (net) net->matchMode = 0;
-            OpenPanel(8);
+            OpenPanel(PanelFlow::TwoPlayerEntry);
             break;
-        case 99: LeaveMatch(); break;
-        case 100:
-            if (Play()) Play()->isTwoPlayer = 1;
+        case MainAction::LeaveMatch: LeaveMatch(); break;
+        case MainAction::QuickMatch:
+            if (play) play->isTwoPlayer = 1;
             if (match) match->StartQuickMatch();
             break;
-        case 101:
-            if (Play()) Play()->isTwoPlayer = 1;
+        case MainAction::OpenJoinRoom:
+            if (play) play->isTwoPlayer = 1;
             if (net && match && match->joinRoomIdText && !net->lastRoomId.empty()) match->joinRoomIdText->SetText(net->lastRoomId);
-            OpenPanel(9);
+            OpenPanel(PanelFlow::JoinRoom);
             break;
-        case 102:
-            OpenPanel(10);
+        case MainAction::CreateRoom:
+            OpenPanel(PanelFlow::Room);
             if (net) net->CreateRoom();
             break;
-        case 103:
+        case MainAction::JoinRoom:
             if (net) net->JoinRoom();
             break;
-        case 104:
+        case MainAction::ShareRoom:
             if (net) net->ShareRoom();
             break;
-        case 105:
+        case MainAction::StartRoomMatch:
             if (match) match->StartRoomMatch();
             break;
         default: break;
@@ -224,18 +221,18 @@ void MainController::LeaveMatch() {
     ResetTwoPlayerState();
     VexaP2PNet* net = VexaP2PNet::Instance.get();
     if (!net || net->matchMode != 1) {
-        OpenPanel(8);
+        OpenPanel(PanelFlow::TwoPlayerEntry);
         return;
     }
     if (net->HasPeers()) {
         if (net->isRoomOwner) {
-            OpenPanel(10);
+            OpenPanel(PanelFlow::Room);
             return;
         }
         net->SendToPeer("-10", -1);
     }
     net->matchMode = 0;
-    OpenPanel(8);
+    OpenPanel(PanelFlow::TwoPlayerEntry);
 }
 
 }  // namespace ts

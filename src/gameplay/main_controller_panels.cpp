@@ -2,7 +2,6 @@
 // continue offer, the language list and the two-player entry.
 #include "gameplay/earned_coins_manager.h"
 #include "gameplay/main_controller.h"
-#include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
@@ -14,6 +13,7 @@
 #include "services/persisted_keys.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
 
@@ -24,11 +24,8 @@ namespace ts {
 namespace {
 
 constexpr float kPlusTextLife = 2.5f;
-constexpr const char* kWatchAdSprite = "Zorvik/Images/Btn/Btn_WatchAd0";
-constexpr const char* kCoinContinueSprite = "Zorvik/Images/Btn/Btn_CoinContinue";
-
-bool Solo() { return !PlayerController::Instance || PlayerController::Instance->isTwoPlayer == 0; }
-bool RoomPlay() { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
+constexpr std::string_view kWatchAdSprite = "Btn_WatchAd0";
+constexpr std::string_view kCoinContinueSprite = "Btn_CoinContinue";
 
 // A label that shows a translated key (an empty key shows nothing).
 void ShowKey(const Ref<Text>& label, std::string key, LetterStyle style = LetterStyle::Unchanged) {
@@ -46,9 +43,9 @@ Image* ChildImage(Object* button) {
     return child ? child->Get<Image>() : nullptr;
 }
 
-void SetSprite(Object* button, const char* path) {
+void SetSprite(Object* button, std::string_view name) {
     if (Image* image = ChildImage(button))
-        if (auto sprite = E().resources.LoadSprite(path)) image->sprite = sprite;
+        if (auto sprite = E().resources.LoadSprite(paths::ButtonSprite(name))) image->sprite = sprite;
 }
 
 // The jump of a home button that wants to be noticed: one hop of 30 per second, for ever.
@@ -63,6 +60,8 @@ void ReturnHome(const Ref<Object>& button, Vec3 home) {
 }
 
 }  // namespace
+
+bool MainController::RoomPlay() const { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
 
 // ---- Coins for play time -----------------------------------------------------------------------
 
@@ -80,7 +79,7 @@ void MainController::PayPlayTime() {
 }
 
 void MainController::ShowEarnedCoins(int coins) {
-    Object* bar = Panel(0);
+    Object* bar = Panel(PanelObject::CoinBar);
     World& world = object().world();
     if (coinFlyTemplate) {
         if (Object* notice = world.Instantiate(coinFlyTemplate, bar))
@@ -95,21 +94,21 @@ void MainController::ShowEarnedCoins(int coins) {
 
 // ---- Result panel ------------------------------------------------------------------------------
 
-void MainController::OpenResultPanel(int previousPanel) {
+void MainController::OpenResultPanel(PanelFlow previousPanel) {
     TweenBackgroundColor(kNewRandomColor, 3);
-    ShowHomeOrHud(1);
+    ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
-    if (previousPanel != 1) CountFinishedPlay();
+    if (previousPanel != PanelFlow::Result) CountFinishedPlay();
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }
 
 void MainController::ShowResultTexts() {
-    PlayerController* play = PlayerController::Instance.get();
-    const int world = PlayerController::currentWorld;
-    const bool levelPlay = world >= 1 && Solo() && PlayerController::currentLevel != PlayerController::kLastLevel;
+    const bool won = play && play->succeeded == 1;
+    const int world = PlayControl::currentWorld;
+    const bool levelPlay = world >= 1 && Solo() && PlayControl::currentLevel != PlayControl::kLastLevel;
     Color color = Color::White().WithAlpha(0);
-    if (levelPlay) color = (play && play->succeeded == 1 ? successColor : gameOverColor).WithAlpha(0);
+    if (levelPlay) color = (won ? successColor : gameOverColor).WithAlpha(0);
     if (levelResultGroup) levelResultGroup->SetActive(levelPlay);
     if (endlessResultGroup) endlessResultGroup->SetActive(!levelPlay);
     Tweens& tweens = E().tweens;
@@ -123,7 +122,7 @@ void MainController::ShowResultTexts() {
             tweens.Kill(*resultTitle);
             resultTitle->color = color;
             tweens.Fade(*resultTitle, 1, 1.5f);
-            ShowKey(resultTitle, play && play->succeeded == 1 ? "^success" : "^game_over", LetterStyle::Upper);
+            ShowKey(resultTitle, won ? "^success" : "^game_over", LetterStyle::Upper);
         }
         return;
     }
@@ -175,16 +174,16 @@ void MainController::PlaceHomeButtons() {
             tweens.AnchorMove(*bar, {0, 0}, 0.5f, axes::Y).SetDelay(0.25f);
         }
     }
-    if (!levelJumps && coins >= PlayerController::nextStickPrice) JumpInPlace(*stickButton);
+    if (!levelJumps && coins >= PlayControl::nextStickPrice) JumpInPlace(*stickButton);
 }
 
 // ---- Continue offer ----------------------------------------------------------------------------
 
 void MainController::OpenContinueOffer() {
-    ShowPanelObject(2);
-    ShowPanelObject(3);
+    ShowPanelObject(PanelObject::InGame);
+    ShowPanelObject(PanelObject::ContinueOffer);
     Tweens& tweens = E().tweens;
-    if (Object* offer = Panel(3)) {
+    if (Object* offer = Panel(PanelObject::ContinueOffer)) {
         tweens.Kill(*offer, false);
         Vec3 p = offer->transform.LocalPosition();
         p.x = -static_cast<float>(GlobalGameHelper::ReferenceWidth);
@@ -196,13 +195,13 @@ void MainController::OpenContinueOffer() {
     Object* primary = adCountdownImage->object().Parent();
     Object* secondary = coinCountdownImage ? coinCountdownImage->object().Parent() : nullptr;
     BtnManager* primaryBtn = primary ? primary->Get<BtnManager>() : nullptr;
-    if (primaryBtn) primaryBtn->actionId = 21;
-    if (BtnManager* b = secondary ? secondary->Get<BtnManager>() : nullptr) b->actionId = 22;
+    if (primaryBtn) primaryBtn->actionId = ToInt(MainAction::VideoContinue);
+    if (BtnManager* b = secondary ? secondary->Get<BtnManager>() : nullptr) b->actionId = ToInt(MainAction::CoinContinue);
     SetSprite(primary, kWatchAdSprite);
     SetSprite(secondary, kCoinContinueSprite);
 
     const bool video = GlobalHelper::IsRewardedVideoReady();
-    const bool coins = PlayerController::Instance && PlayerController::Instance->CanContinueWithCoins();
+    const bool coins = play && play->CanContinueWithCoins();
     const bool both = coins && video;
     if (Button* b = secondary ? secondary->Get<Button>() : nullptr) b->interactable = both;
     if (Image* image = ChildImage(secondary)) image->color = both ? enabledColor : disabledColor;
@@ -210,7 +209,7 @@ void MainController::OpenContinueOffer() {
     if (!video) {   // the primary button offers the coin continue; the disabled one shows the video
         SetSprite(primary, kCoinContinueSprite);
         SetSprite(secondary, kWatchAdSprite);
-        if (primaryBtn) primaryBtn->actionId = 22;
+        if (primaryBtn) primaryBtn->actionId = ToInt(MainAction::CoinContinue);
     }
     tweens.Kill(*adCountdownImage, false);
     adCountdownImage->StopAllRoutines();
@@ -224,18 +223,18 @@ Routine MainController::ContinueCountdown() {
 }
 
 void MainController::ContinueTimeout() {
-    if (currentPanel != 2) return;
+    if (currentPanel != PanelFlow::ContinueOffer) return;
     if (adCountdownImage) adCountdownImage->StopAllRoutines();
     if (coinCountdownImage) coinCountdownImage->StopAllRoutines();
     if (SoundManager* sound = SoundManager::Instance.get(); sound && sound->soundSetting == 0 && sound->musicMode == 2)
         sound->StopMusic();
-    OpenPanel(1);
+    OpenPanel(PanelFlow::Result);
 }
 
 // ---- Language list -----------------------------------------------------------------------------
 
 void MainController::OpenLanguageList() {
-    ShowPanelObject(6);
+    ShowPanelObject(PanelObject::LanguageList);
     VexaPanelMaker* list = languageList.get();
     if (!list) return;
     Localization& table = LocalizationService::Get();
@@ -270,7 +269,7 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
         const int language = languages[static_cast<size_t>(item)];
         if (Text* text = row->GetInChildren<Text>(true))
             text->SetText(ToUpperInvariant(table.LookupIn(language, "^language_name")));
-        if (auto* btn = row->Get<BtnManager>()) btn->actionId = 600 + item;
+        if (auto* btn = row->Get<BtnManager>()) btn->actionId = ToInt(MainAction::FirstLanguage) + item;
         if (language == table.CurrentLanguage()) {
             if (auto* button = row->Get<Button>()) button->interactable = false;
             if (auto* image = row->Get<Image>()) image->color = currentLanguageColor;
@@ -284,18 +283,19 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
 void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
     if (prefs.GetInt(keys::kHelpP2PRuleReaded.name, keys::kHelpP2PRuleReaded.missing) != 0) {
-        ShowPanelObject(8);
+        ShowPanelObject(PanelObject::Lobby);
         if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
         return;
     }
     prefs.SetInt(keys::kHelpP2PRuleReaded.name, 1);
     prefs.Flush();
-    ShowMessage(0);
+    ShowMessage(kRulesMessage);
 }
 
 void MainController::FillRulesMargin() {
-    if (messageParts.empty() || !messageParts[0]) return;
-    Object* textObject = messageParts[0]->FindChild("Text");
+    const auto rules = static_cast<size_t>(kRulesMessage);
+    if (messageParts.size() <= rules || !messageParts[rules]) return;
+    Object* textObject = messageParts[rules]->FindChild("Text");
     Text* text = textObject ? textObject->Get<Text>() : nullptr;
     if (!text) return;
     if (auto* localized = textObject->Get<LocalizedText>()) localized->Refresh();

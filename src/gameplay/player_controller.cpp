@@ -1,38 +1,31 @@
-// The play controller: scene start, attempts, the stick and the frame step.
+// The play controller: scene start, attempts and the stick.
 #include "gameplay/player_controller.h"
 
 #include "platform/engine/instance_rule.h"
 
 #include "gameplay/block_manager.h"
-#include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
+#include "gameplay/level_layout.h"
+#include "gameplay/main_screen.h"
+#include "services/match_flags.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/score_manager.h"
-#include "gameplay/sound_manager.h"
 #include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
-#include "gameplay/level_layout.h"
 #include "services/persisted_keys.h"
+#include "services/text_parse.h"
 #include "services/vexa_global_config.h"
+#include "services/resource_paths.h"
 
 #include <fmt/format.h>
-
-#include <charconv>
 
 namespace ts {
 namespace {
 
 constexpr float kTargetFov = 90;         // the camera widens toward this on narrow screens
-
-MainController* Main() { return MainController::Instance.get(); }
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+constexpr int kTargetOverLevel = 20;     // a level is won with level + this many dots
+constexpr int kFewPlays = 6;             // below this many plays the start hint always shows
+constexpr int kNoStickSpawned = -2;
 
 // A stick id as the templates know it; anything else (a tampered "StickId") is stick 0.
 int ValidStickId(int id) {
@@ -45,17 +38,18 @@ const std::string& PackId() {
 
 }  // namespace
 
-void PlayerController::ResetStatics() {
-    Instance = nullptr;
-    currentWorld = currentLevel = maxLevel = frontierAttempts = 0;
-    worldMax = targetCount = hintUsed = 0;
-    nextStickPrice = 100;
+MainScreen* PlayerController::Screen() const { return screen.get(); }
+
+GameState PlayerController::CurrentGameState() const {
+    const MainScreen* s = Screen();
+    return s ? s->gameState : GameState::Menu;
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void PlayerController::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    level.listener = this;
 }
 
 void PlayerController::OnDestroy() {
@@ -63,7 +57,7 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::Start() {
-    if (MainController* mc = Main()) mc->TweenBackgroundColor(MainController::kKeepColor, 0);
+    if (MainScreen* s = Screen()) s->TweenBackgroundColor(MainScreen::kKeepColor, 0);
     if (hintPanel) {
         hintPanel->transform.SetLocalScale({1, 1, 1});
         hintPanel->SetActive(false);
@@ -73,6 +67,9 @@ void PlayerController::Start() {
     ReadUnlockedSticks();
     ScoreManager::onScoreChanged = [](int score) {
         if (Instance) Instance->OnScoreChanged(score);
+    };
+    MatchFlags::chooseTwoPlayer = [] {
+        if (Instance) Instance->isTwoPlayer = 1;
     };
     FindNextStickPrice();
     worldMax = Prefs().GetInt(keys::kWorldMax.name, keys::kWorldMax.missing);
@@ -90,7 +87,10 @@ void PlayerController::RegisterRewardRoute() {
     RewardRoute& route = GlobalHelper::rewardRoute;
     route.owner = Ref<Component>(this);
     route.continueAttempt = [] { if (Instance) Instance->ContinueAttempt(); };
-    route.openResultPanel = [] { if (MainController::Instance) MainController::Instance->OpenPanel(1); };
+    route.openResultPanel = [] {
+        if (Instance)
+            if (MainScreen* s = Instance->Screen()) s->ShowResult();
+    };
     route.addHints = [](int hints) { if (Instance) Instance->AddHints(hints); };
 }
 
@@ -103,29 +103,14 @@ void PlayerController::LoadWorldAndLevel() {
     levelDescription = LevelDescription(currentWorld, currentLevel, PackId());
 }
 
-// "StickUnlocked" is ",id,id,": its split keeps the framing empties at both ends. A text that is
-// not framed that way is read as far as it parses and then framed again.
 void PlayerController::ReadUnlockedSticks() {
     unlockedText = Prefs().GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
-    unlockedSticks.clear();
-    unlockedSticks.emplace_back();
-    size_t start = 0;
-    if (!unlockedText.empty() && unlockedText.front() == ',') start = 1;
-    while (start < unlockedText.size()) {
-        const size_t comma = unlockedText.find(',', start);
-        const std::string_view entry(unlockedText.data() + start,
-                                     (comma == std::string::npos ? unlockedText.size() : comma) - start);
-        if (!ParseInt(entry)) break;
-        unlockedSticks.emplace_back(entry);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    unlockedSticks.emplace_back();
+    unlockedSticks = ReadStickList(unlockedText);
 }
 
 void PlayerController::FindNextStickPrice() {
     for (int i = 0; i < GlobalGameHelper::StickCount; ++i) {
-        if (unlockedText.find(fmt::format(",{},", i)) == std::string::npos) {
+        if (!StickListHas(unlockedText, i)) {
             nextStickPrice = GlobalGameHelper::StickPrice(i);
             return;
         }
@@ -135,16 +120,12 @@ void PlayerController::FindNextStickPrice() {
 // ---- Attempt start -----------------------------------------------------------------------------
 
 void PlayerController::StartAttempt() {
-    MainController* mc = Main();
-    if (!mc || mc->gameState > 0 || mc->startAllowed <= 0) return;
-    if (isTwoPlayer == 0) LoadWorldAndLevel();
-    mc->HideOverlayPanels();
-    mc->HidePanelObject(0);
-    mc->ShowPanelObject(2);
-    mc->startAllowed = 0;
-    mc->currentPanel = -1;
+    MainScreen* s = Screen();
+    if (!s || InPlay(s->gameState) || s->startAllowed <= 0) return;
+    if (Solo()) LoadWorldAndLevel();
+    s->EnterPlay();
     succeeded = 0;
-    const bool keepMatchStick = isTwoPlayer != 0 && MatchFlags::matchPhase != 0 && spawnedStickId != -2;
+    const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != 0 && spawnedStickId != kNoStickSpawned;
     if (!keepMatchStick) attemptStickId = ChooseStick();
     if (ScoreManager::Instance) ScoreManager::Instance->ResetCounters();
     if (stickHolder) {
@@ -152,41 +133,42 @@ void PlayerController::StartAttempt() {
         for (Object* child : old) object().world().Destroy(child);
     }
     SetLabels();
-    playPhase = -1;
-    spinSpeed = static_cast<float>(currentLevel) / 200.f + 1.f;
+    playPhase = PlayPhase::Building;
+    spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
     SpawnStick(attemptStickId);
+    level.collectEffectTemplate = collectEffectTemplate;
     // A build still running from an aborted attempt must not finish into this one.
     if (buildRoutine) StopRoutine(buildRoutine);
     buildRoutine = StartRoutine(BuildLevelRoutine());
     if (sceneCamera) E().tweens.Kill(sceneCamera->object());
-    mc->gameState = MainController::kRunning;
+    s->SetGameState(GameState::Running);
     continuesAllowed = continuesUsed = 0;
     maxContinues = 1;
     continueScoreStep = 10000;
     CountFrontierAttempt();
     SetBannerForStart();
-    if (isTwoPlayer == 0) {
+    if (Solo()) {
         ShowStartHint();
-        mc->gameState = MainController::kReady;
+        s->SetGameState(GameState::Ready);
     } else {
-        mc->gameState = MainController::kRunning;
-        mc->ShowPanelObject(11);
+        s->SetGameState(GameState::Running);
+        s->ShowPanelObject(PanelObject::Match);
     }
 }
 
 void PlayerController::SetLabels() {
     const int score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;
-    if (currentWorld > 0 && isTwoPlayer == 0) {
+    if (currentWorld > 0 && Solo()) {
         if (levelLabel) levelLabel->SetText(fmt::format("{:02}-{:02}", currentWorld, currentLevel));
-        targetCount = currentLevel == kLastLevel ? 0 : currentLevel + 20;
+        targetCount = currentLevel == kLastLevel ? 0 : currentLevel + kTargetOverLevel;
         if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount - score));
         return;
     }
     if (levelLabel) levelLabel->SetText(" ");
     if (remainingLabel) remainingLabel->SetText("0");
     targetCount = 0;
-    if (isTwoPlayer == 0) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout
+    if (Solo()) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout
 }
 
 void PlayerController::CountFrontierAttempt() {
@@ -204,10 +186,10 @@ void PlayerController::SetBannerForStart() {
 }
 
 void PlayerController::ShowStartHint() {
-    if (GlobalHelper::GetPlayCount() < 6 || GlobalHelper::playsSinceInterstitial == -1 || startHintShown) {
+    if (GlobalHelper::GetPlayCount() < kFewPlays || GlobalHelper::playsSinceInterstitial == -1 || startHintShown) {
         startHintShown = true;
         if (startHintHidden) startHintHidden->SetActive(false);
-        if (MainController* mc = Main()) mc->ShowPanelObject(7);
+        if (MainScreen* s = Screen()) s->ShowPanelObject(PanelObject::StartHint);
     }
 }
 
@@ -234,16 +216,17 @@ int PlayerController::ChooseStick() {
 }
 
 void PlayerController::SpawnStick(int id) {
-    Prefab prefab = E().resources.LoadPrefab(fmt::format("3rd/Stick/Stick_{}", id));
-    if (!prefab) prefab = E().resources.LoadPrefab("3rd/Stick/Stick_0");
+    Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(id));
+    if (!prefab) prefab = E().resources.LoadPrefab(paths::StickTemplate(0));
     Object* made = object().world().Instantiate(prefab, stickHolder.get());
     if (!made) return;
     spawnedStickId = id;
     stick = made;
     made->transform.SetLocalPosition(stickOffset);
     stickBlock = made->GetInChildren<BlockManager>(true);
+    if (stickBlock) level.Adopt(*stickBlock);
     if (auto* particles = made->GetInChildren<ParticleSystem>(true)) particles->startSpeed = kStickParticleSpeed;
-    if (stickBlock && stickBlock->role == BlockManager::kTrailStick && trailTemplate) AttachTrail(*made);
+    if (stickBlock && stickBlock->role == BlockRole::TrailStick && trailTemplate) AttachTrail(*made);
 }
 
 void PlayerController::AttachTrail(Object& stickObject) {
@@ -257,75 +240,6 @@ void PlayerController::AttachTrail(Object& stickObject) {
     made->transform.SetLocalPosition({0, 0, -(halfHeight * scale.y)});
     auto inverse = [](float v) { return v != 0 ? 1.f / v : 1.f; };
     made->transform.SetLocalScale({inverse(scale.x), inverse(scale.y), inverse(scale.z)});
-}
-
-// ---- Every frame -------------------------------------------------------------------------------
-
-void PlayerController::Update() {
-    RetakeInstance(Instance, *this);
-    MainController* mc = Main();
-    if (!mc || E().scenes.ActiveName() != "MainScene") return;
-    // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.
-    const bool tapped = GameInput().TapDown() && !E().ui.PointerOverUi();
-    if (tapped && (mc->gameState == MainController::kReady || mc->gameState == MainController::kContinued) &&
-        playPhase >= 0)
-        BeginRun(*mc);
-    Vec3 spin{0, 0, 0};
-    if (mc->gameState > 0 || mc->currentPanel == 0) spin = spinVectors[0];
-    const bool solo = isTwoPlayer == 0;
-    if (mc->gameState == MainController::kRunning && (solo || MatchFlags::matchPhase == 1) && stick)
-        spin = RunningSpin(tapped);
-    Turn(spin * GameTime().Delta());
-}
-
-// The first tap of an attempt (or after a continue). The same tap is seen again by the running
-// step of this frame, so play begins with the direction reversed once.
-void PlayerController::BeginRun(MainController& mc) {
-    SoundManager* sound = SoundManager::Instance.get();
-    if (mc.gameState == MainController::kReady) {
-        StartGameMusic();
-    } else if (sound && sound->soundSetting == 0 && sound->musicMode > 0) {
-        sound->ResumeMusic();
-    }
-    mc.HidePanelObject(7);
-    mc.gameState = MainController::kRunning;
-    playPhase = 1;
-    if (stickBlock) stickBlock->SetCellState(BlockManager::kRaising);
-    for (const Ref<BlockManager>& cell : cells)
-        if (cell) cell->SetCellState(BlockManager::kCurrentState);
-}
-
-Vec3 PlayerController::RunningSpin(bool tapped) {
-    if (spinSpeed < maxSpinSpeed) spinSpeed += (maxSpinSpeed - spinSpeed) * spinAcceleration * GameTime().Delta();
-    BlockManager* block = stickBlock.get();
-    if (playPhase == 1 && tapped && block) {
-        block->direction = -block->direction;
-        if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->tapSound, false, true, 1);
-    }
-    Vec3 spin = spinVectors[1] * spinSpeed;
-    if (block) spin.y *= static_cast<float>(block->direction);
-    return spin;
-}
-
-void PlayerController::Turn(Vec3 eulerStep) {
-    if (worldBall) {
-        worldBall->transform.Rotate(eulerStep, true);
-        if (cellContainer) cellContainer->transform.SetLocalRotation(worldBall->transform.LocalRotation());
-    }
-    if (follower && stick) follower->transform.SetPosition(stick->transform.Position() + followerOffset);
-    if (auto& sky = E().renderSettings.skybox)
-        sky->SetFloat("_Rotation", static_cast<float>(GameTime().Elapsed()) * skyboxSpinRate);
-}
-
-void PlayerController::StartGameMusic() {
-    SoundManager* sound = SoundManager::Instance.get();
-    if (!sound || sound->soundSetting != 0 || sound->musicMode <= 0) return;
-    if (sound->musicMode == 1) {
-        if (!sound->IsMusicPlaying()) sound->PlayMusic(sound->menuMusic, true);
-        return;
-    }
-    sound->StopMusic();
-    sound->PlayMusic(sound->gameMusic, true);
 }
 
 }  // namespace ts

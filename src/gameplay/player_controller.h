@@ -1,7 +1,16 @@
 #pragma once
 // The heart of the main scene: which world and level are played, the level's cells on the ball,
 // the stick, the spin and its reversal on a tap, success and failure, continues and hints.
+//
+// Split by job: player_controller.cpp (scene start, attempt start, the stick),
+// player_controller_spin.cpp (the frame step: first tap, spin, turning the ball),
+// player_controller_build.cpp (the build routine), player_controller_end.cpp (score, the end of
+// an attempt, continues), player_controller_hints.cpp (hints). The level's cells are a Level;
+// the screens are reached through MainScreen, and the screens reach this through PlayControl.
+#include "gameplay/level.h"
+#include "gameplay/play_control.h"
 #include "platform/engine/engine.h"
+#include "services/stick_list.h"
 
 #include <array>
 #include <memory>
@@ -11,28 +20,22 @@
 namespace ts {
 
 class BlockManager;
-class MainController;
+class MainScreen;
 
-class PlayerController : public Component {
+class PlayerController : public PlayControl, public LevelListener {
 public:
-    static constexpr int kLastLevel = 100;
     static constexpr float kStickParticleSpeed = -4;    // particles of a stick stream back along the path
 
-    // Play statics: they live across scene loads.
-    static inline Ref<PlayerController> Instance;
-    static inline int currentWorld = 0, currentLevel = 0, maxLevel = 0, frontierAttempts = 0;
-    static inline int worldMax = 0;
-    static inline int targetCount = 0;                  // dots for success; 0 endless
-    static inline int hintUsed = 0;                     // a skip hint was used while the app runs
-    static inline int nextStickPrice = 100;             // price of the first locked stick
-    static void ResetStatics();
+    struct Statics {
+        Ref<PlayerController> Instance;
+    };
+    static inline StaticState<Statics> playerStatics{"PlayerController"};
+    static inline Ref<PlayerController>& Instance = playerStatics.value.Instance;
 
-    // Two-player.
-    int isTwoPlayer = 0;
+    Ref<MainScreen> screen;                             // the main scene's screens (wired with the scene)
 
     // Attempt.
-    int playPhase = -1;                                 // -1 building, 0 built and waiting, 1 running
-    int succeeded = 0;
+    PlayPhase playPhase = PlayPhase::Building;
     std::string levelDescription;                       // seeds the walls
     float continuesAllowed = 0, continuesUsed = 0;
     int maxContinues = 1;
@@ -49,8 +52,6 @@ public:
     // Scene objects (designer).
     Ref<Object> worldBall, cellContainer, stickHolder, follower;
     Vec3 followerOffset{0, 0, 0};
-    Ref<Image> backgroundImage;                         // tinted by the panels' colour tween
-    Ref<Camera> sceneCamera;
     Prefab avatarTemplate;                              // a peer's avatar in two-player play
     Ref<Object> startHintHidden;                        // hidden while the start hint shows
 
@@ -59,7 +60,8 @@ public:
     std::vector<std::shared_ptr<Material>> ballMaterials, wallMaterials;   // by world
 
     // Level.
-    std::vector<Ref<BlockManager>> cells;
+    Level level;
+    const std::vector<Ref<BlockManager>>& cells = level.cells;   // the level's cells, for the play's readers
     std::vector<Vec3> spherePoints;
     Vec3 homePosition{0, 0, 0};
 
@@ -71,7 +73,7 @@ public:
     int attemptStickId = 0;
     int spawnedStickId = -2;                            // -2 until a stick was spawned in this scene
     std::string unlockedText;                           // "StickUnlocked" as read
-    std::vector<std::string> unlockedSticks;            // its comma-split entries
+    std::vector<std::string> unlockedSticks;            // its entries, framed by empty ones (ReadStickList)
     std::vector<int> stickOrder;                        // shuffled entry indices
     int stickOrderPosition = -1;
 
@@ -84,14 +86,16 @@ public:
     std::string levelFilePath;
 
     // Operations other parts call.
-    void StartAttempt();                                // refused while playing or while start is not allowed
-    void ContinueAttempt();                             // refused while playing
+    void StartAttempt() override;                       // refused while playing or while start is not allowed
+    void ContinueAttempt() override;                    // refused while playing
     void FailAttempt();                                 // a crash into an unshielded wall
     Routine EndAttemptRoutine();                        // sound, records, continue offer or result
     Routine BuildLevelRoutine();                        // clears the old level and lays out the new one
     void AddHints(int delta);                           // "HintTotal" += delta (saved when non-zero)
-    bool CanContinueWithCoins() const;
+    bool CanContinueWithCoins() const override;
     void OnScoreChanged(int score);                     // the score listener
+    void MarkStartHint() override { startHintShown = true; }
+    void ShieldAfterPause() override;
 
     // Steps of the play.
     void LoadWorldAndLevel();                           // "World" and that world's record
@@ -99,10 +103,14 @@ public:
     void SpawnStick(int id);                            // under stickHolder, with particles and trail set up
     void StartGameMusic();
     void RefreshHintButton();
-    void UseHint();                                     // the hint button
-    void BuyHints();                                    // hint panel: coins for hints
-    void WatchVideoForHints();                          // hint panel: a video for hints
+    void UseHint() override;                            // the hint button
+    void BuyHints() override;                           // hint panel: coins for hints
+    void WatchVideoForHints() override;                 // hint panel: a video for hints
     void ClearLevelFile();                              // "LevelWorld_<world>.txt" written empty
+
+    // What the level's blocks ask and report.
+    GameState CurrentGameState() const override;
+    void OnWallHit() override { FailAttempt(); }
 
     void Awake() override;
     void Start() override;
@@ -110,7 +118,8 @@ public:
     void OnDestroy() override;
 
 private:
-    void RegisterRewardRoute();                         // what a finished video grants in this scene
+    MainScreen* Screen() const;
+    void RegisterRewardRoute();
     void ReadUnlockedSticks();
     void FindNextStickPrice();
     void SetLabels();                                   // level label, target and remaining count
@@ -118,22 +127,16 @@ private:
     void SetBannerForStart();
     void ShowStartHint();
     void AttachTrail(Object& stickObject);
-    void BeginRun(MainController& mc);                  // the first tap of an attempt or after a continue
+    void BeginRun(MainScreen& screen);                  // the first tap of an attempt or after a continue
     Vec3 RunningSpin(bool tapped);                      // speeds up, reverses on a tap
     void Turn(Vec3 eulerStep);                          // ball, cells, follower and sky
     void SaveSuccess();
     void Explode();
     bool OfferContinue() const;
     int HintTotal() const;
-    void ReturnToPanelState(MainController& mc);
-    void OpenHintPanel(MainController& mc);
-    void ColourHintPanel(const MainController& mc);
-    // Build steps.
-    void ClearCellsForRebuild();
-    void ResizeCells(int count);
-    void PlaceCellsAsDots(float cellScale);
-    void RaiseStartingWall(BlockManager& cell);
-    void ReturnHome();
+    void OpenHintPanel(MainScreen& screen);
+    void ColourHintPanel(const MainScreen& screen);
+    void ReturnHome();                                  // the built level back at the ball's home
     std::shared_ptr<Material> WallMaterial() const;
 
     RoutineId buildRoutine;

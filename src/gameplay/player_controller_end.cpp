@@ -1,7 +1,8 @@
-// The play controller: score, the end of an attempt, continues, hints and the level file.
+// The play controller: score, the end of an attempt, continues and the level file.
 #include "gameplay/block_manager.h"
-#include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
+#include "gameplay/main_screen.h"
+#include "services/match_flags.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
@@ -21,14 +22,13 @@ namespace ts {
 namespace {
 
 constexpr int kFirstContinueScore = 5;       // a continue is offered from this score on
-constexpr int kSpeedUpScore = 100;           // past this score the spin keeps speeding up
+constexpr int kFewPlaysForContinue = 5;      // no continue is offered until more plays than this
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
 constexpr float kExplosionLife = 10;
-constexpr const char* kHintOnSprite = "Zorvik/Images/Btn/SpeedFast";
-constexpr const char* kHintOffSprite = "Zorvik/Images/Btn/SpeedNormal";
+constexpr int kLevelBoard = 1, kTotalLevelBoard = 2;   // leaderboards: level won, levels won in total
+constexpr int kLevelDataCloudPart = 2;
 
-MainController* Main() { return MainController::Instance.get(); }
 SoundManager* Sounds() { return SoundManager::Instance.get(); }
 
 bool MusicMode2() {
@@ -41,8 +41,7 @@ bool MusicMode2() {
 void PlayerController::OnScoreChanged(int score) {
     if (score > kFirstContinueScore - 1) {
         continuesAllowed = 1;
-        if (score > kSpeedUpScore)
-            maxSpinSpeed = static_cast<float>(score - kSpeedUpScore) / 500.f + baseMaxSpinSpeed;
+        if (score > motion::kSpeedUpScore) maxSpinSpeed = motion::MaxSpinSpeed(baseMaxSpinSpeed, score);
     }
     if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount <= 0 ? score : targetCount - score));
     if (targetCount > 0 && continuesAllowed >= 1) {
@@ -57,41 +56,39 @@ void PlayerController::OnScoreChanged(int score) {
 }
 
 void PlayerController::FailAttempt() {
-    MainController* mc = Main();
-    if (mc && mc->gameState > 0) StartRoutine(EndAttemptRoutine());
+    if (InPlay(CurrentGameState())) StartRoutine(EndAttemptRoutine());
 }
 
 Routine PlayerController::EndAttemptRoutine() {
-    MainController* mc = Main();
-    if (!mc || mc->gameState <= 0) {   // a second end request is harmless
+    MainScreen* s = Screen();
+    if (!s || !InPlay(s->gameState)) {   // a second end request is harmless
         co_await NextFrame();
         co_return;
     }
     if (startHintShown) {
         startHintShown = false;
-        mc->HidePanelObject(7);
+        s->HidePanelObject(PanelObject::StartHint);
     }
     ClearLevelFile();
     if (hintButton) hintButton->object().SetActive(false);   // until the main scene is loaded anew
     if (GlobalHelper::GetPlayCount() > VexaGlobalConfig::Current().bannerAfterPlaysAtEnd) GlobalHelper::ShowBanner();
-    mc->startAllowed = 0;
-    mc->gameState = MainController::kOver;
-    const bool won = succeeded == 1 || (isTwoPlayer != 0 && MatchFlags::succeeded == 1);
+    s->EndPlay();
+    const bool won = succeeded == 1 || (!Solo() && MatchFlags::succeeded == 1);
     if (SoundManager* sound = Sounds()) sound->PlaySound(won ? sound->successSound : sound->crashSound, true, true, 1);
     if (succeeded == 1) SaveSuccess();
     if (!won) Explode();
     if (OfferContinue()) {
         if (MusicMode2()) Sounds()->PauseMusic();
         co_await Wait(kContinueOfferDelay);
-        if (MainController* m = Main()) m->OpenPanel(2);
+        if (MainScreen* later = Screen()) later->ShowContinueOffer();
         co_return;
     }
     if (MusicMode2()) Sounds()->StopMusic();
-    if (isTwoPlayer != 0 && MatchFlags::reportMatchEnd) MatchFlags::reportMatchEnd();
+    if (!Solo() && MatchFlags::reportMatchEnd) MatchFlags::reportMatchEnd();
     co_await Wait(kResultDelay);
-    if (MainController* m = Main()) {
-        m->OpenPanel(1);
-        if (isTwoPlayer != 0) m->ShowPanelObject(11);
+    if (MainScreen* later = Screen()) {
+        later->ShowResult();
+        if (!Solo()) later->ShowPanelObject(PanelObject::Match);
     }
     co_await NextFrame();
 }
@@ -103,13 +100,13 @@ void PlayerController::SaveSuccess() {
         const int total = Prefs().GetInt(keys::kTotalLevel.name, keys::kTotalLevel.missing) + 1;
         Prefs().SetInt(keys::kTotalLevel.name, total);
         Prefs().Flush();
-        GlobalMarketHelper::ReportScore(2, total);
+        GlobalMarketHelper::ReportScore(kTotalLevelBoard, total);
     }
     int next = currentLevel + 1;
     if (next > GlobalGameHelper::LevelsPerWorld) next = 1;
     GlobalHelper::SaveWorldRecord(currentWorld, next, maxLevel, next == maxLevel ? 0 : frontierAttempts, true);
-    GlobalGameHelper::PushCloudCopy(2);
-    GlobalMarketHelper::ReportScore(1, currentLevel);   // its gate levelReportThreshold is 0: every level
+    GlobalGameHelper::PushCloudCopy(kLevelDataCloudPart);
+    GlobalMarketHelper::ReportScore(kLevelBoard, currentLevel);   // its gate levelReportThreshold is 0: every level
 }
 
 void PlayerController::Explode() {
@@ -124,125 +121,30 @@ void PlayerController::Explode() {
 }
 
 bool PlayerController::OfferContinue() const {
-    return succeeded == 0 && GlobalHelper::GetPlayCount() > 5 && continuesUsed < continuesAllowed &&
-           (GlobalHelper::IsRewardedVideoReady() || CanContinueWithCoins()) && isTwoPlayer == 0;
+    return succeeded == 0 && GlobalHelper::GetPlayCount() > kFewPlaysForContinue && continuesUsed < continuesAllowed &&
+           (GlobalHelper::IsRewardedVideoReady() || CanContinueWithCoins()) && Solo();
 }
 
 void PlayerController::ContinueAttempt() {
-    MainController* mc = Main();
-    if (!mc || mc->gameState > 0) return;
+    MainScreen* s = Screen();
+    if (!s || InPlay(s->gameState)) return;
     continuesUsed += 1;
-    mc->HideOverlayPanels();
-    mc->HidePanelObject(0);
-    mc->ShowPanelObject(2);
-    mc->startAllowed = 0;
-    mc->gameState = MainController::kContinued;
-    mc->currentPanel = -1;
-    playPhase = 0;
-    spinSpeed = 1;
-    if (stickBlock) stickBlock->SetCellState(BlockManager::kRaising);
+    s->EnterPlay();
+    s->SetGameState(GameState::Continued);
+    playPhase = PlayPhase::Built;
+    spinSpeed = motion::ContinueSpinSpeed();
+    if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
     if (stick) stick->SetActive(true);
     GlobalHelper::HideBanner();
 }
 
 bool PlayerController::CanContinueWithCoins() const {
     if (GlobalHelper::GetCoins() < VexaGlobalConfig::Current().continueCost) return false;
-    const MainController* mc = Main();
-    const bool requireSecondStick = mc ? mc->requireSecondStick : true;
-    const int worldLimit = mc ? mc->continueWorldLimit : -1;
+    const MainScreen* s = Screen();
+    const bool requireSecondStick = s ? s->requireSecondStick : true;
+    const int worldLimit = s ? s->continueWorldLimit : -1;
     if (requireSecondStick && unlockedSticks.size() <= 3) return false;   // only stick 0
     return worldLimit < 0 || worldLimit < worldMax;
-}
-
-// ---- Hints -------------------------------------------------------------------------------------
-
-int PlayerController::HintTotal() const {
-    return Prefs().GetInt(keys::kHintTotal.name, keys::kHintTotal.missing);
-}
-
-void PlayerController::AddHints(int delta) {
-    const int total = HintTotal() + delta;
-    if (delta != 0) {
-        Prefs().SetInt(keys::kHintTotal.name, total);
-        Prefs().Flush();
-    }
-    if (hintCountLabel) hintCountLabel->SetText(fmt::format("{}", total));
-    RefreshHintButton();
-}
-
-void PlayerController::RefreshHintButton() {
-    if (!hintButton) return;
-    Object* imageObject = hintButton->object().FindChild("Image");
-    Image* image = imageObject ? imageObject->Get<Image>() : nullptr;
-    if (image) {
-        const bool lit = (currentWorld == 0 && currentLevel < 5) || HintTotal() > 0;
-        image->sprite = E().resources.LoadSprite(lit ? kHintOnSprite : kHintOffSprite);
-        E().tweens.Kill(*image);
-        image->color = Color::White().WithAlpha(0.2f);
-        image->fillAmount = 1;
-    }
-    hintButton->interactable = true;
-}
-
-void PlayerController::UseHint() {
-    MainController* mc = Main();
-    if (!mc) return;
-    if (hintPanel && hintPanel->ActiveSelf()) {
-        hintPanel->SetActive(false);
-        ReturnToPanelState(*mc);
-        return;
-    }
-    if (mc->gameState < 1 || playPhase != 0 || hintUsed != 0) return;
-    const bool free = currentWorld == 0 && currentLevel >= 1 && currentLevel <= 4;
-    if (!free && HintTotal() < 1) {
-        OpenHintPanel(*mc);
-        return;
-    }
-    hintUsed = 1;
-    if (!free) AddHints(-1);
-    if (currentLevel == maxLevel) GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, currentLevel + 1, 0, true);
-}
-
-// The panels' back rule, as the hint panel closes.
-void PlayerController::ReturnToPanelState(MainController& mc) {
-    mc.HideOverlayPanels();
-    if (mc.currentPanel < 0) {
-        if (mc.gameState <= 0) mc.ShowPanelObject(0);
-        else mc.HidePanelObject(0);
-        mc.ShowPanelObject(2);
-    } else {
-        mc.ShowHomeOrHud(mc.currentPanel);
-    }
-}
-
-void PlayerController::OpenHintPanel(MainController& mc) {
-    mc.ShowPanelObject(0);
-    if (hintPanel) hintPanel->SetActive(true);
-    AddHints(0);
-    ColourHintPanel(mc);
-}
-
-void PlayerController::ColourHintPanel(const MainController& mc) {
-    auto stateColor = [&](size_t i) { return i < mc.stateColors.size() ? mc.stateColors[i] : Color::White(); };
-    if (buyHintsImage)
-        buyHintsImage->color =
-            GlobalHelper::GetCoins() >= VexaGlobalConfig::Current().hintCost ? stateColor(2) : mc.unavailableColor;
-    if (videoHintsImage)
-        videoHintsImage->color = GlobalHelper::IsRewardedVideoReady() ? stateColor(1) : mc.unavailableColor;
-}
-
-void PlayerController::BuyHints() {
-    const VexaGlobalConfig& config = VexaGlobalConfig::Current();
-    MainController* mc = Main();
-    if (mc && GlobalHelper::GetCoins() >= config.hintCost) {
-        mc->AddCoins(-config.hintCost);
-        AddHints(config.hintsPerReward);
-    }
-    if (mc && buyHintsImage && GlobalHelper::GetCoins() < config.hintCost) buyHintsImage->color = mc->unavailableColor;
-}
-
-void PlayerController::WatchVideoForHints() {
-    if (GlobalHelper::IsRewardedVideoReady()) GlobalHelper::ShowRewardedVideo(2);
 }
 
 void PlayerController::ClearLevelFile() {

@@ -7,12 +7,6 @@
 
 namespace ts {
 
-void ScoreManager::ResetStatics() {
-    Instance = nullptr;
-    onScoreChanged = [](int) {};
-    onBestChanged = [](int) {};
-}
-
 void ScoreManager::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Run);
 }

@@ -2,6 +2,7 @@
 // The score of the running attempt, the all-time best ("HIGHSCORE") and the best since the app
 // started. Persistent: one for the whole run.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
 #include <functional>
 
@@ -9,10 +10,15 @@ namespace ts {
 
 class ScoreManager : public Component {
 public:
-    static inline Ref<ScoreManager> Instance;
-    static inline std::function<void(int)> onScoreChanged = [](int) {};   // the play controller listens
-    static inline std::function<void(int)> onBestChanged = [](int) {};
-    static void ResetStatics();
+    struct Statics {
+        Ref<ScoreManager> Instance;
+        std::function<void(int)> onScoreChanged = [](int) {};   // the play controller listens
+        std::function<void(int)> onBestChanged = [](int) {};
+    };
+    static inline StaticState<Statics> statics{"ScoreManager"};
+    static inline Ref<ScoreManager>& Instance = statics.value.Instance;
+    static inline std::function<void(int)>& onScoreChanged = statics.value.onScoreChanged;
+    static inline std::function<void(int)>& onBestChanged = statics.value.onBestChanged;
 
     int score = 0;                   // dots collected in this attempt
     int bestScore = 0;               // all-time best, mirrors "HIGHSCORE"

@@ -4,6 +4,7 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "platform/engine/instance_rule.h"
+#include "scenes/btn_manager.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
@@ -18,6 +19,13 @@ void SoundManager::Awake() {
     GlobalHelper::muteHandler = [](bool muted) {   // a video advert silences the game
         if (Instance) Instance->SetMuted(muted);
     };
+    BtnManager::sounds.click = [] {
+        if (SoundManager* s = Instance.get()) s->PlaySound(s->clickSound, false, true, 1);
+    };
+    BtnManager::sounds.refusal = [] {
+        if (SoundManager* s = Instance.get()) s->PlaySound(s->refusalSound, false, true, 1);
+    };
+    BtnManager::sounds.soundSetting = [] { return Instance ? Instance->soundSetting : 0; };
 }
 
 void SoundManager::Start() {

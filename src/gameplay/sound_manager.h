@@ -3,6 +3,7 @@
 // of the object and may overlap (up to `maxSimultaneous` copies of one sound); music plays one
 // track at a time on the second source. Persistent: one for the whole run.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
 #include <memory>
 #include <vector>
@@ -16,8 +17,11 @@ struct Sound {
 
 class SoundManager : public Component {
 public:
-    static inline Ref<SoundManager> Instance;
-    static void ResetStatics() { Instance = nullptr; }
+    struct Statics {
+        Ref<SoundManager> Instance;
+    };
+    static inline StaticState<Statics> statics{"SoundManager"};
+    static inline Ref<SoundManager>& Instance = statics.value.Instance;
 
     // Designer values.
     int maxSimultaneous = 12;

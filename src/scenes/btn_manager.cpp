@@ -1,12 +1,13 @@
+// The button component: the click dispatcher, its sounds, the intro links and the sound icon.
 #include "scenes/btn_manager.h"
 
-#include "gameplay/main_controller.h"
-#include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
 #include "scenes/load_scene_manager.h"
 #include "services/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
+#include "services/scene_names.h"
+#include "services/resource_paths.h"
 
 namespace ts {
 
@@ -23,53 +24,71 @@ SceneButtonActions* FindSceneActions(const Object& o) {
     return nullptr;
 }
 
-SceneButtonActions* ActionsOfActiveScene() {
+bool FindsActionsOnItsObjects(std::string_view scene) {
+    return scene == scene_names::kLevel || scene == scene_names::kStick || scene == scene_names::kStore;
+}
+
+}  // namespace
+
+void BtnManager::RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find) {
+    for (SceneActions& entry : statics.value.sceneActions)
+        if (entry.scene == scene) {
+            entry.find = std::move(find);
+            return;
+        }
+    statics.value.sceneActions.push_back({std::move(scene), std::move(find)});
+}
+
+SceneButtonActions* BtnManager::RegisteredActions(std::string_view scene) {
+    for (const SceneActions& entry : statics.value.sceneActions)
+        if (entry.scene == scene) return entry.find ? entry.find() : nullptr;
+    return nullptr;
+}
+
+SceneButtonActions* BtnManager::ActionsOf(std::string_view scene) {
+    if (SceneButtonActions* registered = RegisteredActions(scene)) return registered;
+    if (!FindsActionsOnItsObjects(scene)) return nullptr;   // outside the five: sounds only
     Engine& engine = E();
-    const std::string& scene = engine.scenes.ActiveName();
-    if (scene == "MainScene") return MainController::Instance.get();
-    if (scene != "LevelScene" && scene != "StickScene" && scene != "StoreScene") return nullptr;   // outside the five: sounds only
     for (const Object* root : engine.world.Roots())
         if (root->IsAlive() && !engine.world.IsKeptOnLoad(*root))
             if (auto* actions = FindSceneActions(*root)) return actions;
     return nullptr;
 }
 
-}  // namespace
-
 void BtnManager::Awake() { button = object().Get<Button>(); }
 
 void BtnManager::Start() {
     button = object().Get<Button>();
     if (button) button->onClick = [self = Ref<BtnManager>(this)] { if (self) self->OnClick(); };
-    if (actionId == 15 && E().scenes.ActiveName() == "MainScene") RefreshSoundIcon();
+    if (SceneButtonActions* actions = RegisteredActions(E().scenes.ActiveName())) actions->OnButtonStart(*this);
 }
 
 std::string_view BtnManager::SceneName(int target) {
-    switch (target) {
-        case 1: return "MainScene";
-        case 2: return "StickScene";
-        case 3: return "LevelScene";
-        case 4: return "StoreScene";
-        case 5: return "IntroScene";
+    switch (static_cast<TargetScene>(target)) {
+        case TargetScene::Main: return scene_names::kMain;
+        case TargetScene::Stick: return scene_names::kStick;
+        case TargetScene::Level: return scene_names::kLevel;
+        case TargetScene::Store: return scene_names::kStore;
+        case TargetScene::Intro: return scene_names::kIntro;
         default: return {};
     }
 }
 
 void BtnManager::PlayClick() {
-    if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->clickSound, false, true, 1);
+    if (sounds.click) sounds.click();
 }
 
 void BtnManager::PlayRefusal() {
-    if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->refusalSound, false, true, 1);
+    if (sounds.refusal) sounds.refusal();
 }
 
 void BtnManager::OnClick() {
     if (soundMode == kClickBefore) PlayClick();
-    if (targetScene >= 1 && targetScene <= 5) {
+    if (!SceneName(targetScene).empty()) {
         GoToScene(SceneName(targetScene));
         return;
     }
-    if (targetScene >= 6 && targetScene <= 99) return;
+    if (targetScene >= kFirstInertTarget && targetScene <= kLastInertTarget) return;
     if (targetScene == kDestroyParent) {
         if (Object* parent = object().Parent()) object().world().Destroy(parent);
         return;
@@ -86,26 +105,29 @@ void BtnManager::OnClick() {
 }
 
 bool BtnManager::DispatchAction(const ButtonAction& action) {
-    if (E().scenes.ActiveName() == "IntroScene") {
+    if (E().scenes.ActiveName() == scene_names::kIntro) {
         RunIntroAction(action.actionId);
         return false;
     }
-    SceneButtonActions* actions = ActionsOfActiveScene();
+    SceneButtonActions* actions = ActionsOf(E().scenes.ActiveName());
     return actions ? actions->RunButtonAction(action) : false;
 }
 
 void BtnManager::RunIntroAction(int id) {
     const BuildSettings& build = DefaultBuildSettings();
     Device& device = E().device();
-    if (id == 13) device.OpenUrl(GlobalGameHelper::GetStoreLink());
-    else if (id == 3) device.OpenUrl(build.musicCreditsLink);
-    else if (id == 2) device.OpenUrl(build.makerPageLink);
+    switch (static_cast<IntroAction>(id)) {
+        case IntroAction::StoreLink: device.OpenUrl(GlobalGameHelper::GetStoreLink()); break;
+        case IntroAction::MusicCredits: device.OpenUrl(build.musicCreditsLink); break;
+        case IntroAction::MakerPage: device.OpenUrl(build.makerPageLink); break;
+        default: break;
+    }
 }
 
 void BtnManager::GoToScene(std::string_view sceneName) {
     Engine& engine = E();
     LoadSceneManager* loader = LoadSceneManager::Instance.get();
-    const bool viaLoadingScreen = sceneName == "MainScene" || sceneName == "StickScene";
+    const bool viaLoadingScreen = sceneName == scene_names::kMain || sceneName == scene_names::kStick;
     if (loader && viaLoadingScreen && sceneName != engine.scenes.ActiveName()) {
         loader->BeginSceneLoad(std::string(sceneName));
         return;
@@ -114,18 +136,18 @@ void BtnManager::GoToScene(std::string_view sceneName) {
 }
 
 void BtnManager::RefreshSoundIcon() {
-    const int setting = SoundManager::Instance ? SoundManager::Instance->soundSetting : 0;
+    const int setting = sounds.soundSetting ? sounds.soundSetting() : 0;
     const char* word = setting == 1 ? "SoundOff" : (setting == -1 ? "MusicOff" : "SoundOn");
     Object* child = object().FindChild("Image");
     Image* image = child ? child->Get<Image>() : nullptr;
     if (!image) return;
-    if (auto sprite = E().resources.LoadSprite(std::string("Zorvik/Images/Btn/Btn_") + word)) image->sprite = sprite;
+    if (auto sprite = E().resources.LoadSprite(paths::ButtonSprite(std::string("Btn_") + word))) image->sprite = sprite;
 }
 
 void BtnManager::StopBlink() { E().tweens.Kill(object(), false); }
 
 void BtnManager::ReturnFromPanel() {
-    if (MainController* main = MainController::Instance.get()) main->RunBackRule();
+    if (SceneButtonActions* main = RegisteredActions(SceneName(static_cast<int>(TargetScene::Main)))) main->RunBackRule();
 }
 
 Routine BtnManager::RequestShareRoutine() {

@@ -3,18 +3,29 @@
 // scene, destroy an object, or run the scene's action for `actionId` (main scene: also a panel to
 // open). It plays the button sounds by its `soundMode`.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
 class BtnManager;
 
+// `BtnManager::targetScene`: the scenes a click switches to (6 to 99 do nothing, and the two
+// destroy values are BtnManager's own).
+enum class TargetScene : int { Main = 1, Stick = 2, Level = 3, Store = 4, Intro = 5 };
+
+// The intro scene's action ids: its three links.
+enum class IntroAction : int { MakerPage = 2, MusicCredits = 3, StoreLink = 13 };
+
 // What one click asks of its scene; `source` is the clicked button (none for a message window's
 // button, which only carries an action id).
 struct ButtonAction {
-    int panelToOpen = -1;
+    static constexpr int kNoPanel = -1;
+    int panelToOpen = kNoPanel;
     int actionId = 0;
     int actionParam = 0;
     BtnManager* source = nullptr;
@@ -26,16 +37,25 @@ class SceneButtonActions {
 public:
     virtual ~SceneButtonActions() = default;
     virtual bool RunButtonAction(const ButtonAction& action) = 0;
+    virtual void OnButtonStart(BtnManager& /*button*/) {}   // a button of the scene starts listening
+    virtual void RunBackRule() {}                           // leave an overlay panel
+};
+
+// What the buttons play and show of the sound player; it fills these in when it is created.
+struct ButtonSounds {
+    std::function<void()> click, refusal;
+    std::function<int()> soundSetting;   // 0 all on, -1 music off, 1 all off
 };
 
 class BtnManager : public Component {
 public:
     // targetScene values beyond the five scenes.
     static constexpr int kDestroyParent = -100, kDestroySelf = -99;
+    static constexpr int kFirstInertTarget = 6, kLastInertTarget = 99;   // a click on these switches nothing
     // soundMode values.
     static constexpr int kSilent = 0, kClickBefore = 1, kClickAfter = 2, kRefusalAfter = -1;
 
-    int panelToOpen = -1;                // main scene: a panel to open instead of an action
+    int panelToOpen = ButtonAction::kNoPanel;   // main scene: a panel to open instead of an action
     int actionId = 0;                    // interpreted per scene
     int actionParam = 0;
     int soundMode = kClickBefore;
@@ -58,6 +78,24 @@ public:
     // Runs an action id in the active scene as a button would (the message window's button).
     static bool DispatchAction(const ButtonAction& action);
     static void RunIntroAction(int actionId);   // the intro scene's three links
+
+    // A scene's controller registers how to find its actions; a scene without one has its
+    // actions found on its objects.
+    static void RegisterSceneActions(std::string scene, std::function<SceneButtonActions*()> find);
+    struct SceneActions {
+        std::string scene;
+        std::function<SceneButtonActions*()> find;
+    };
+    struct Statics {
+        ButtonSounds sounds;
+        std::vector<SceneActions> sceneActions;
+    };
+    static inline StaticState<Statics> statics{"BtnManager"};
+    static inline ButtonSounds& sounds = statics.value.sounds;
+
+private:
+    static SceneButtonActions* RegisteredActions(std::string_view scene);
+    static SceneButtonActions* ActionsOf(std::string_view scene);
 };
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 // screen is set, covers the switch with a snapshot of the screen that slides away upwards. The
 // first one to start hands the opening scene over to `defaultSceneName`.
 #include "platform/engine/engine.h"
+#include "services/static_state.h"
 
 #include <functional>
 #include <memory>
@@ -13,8 +14,11 @@ namespace ts {
 
 class LoadSceneManager : public Component {
 public:
-    static inline Ref<LoadSceneManager> Instance;
-    static void ResetStatics() { Instance = nullptr; }
+    struct Statics {
+        Ref<LoadSceneManager> Instance;
+    };
+    static inline StaticState<Statics> statics{"LoadSceneManager"};
+    static inline Ref<LoadSceneManager>& Instance = statics.value.Instance;
     static constexpr float kReadyProgress = 0.9f;              // the engine's "loaded, waiting to activate"
     static constexpr const char* kSnapshotTemplate = "Zorvik/Prefabs/LoadScreenImage";
 

@@ -5,10 +5,11 @@
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
+#include "services/stick_list.h"
+#include "services/text_parse.h"
 #include "services/vexa_global_config.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <fmt/format.h>
 
@@ -16,22 +17,7 @@ namespace ts {
 
 namespace {
 
-int ParseDecimal(std::string_view text) {   // 0 when empty or not a number
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-std::vector<std::string_view> SplitCommas(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
-}
+int ParseDecimal(std::string_view text) { return ParseInt(text).value_or(0); }   // 0 when empty or not a number
 
 // The highest open world; a tampered "WorldMax" must not send the merge over a billion worlds.
 int OpenWorldMax(KeyValueStore& prefs) {
@@ -110,10 +96,8 @@ void GlobalGameHelper::PlaceMenuCamera(int mode) {
 std::string GlobalGameHelper::MergeStickLists(std::string local, const std::string& cloud) {
     for (std::string_view entry : SplitCommas(cloud)) {
         if (entry.empty()) continue;
-        const std::string framed = fmt::format(",{},", entry);
-        if (local.find(framed) != std::string::npos) continue;
-        if (local.empty() || local.back() != ',') local.push_back(',');
-        local += fmt::format("{},", entry);
+        if (StickListHas(local, entry)) continue;
+        AppendToStickList(local, entry);
     }
     return local;
 }
@@ -171,15 +155,6 @@ void GlobalGameHelper::PullCloudCopy() {
     for (int h = last + 1; h <= e; ++h) sum += GlobalHelper::LoadWorldRecord(h).maxLevel - 1;
     prefs.SetInt(keys::kTotalLevel.name, sum);
     prefs.Flush();
-}
-
-void GlobalGameHelper::ResetStatics() {
-    Instance = {};
-    screenHeightUnits = 0;
-    packId.clear();
-    serviceIdPrefix = DefaultBuildSettings().serviceIdPrefix;
-    levelReportThreshold = DefaultBuildSettings().levelReportThreshold;
-    lastColorIndex = 0;
 }
 
 }  // namespace ts

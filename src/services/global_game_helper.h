@@ -4,6 +4,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/static_state.h"
 #include "services/build_settings.h"
 
 #include <string>
@@ -15,7 +16,16 @@ class Camera;
 
 class GlobalGameHelper : public Component {
 public:
-    static inline Ref<GlobalGameHelper> Instance;
+    struct Statics {
+        Ref<GlobalGameHelper> Instance;
+        float screenHeightUnits = 0;             // main camera pixel height / width * 1024
+        std::string packId;                      // level-pack id, chosen when the first helper is created
+        std::string serviceIdPrefix = DefaultBuildSettings().serviceIdPrefix;   // prefix of generated leaderboard ids
+        int levelReportThreshold = DefaultBuildSettings().levelReportThreshold;   // completed levels above it go to leaderboard 1
+        int lastColorIndex = 0;                  // palette index picked last
+    };
+    static inline StaticState<Statics> statics{"GlobalGameHelper"};
+    static inline Ref<GlobalGameHelper>& Instance = statics.value.Instance;
 
     static constexpr int LevelsPerWorld = 100;   // levels of every level world
     static constexpr int WorldCount = 3;         // level worlds 1 .. 3 besides the arcade world 0
@@ -47,14 +57,13 @@ public:
     static std::string MergeStickLists(std::string local, const std::string& cloud);   // adds the cloud's missing ids
 
     // Process-wide values.
-    static inline float screenHeightUnits = 0;   // main camera pixel height / width * 1024
-    static inline std::string packId;            // level-pack id, chosen when the first helper is created
-    static inline std::string serviceIdPrefix = DefaultBuildSettings().serviceIdPrefix;   // prefix of generated leaderboard ids
-    static inline int levelReportThreshold = DefaultBuildSettings().levelReportThreshold;   // completed levels above it go to leaderboard 1
-    static inline int lastColorIndex = 0;        // palette index picked last
+    static inline float& screenHeightUnits = statics.value.screenHeightUnits;
+    static inline std::string& packId = statics.value.packId;
+    static inline std::string& serviceIdPrefix = statics.value.serviceIdPrefix;
+    static inline int& levelReportThreshold = statics.value.levelReportThreshold;
+    static inline int& lastColorIndex = statics.value.lastColorIndex;
 
     static Camera* MainCamera();                 // the first active main camera, or nullptr
-    static void ResetStatics();
 };
 
 }  // namespace ts

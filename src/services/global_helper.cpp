@@ -25,8 +25,8 @@ void GlobalHelper::Update() {
 
 void GlobalHelper::Start() {
     if (Instance.get() != this) return;
-    OpenLevelDataFile();          // also fixes levelDataPath
-    coinCache = Prefs().GetInt(keys::kCoins.name, keys::kCoins.missing);
+    LevelData().OpenLevelDataFile();   // also fixes levelDataPath
+    Wallet::ReadCoins();
     SetUpAdvertising();
     Share();
 }
@@ -39,61 +39,7 @@ GlobalHelper::Switches GlobalHelper::Current() {
 
 // --- Saved progress ---
 
-LevelDataStore& GlobalHelper::LevelData() {
-    Engine& engine = Engine::Get();
-    const bool fileMode = Current().levelFile;
-    const std::string path = engine.DataDirectory() + "/" + std::string(kLevelDataFileName);
-    // The store binds the engine's files, the pack id and the mode: rebuild when any moved on.
-    const void* owner = &engine.files();
-    if (!levelData_ || levelDataOwner_ != owner || levelData_->LevelDataPath() != path ||
-        levelData_->UsesLevelDataFile() != fileMode || levelDataPack_ != GlobalGameHelper::packId) {
-        levelData_ = std::make_unique<LevelDataStore>(engine.files(), engine.prefs(), engine.DataDirectory(),
-                                                      GlobalGameHelper::packId, GameHashing(), fileMode);
-        levelDataOwner_ = owner;
-        levelDataPack_ = GlobalGameHelper::packId;
-    }
-    levelDataPath = levelData_->LevelDataPath();
-    return *levelData_;
-}
-
-WorldRecord GlobalHelper::LoadWorldRecord(int world) { return LevelData().LoadWorldRecord(world); }
-
-void GlobalHelper::SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh) {
-    LevelData().SaveWorldRecord(world, currentLevel, maxLevel, frontierAttempts, refresh);
-}
-
-void GlobalHelper::StoreLevelDataHash() { LevelData().StoreLevelDataHash(); }
-bool GlobalHelper::VerifyLevelData(bool reset) { return LevelData().VerifyLevelData(reset); }
-void GlobalHelper::OpenLevelDataFile() { LevelData().OpenLevelDataFile(); }
-
-// --- Coins and unlocked sticks ---
-
-int GlobalHelper::GetCoins() {
-    if (coinCache < 0) coinCache = Prefs().GetInt(keys::kCoins.name, keys::kCoins.missing);
-    return coinCache;
-}
-
-void GlobalHelper::AddCoins(int amount) {
-    if (amount == 0) return;   // callers use 0 only to refresh a label
-    coinCache = GetCoins() + amount;
-    Prefs().SetInt(keys::kCoins.name, coinCache);
-    Prefs().Flush();
-}
-
-std::string GlobalHelper::UnlockedSticks() {
-    return Prefs().GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
-}
-
-bool GlobalHelper::IsStickUnlocked(int stick) {
-    return UnlockedSticks().find(fmt::format(",{},", stick)) != std::string::npos;
-}
-
-void GlobalHelper::UnlockStick(int stick) {
-    if (IsStickUnlocked(stick)) return;
-    std::string list = UnlockedSticks();
-    if (list.empty() || list.back() != ',') list.push_back(',');   // keep the list comma-framed
-    Prefs().SetString(keys::kStickUnlocked.name, fmt::format("{}{},", list, stick));
-}
+LevelDataStore& GlobalHelper::LevelData() { return Progress::Store(Current().levelFile); }
 
 // --- Shared helpers ---
 
@@ -132,39 +78,6 @@ std::vector<int> GlobalHelper::PickDistinct(int min, int max, int count) {
 
 std::vector<int> GlobalHelper::PickDistinctHashed(int min, int max, int count, std::string_view key) {
     return ts::PickDistinctHashed(min, max, count, key);
-}
-
-// --- Statics ---
-
-void GlobalHelper::ResetStatics() {
-    Instance = {};
-    levelDataPath.clear();
-    coinCache = -1;
-    playCount = -1;
-    playsSinceInterstitial = -1;
-    pendingRewardKind = 0;
-    adNetworkEvents = 0;
-    bannerLoaded = false;
-    bannerHidden = true;
-    bannerOptions = {};
-    rewardedVideoShowing = false;
-    gameMuted = false;
-    screenshotRequest = -1;
-    screenshotCounter = 0;
-    shareOnItsWay = false;
-    shareFrame = 0;
-    sharedObjects.clear();
-    rewardRoute = {};
-    messageActionHandler = nullptr;
-    muteHandler = nullptr;
-    backends = {};
-    adService_.reset();
-    shareSheet_.reset();
-    levelData_.reset();
-    levelDataOwner_ = nullptr;
-    levelDataPack_.clear();
-    videoScene_.clear();
-    mutedByAds_.clear();
 }
 
 }  // namespace ts

@@ -1,18 +1,24 @@
 #pragma once
-// GlobalHelper: the persistent service object of the first scene. It owns the level-progress
-// file and its checksum, the coin balance, the play counter and every talk with the advertising
-// service, the message window, screenshots and sharing, and the small shared helpers. Every
-// operation is static, so callers reach it without holding the object.
+// GlobalHelper: the persistent service object of the first scene and the front of the game's
+// services: saved progress, the coin balance and stick list, the play counter and every talk with
+// the advertising service, the message window, screenshots and sharing, and the small shared
+// helpers. Every operation is static, so callers reach it without holding the object.
 //
-// Its code is split by concern: global_helper.cpp (creation, start, saves, coins, helpers),
-// global_helper_ads.cpp (advertising), global_helper_share.cpp (message window, capture, share).
+// The pieces with a job of their own are types of their own: Wallet (coins, stick list),
+// Progress (the level store), AdPacing (plays counter, interstitial cadence). The rest is split
+// by file: global_helper.cpp (creation, start, helpers), global_helper_ads.cpp (the advertising
+// service), global_helper_share.cpp (message window, capture, share).
 #include "platform/ads/ad_service.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 #include "platform/share/share_sheet.h"
+#include "services/ad_pacing.h"
 #include "services/level_data.h"
+#include "services/progress.h"
+#include "services/static_state.h"
+#include "services/wallet.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +52,31 @@ struct ServiceBackends {
 
 class GlobalHelper : public Component {
 public:
-    static inline Ref<GlobalHelper> Instance;
+    struct Statics {
+        Ref<GlobalHelper> Instance;
+        int pendingRewardKind = 0;
+        int adNetworkEvents = 0;
+        bool bannerLoaded = false;
+        bool bannerHidden = true;
+        AdBannerOptions bannerOptions;             // position "bottom" or "top", chosen at start
+        bool rewardedVideoShowing = false;         // a result is awaited; a second one grants nothing
+        bool gameMuted = false;
+        int screenshotRequest = -1;                // -1 none, 1 capture and share, 2 numbered capture
+        int screenshotCounter = 0;
+        bool shareOnItsWay = false;                // captured, the share sheet opens next frame
+        uint64_t shareFrame = 0;                   // the frame the last share sheet opened in
+        std::vector<Ref<Object>> sharedObjects;    // scene objects kept across loads
+        RewardRoute rewardRoute;
+        std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
+        std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
+        ServiceBackends backends;
+        std::unique_ptr<AdService> adService;
+        std::unique_ptr<ShareSheet> shareSheet;
+        std::string videoScene;                    // the scene the rewarded video was shown in
+        std::vector<Ref<AudioSource>> mutedByAds;  // sources muted for an ad, given back exactly
+    };
+    static inline StaticState<Statics> statics{"GlobalHelper"};
+    static inline Ref<GlobalHelper>& Instance = statics.value.Instance;
 
     // Designer fields.
     bool useLevelDataFile = true;        // false: world records live under "DATA:LEVEL:" + world
@@ -62,25 +92,25 @@ public:
     void Start() override;               // save set-up, coin cache, advertising
     void Update() override;              // takes Instance back when it went
 
-    // --- Saved progress (forwarded to the level store) ---
-    static WorldRecord LoadWorldRecord(int world);
-    static void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh = true);
-    static void StoreLevelDataHash();
-    static bool VerifyLevelData(bool reset);
-    static void OpenLevelDataFile();
+    // --- Saved progress (the level store, Progress) ---
+    static WorldRecord LoadWorldRecord(int world) { return LevelData().LoadWorldRecord(world); }
+    static void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh = true) {
+        LevelData().SaveWorldRecord(world, currentLevel, maxLevel, frontierAttempts, refresh);
+    }
+    static void StoreLevelDataHash() { LevelData().StoreLevelDataHash(); }
+    static bool VerifyLevelData(bool reset) { return LevelData().VerifyLevelData(reset); }
 
-    // --- Coins ---
-    static int GetCoins();               // the cache, loaded from "COINS" when below 0
-    static void AddCoins(int amount);    // 0: nothing written; else cache + amount, stored and flushed
-    // Unlocked sticks in ",0,5,2," form.
-    static std::string UnlockedSticks();                 // "StickUnlocked", ",0," when missing
-    static bool IsStickUnlocked(int stick);
-    static void UnlockStick(int stick);                  // appends "id," when not there yet; not flushed
+    // --- Coins and unlocked sticks (Wallet) ---
+    static int GetCoins() { return Wallet::GetCoins(); }
+    static void AddCoins(int amount) { Wallet::AddCoins(amount); }
+    static std::string UnlockedSticks() { return Wallet::UnlockedSticks(); }
+    static bool IsStickUnlocked(int stick) { return Wallet::IsStickUnlocked(stick); }
+    static void UnlockStick(int stick) { Wallet::UnlockStick(stick); }
 
-    // --- Advertising ---
-    static int GetPlayCount();           // "playTimes" cached
+    // --- Advertising (the pacing rules are AdPacing's) ---
+    static int GetPlayCount() { return AdPacing::GetPlayCount(); }
     static void CountPlay();             // one finished play: counter, pacing counter, flushed
-    static bool IsInterstitialDue();     // the pacing rule the result panel asks right after CountPlay
+    static bool IsInterstitialDue() { return AdPacing::IsInterstitialDue(); }
     static bool IsRewardedVideoReady();
     static void ShowRewardedVideo(int rewardKind);       // 0 continue / coins, 2 hints
     static void OnRewardedVideoResult(bool completed);
@@ -113,32 +143,31 @@ public:
     static std::vector<int> PickDistinct(int min, int max, int count);   // with the engine's random
     static std::vector<int> PickDistinctHashed(int min, int max, int count, std::string_view key);
 
-    // --- Static state ---
-    static inline std::string levelDataPath;
-    static inline int coinCache = -1;
-    static inline int playCount = -1;
-    static inline int playsSinceInterstitial = -1;
-    static inline int pendingRewardKind = 0;
-    static inline int adNetworkEvents = 0;
-    static inline bool bannerLoaded = false;
-    static inline bool bannerHidden = true;
-    static inline AdBannerOptions bannerOptions;         // position "bottom" or "top", chosen at start
-    static inline bool rewardedVideoShowing = false;     // a result is awaited; a second one grants nothing
-    static inline bool gameMuted = false;
-    static inline int screenshotRequest = -1;            // -1 none, 1 capture and share, 2 numbered capture
-    static inline int screenshotCounter = 0;
-    static inline bool shareOnItsWay = false;            // captured, the share sheet opens next frame
-    static inline uint64_t shareFrame = 0;               // the frame the last share sheet opened in
-    static inline std::vector<Ref<Object>> sharedObjects;   // scene objects kept across loads
-    static inline RewardRoute rewardRoute;
-    static inline std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
-    static inline std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
-    static inline ServiceBackends backends;
+    // --- Static state (in `statics` and the pieces' own) ---
+    static inline std::string& levelDataPath = Progress::statics.value.levelDataPath;
+    static inline int& coinCache = Wallet::statics.value.coinCache;
+    static inline int& playCount = AdPacing::statics.value.playCount;
+    static inline int& playsSinceInterstitial = AdPacing::statics.value.playsSinceInterstitial;
+    static inline int& pendingRewardKind = statics.value.pendingRewardKind;
+    static inline int& adNetworkEvents = statics.value.adNetworkEvents;
+    static inline bool& bannerLoaded = statics.value.bannerLoaded;
+    static inline bool& bannerHidden = statics.value.bannerHidden;
+    static inline AdBannerOptions& bannerOptions = statics.value.bannerOptions;
+    static inline bool& rewardedVideoShowing = statics.value.rewardedVideoShowing;
+    static inline bool& gameMuted = statics.value.gameMuted;
+    static inline int& screenshotRequest = statics.value.screenshotRequest;
+    static inline int& screenshotCounter = statics.value.screenshotCounter;
+    static inline bool& shareOnItsWay = statics.value.shareOnItsWay;
+    static inline uint64_t& shareFrame = statics.value.shareFrame;
+    static inline std::vector<Ref<Object>>& sharedObjects = statics.value.sharedObjects;
+    static inline RewardRoute& rewardRoute = statics.value.rewardRoute;
+    static inline std::function<void(int actionId)>& messageActionHandler = statics.value.messageActionHandler;
+    static inline std::function<void(bool muted)>& muteHandler = statics.value.muteHandler;
+    static inline ServiceBackends& backends = statics.value.backends;
 
     static AdService* Ads();             // the advertising service once started, else nullptr
     static ShareSheet& Share();          // made on first use
     static LevelDataStore& LevelData();  // made on first use for the running engine
-    static void ResetStatics();
 
 private:
     struct Switches { bool ads, interstitial, banner, seedCounter, levelFile; };
@@ -148,13 +177,10 @@ private:
     static void OnInterstitialEvent(const std::string& event, const std::string& tag);
     static void OnBannerEvent(const std::string& event, const std::string& tag);
     static void GrantReward(bool completed);
-    static inline std::unique_ptr<AdService> adService_;
-    static inline std::unique_ptr<ShareSheet> shareSheet_;
-    static inline std::unique_ptr<LevelDataStore> levelData_;
-    static inline const void* levelDataOwner_ = nullptr;   // the file system the store was made for
-    static inline std::string levelDataPack_;               // and the pack id
-    static inline std::string videoScene_;                  // the scene the rewarded video was shown in
-    static inline std::vector<Ref<AudioSource>> mutedByAds_;   // sources muted for an ad, given back exactly
+    static inline std::unique_ptr<AdService>& adService_ = statics.value.adService;
+    static inline std::unique_ptr<ShareSheet>& shareSheet_ = statics.value.shareSheet;
+    static inline std::string& videoScene_ = statics.value.videoScene;
+    static inline std::vector<Ref<AudioSource>>& mutedByAds_ = statics.value.mutedByAds;
 };
 
 }  // namespace ts

@@ -8,15 +8,16 @@
 #include "platform/engine/log.h"
 #include "services/build_settings.h"
 #include "services/persisted_keys.h"
+#include "services/scene_names.h"
 #include "services/vexa_global_config.h"
 
 namespace ts {
 
 namespace {
 
-constexpr const char* kMainScene = "MainScene";
-constexpr const char* kStickScene = "StickScene";
-constexpr const char* kLevelScene = "LevelScene";
+constexpr std::string_view kMainScene = scene_names::kMain;
+constexpr std::string_view kStickScene = scene_names::kStick;
+constexpr std::string_view kLevelScene = scene_names::kLevel;
 
 bool DeveloperMode() { return Engine::Exists() && Engine::Get().DeveloperMode(); }
 
@@ -35,7 +36,7 @@ AdService* GlobalHelper::Ads() { return adService_.get(); }
 
 void GlobalHelper::SetUpAdvertising() {
     GetPlayCount();
-    playsSinceInterstitial = -1;
+    AdPacing::Unseed();
     if (adService_) return;   // listeners and the service are made once per process
     adService_ = MakeAdService(backends);
     AdService& ads = *adService_;
@@ -76,35 +77,18 @@ void GlobalHelper::OnBannerEvent(const std::string& event, const std::string&) {
 
 // --- Play counter and interstitials ---
 
-int GlobalHelper::GetPlayCount() {
-    if (playCount < 0) playCount = Prefs().GetInt(keys::kPlayTimes.name, keys::kPlayTimes.missing);
-    return playCount;
-}
-
-void GlobalHelper::CountPlay() {
-    playCount = GetPlayCount() + 1;
-    if (Current().seedCounter && playsSinceInterstitial == -1)
-        playsSinceInterstitial = playCount % VexaGlobalConfig::Interval();
-    playsSinceInterstitial += 1;
-    Prefs().SetInt(keys::kPlayTimes.name, playCount);
-    Prefs().Flush();
-}
-
-bool GlobalHelper::IsInterstitialDue() {
-    const int interval = VexaGlobalConfig::Interval();
-    return static_cast<double>(playCount) > 1.5 * interval && playsSinceInterstitial >= interval;
-}
+void GlobalHelper::CountPlay() { AdPacing::CountPlay(Current().seedCounter); }
 
 void GlobalHelper::ShowInterstitial() {
     const Switches on = Current();
     if (!on.interstitial || !on.ads) {
-        playsSinceInterstitial = 0;
+        AdPacing::InterstitialShown();   // switched off: the cadence never comes due
         return;
     }
     if (adNetworkEvents == 0 || !adService_ || !adService_->IsAvailable(AdFormat::Interstitial)) return;
     adService_->Show(AdFormat::Interstitial);
     adService_->Fetch(AdFormat::Interstitial);
-    playsSinceInterstitial = 0;
+    AdPacing::InterstitialShown();
 }
 
 // --- Banner ---
@@ -154,7 +138,7 @@ void GlobalHelper::OnRewardedVideoResult(bool completed) {
     if (!rewardedVideoShowing) return;
     rewardedVideoShowing = false;
     SetGameMuted(false);
-    if (completed) playsSinceInterstitial = 0;   // a watched video counts as an interstitial
+    if (completed) AdPacing::InterstitialShown();   // a watched video counts as an interstitial
     GrantReward(completed);
     if (!DeveloperMode() && adService_) adService_->Fetch(AdFormat::RewardedVideo);
 }

@@ -110,14 +110,4 @@ void GlobalMarketHelper::ShowLocalBoards() {
     GlobalHelper::ShowMessageBox(text, LocalizationService::TextOr("^leaderboards", "Leaderboards"), std::nullopt, 0);
 }
 
-void GlobalMarketHelper::ResetStatics() {
-    Instance = {};
-    servicesKind = 0;
-    signedIn = false;
-    makePlatformServices = nullptr;
-    localBoardEnabled = true;
-    services_.reset();
-    localBoard_.reset();
-}
-
 }  // namespace ts

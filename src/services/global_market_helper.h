@@ -5,6 +5,7 @@
 // so the leaderboard button still shows something.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/static_state.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/gameservices/local_leaderboards.h"
 
@@ -20,7 +21,18 @@ class LocalLeaderboards;
 
 class GlobalMarketHelper : public Component {
 public:
-    static inline Ref<GlobalMarketHelper> Instance;
+    struct Statics {
+        Ref<GlobalMarketHelper> Instance;
+        int servicesKind = 0;                  // 0 none, 1 Android, 2 iOS/macOS
+        bool signedIn = false;                 // of the wrapper in use
+        // The platform's services for kinds 1 and 2, made at start; tests set a scripted one.
+        std::function<std::unique_ptr<GameServices>()> makePlatformServices;
+        bool localBoardEnabled = true;         // desktop: keep best values in the data directory
+        std::unique_ptr<GameServices> services;
+        std::unique_ptr<LocalLeaderboards> localBoard;
+    };
+    static inline StaticState<Statics> statics{"GlobalMarketHelper"};
+    static inline Ref<GlobalMarketHelper>& Instance = statics.value.Instance;
 
     std::vector<std::string> leaderboardIds;   // designer field: Android board ids by board number
 
@@ -38,19 +50,17 @@ public:
     static void SignIn();                      // the wrapper's sign-in: availability (Android), then authentication
     static void Connect(int kind);             // kind 1 or 2: make the platform's services and sign in
 
-    static inline int servicesKind = 0;        // 0 none, 1 Android, 2 iOS/macOS
-    static inline bool signedIn = false;       // of the wrapper in use
-    // The platform's services for kinds 1 and 2, made at start; tests set a scripted one.
-    static inline std::function<std::unique_ptr<GameServices>()> makePlatformServices;
-    static inline bool localBoardEnabled = true;   // desktop: keep best values in the data directory
+    static inline int& servicesKind = statics.value.servicesKind;
+    static inline bool& signedIn = statics.value.signedIn;
+    static inline std::function<std::unique_ptr<GameServices>()>& makePlatformServices = statics.value.makePlatformServices;
+    static inline bool& localBoardEnabled = statics.value.localBoardEnabled;
 
     static GameServices* Services();           // the wrapper in use (kinds 1, 2), else nullptr
     static LocalLeaderboards* LocalBoard();         // the desktop board (kind 0, not developer mode), else nullptr
-    static void ResetStatics();
 
 private:
-    static inline std::unique_ptr<GameServices> services_;
-    static inline std::unique_ptr<LocalLeaderboards> localBoard_;
+    static inline std::unique_ptr<GameServices>& services_ = statics.value.services;
+    static inline std::unique_ptr<LocalLeaderboards>& localBoard_ = statics.value.localBoard;
     static void ShowLocalBoards();
 };
 

@@ -61,8 +61,6 @@ std::string LocalizationService::TextOr(std::string_view key, std::string_view f
     return text;
 }
 
-void LocalizationService::ResetStatics() { Instance = {}; }
-
 // --- Text elements ---
 
 void LocalizedText::Awake() {

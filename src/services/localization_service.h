@@ -4,6 +4,7 @@
 // found among the scene objects, or a new one, loaded and initialised on first use.
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/static_state.h"
 #include "services/localization.h"
 
 #include <memory>
@@ -17,7 +18,11 @@ class Text;
 
 class LocalizationService : public Component {
 public:
-    static inline Ref<LocalizationService> Instance;
+    struct Statics {
+        Ref<LocalizationService> Instance;
+    };
+    static inline StaticState<Statics> statics{"LocalizationService"};
+    static inline Ref<LocalizationService>& Instance = statics.value.Instance;
 
     void Awake() override;                       // takes Instance when none is live; kept across loads
     void OnDestroy() override;
@@ -32,8 +37,6 @@ public:
     static int CurrentLanguage();
     // The translation of key, or fallback when no table has it.
     static std::string TextOr(std::string_view key, std::string_view fallback);
-
-    static void ResetStatics();
 
 private:
     std::unique_ptr<Localization> table_;

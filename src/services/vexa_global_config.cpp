@@ -47,13 +47,6 @@ int VexaGlobalConfig::Interval() {
     return interval < 1 ? 1 : interval;
 }
 
-void VexaGlobalConfig::ResetStatics() {
-    Instance = {};
-    appliedSleepTimeout = 0;
-}
-
 void VexaGlobalManager::Awake() { ClaimInstance(Instance, *this, InstanceLifetime::Run); }
-
-void VexaGlobalManager::ResetStatics() { Instance = {}; }
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 #include "platform/engine/instance_rule.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/static_state.h"
 #include "platform/engine/world.h"
 
 #include <string>
@@ -18,7 +19,12 @@ struct VexaLanguageStrings {
 
 class VexaGlobalConfig : public Component {
 public:
-    static inline Ref<VexaGlobalConfig> Instance;
+    struct Statics {
+        Ref<VexaGlobalConfig> Instance;
+        int appliedSleepTimeout = 0;          // what the platform was last asked for (0: never asked)
+    };
+    static inline StaticState<Statics> statics{"VexaGlobalConfig"};
+    static inline Ref<VexaGlobalConfig>& Instance = statics.value.Instance;
 
     // Designer fields, in declared order.
     std::string packTextA;                    // first text packId can take
@@ -47,15 +53,17 @@ public:
     static const VexaGlobalConfig& Current();
     static int Interval();                    // interstitialInterval, at least 1
 
-    static inline int appliedSleepTimeout = 0;   // what the platform was last asked for (0: never asked)
-    static void ResetStatics();
+    static inline int& appliedSleepTimeout = statics.value.appliedSleepTimeout;
 };
 
 class VexaGlobalManager : public Component {
 public:
-    static inline Ref<VexaGlobalManager> Instance;
+    struct Statics {
+        Ref<VexaGlobalManager> Instance;
+    };
+    static inline StaticState<Statics> statics{"VexaGlobalManager"};
+    static inline Ref<VexaGlobalManager>& Instance = statics.value.Instance;
     void Awake() override;                    // creation rule
-    static void ResetStatics();
 };
 
 

@@ -2,13 +2,12 @@
 
 #include "platform/engine/instance_rule.h"
 
-#include "gameplay/match_flags.h"
-#include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
 #include "services/build_settings.h"
 #include "services/global_market_helper.h"
+#include "services/match_flags.h"
 #include "services/persisted_keys.h"
 #include "twoplayer/vexa_p2p_net.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -128,7 +127,7 @@ void PlayerP2PNet::StartQuickMatch() {
     if (waitingPanel) waitingPanel->SetActive(true);
     if (lobbyPanel) lobbyPanel->SetActive(true);
     MatchFlags::matchPhase = 0;
-    if (PlayerController::Instance) PlayerController::Instance->isTwoPlayer = 1;
+    if (MatchFlags::chooseTwoPlayer) MatchFlags::chooseTwoPlayer();
     succeeded = 0;
     net->StartSearch();
 }

@@ -1,7 +1,7 @@
 // VexaP2PNet's connection, socket, receive hand-over, sending and frame step.
 #include "twoplayer/vexa_p2p_net.h"
 
-#include "gameplay/match_flags.h"
+#include "services/match_flags.h"
 #include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"

@@ -2,7 +2,7 @@
 #include "twoplayer/vexa_p2p_net.h"
 
 #include "gameplay/main_controller.h"
-#include "gameplay/match_flags.h"
+#include "services/match_flags.h"
 #include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"

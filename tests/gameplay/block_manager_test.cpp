@@ -70,7 +70,7 @@ TEST_F(BlockTest, AFreshLevelTurnsItsDotsIntoWallsTogetherAndTheWallsSinkInTurn)
     ASSERT_EQ(dots + walls, 129);
     game().Seconds(2);   // the first tap restarts every timer, however long the player waited
     Run();
-    stick().cellState = -1;   // a stick that touches nothing: the level's own cycle only
+    stick().cellState = CellState::NoContacts;   // a stick that touches nothing: the level's own cycle only
     game().Seconds(5.9f);
     EXPECT_EQ(CountState(BlockManager::kDot), dots);
     game().Seconds(0.15f);

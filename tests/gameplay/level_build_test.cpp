@@ -67,7 +67,7 @@ TEST_F(LevelBuildTest, ARestartSinksWallsThatAreStillRising) {
     StartAttempt();
     WaitUntilBuilt();
     Tap();
-    stick().cellState = -1;
+    stick().cellState = CellState::NoContacts;
     game().Seconds(6.3f);   // the dots are rising walls now
     std::vector<BlockManager*> rising;
     for (BlockManager* c : Cells())

@@ -45,7 +45,7 @@ std::vector<BlockManager*> PlayTest::Cells() {
     return out;
 }
 
-int PlayTest::CountState(int state) {
+int PlayTest::CountState(CellState state) {
     int n = 0;
     for (BlockManager* c : Cells()) n += c && c->cellState == state ? 1 : 0;
     return n;
@@ -55,11 +55,11 @@ int PlayTest::CountState(int state) {
 
 namespace ts::test {
 
-BlockManager& PlayTest::CellUnderStick(int state) {
+BlockManager& PlayTest::CellUnderStick(CellState state) {
     BlockManager* pick = nullptr;
     for (BlockManager* c : Cells())
         if (c && c->cellState == state) { pick = c; break; }
-    EXPECT_NE(pick, nullptr) << "no cell in state " << state;
+    EXPECT_NE(pick, nullptr) << "no cell in state " << ToInt(state);
     Object& container = *play().cellContainer;
     const Vec3 foot = play().stick->transform.Position();
     Vec3 local = glm::inverse(container.transform.Rotation()) * (foot - container.transform.Position());

@@ -28,9 +28,9 @@ protected:
     SoundManager& sound() { return *SoundManager::Instance; }
     BlockManager& stick() { return *play().stickBlock; }
     std::vector<BlockManager*> Cells();
-    int CountState(int state);
+    int CountState(CellState state);
     // A wall (or dot) of the level placed on the stick's contact sphere, as if the ball carried it there.
-    BlockManager& CellUnderStick(int state);
+    BlockManager& CellUnderStick(CellState state);
 };
 
 }  // namespace ts::test

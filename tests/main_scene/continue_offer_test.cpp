@@ -93,7 +93,7 @@ TEST_F(ContinueOfferTest, NoVideoAndTooFewCoinsFallsThroughToTheResult) {
     GlobalHelper::AddCoins(5 - GlobalHelper::GetCoins());
     StartAttemptAndTap();
     main().gameState = MainController::kOver;   // the offer, opened as the end of an attempt opens it
-    main().OpenPanel(2);
+    main().OpenPanel(PanelFlow::ContinueOffer);
     EXPECT_EQ(SpriteOf(Primary()), "Btn_CoinContinue");
     ASSERT_TRUE(Click("ContinuePrimary"));
     EXPECT_TRUE(PanelShown(4));

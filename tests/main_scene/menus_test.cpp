@@ -17,23 +17,23 @@ namespace {
 using MenusTest = MainSceneTest;
 
 TEST_F(MenusTest, TheBackRuleReturnsToTheAttemptOrToTheLastPanel) {
-    struct Case { int currentPanel; int gameState; bool coinBar, hud, home, result; };
+    struct Case { PanelFlow currentPanel; GameState gameState; bool coinBar, hud, home, result; };
     const Case cases[] = {
-        {-1, MainController::kRunning, false, true, false, false},   // playing: the in-game display only
-        {-1, MainController::kOver, true, true, false, false},       // just crashed: the coins too
-        {0, MainController::kMenu, false, false, true, false},       // home
-        {1, MainController::kOver, true, true, false, true},         // the result with its display
+        {PanelFlow::Attempt, MainController::kRunning, false, true, false, false},   // playing: the in-game display only
+        {PanelFlow::Attempt, MainController::kOver, true, true, false, false},       // just crashed: the coins too
+        {PanelFlow::Home, MainController::kMenu, false, false, true, false},         // home
+        {PanelFlow::Result, MainController::kOver, true, true, false, true},         // the result with its display
     };
     for (const Case& c : cases) {
-        main().OpenPanel(5);
+        main().OpenPanel(PanelFlow::Popup);
         main().currentPanel = c.currentPanel;
         main().gameState = c.gameState;
         main().RunBackRule();
         EXPECT_FALSE(PanelShown(5));
-        EXPECT_EQ(PanelShown(0), c.coinBar) << c.currentPanel << " " << c.gameState;
-        EXPECT_EQ(PanelShown(2), c.hud) << c.currentPanel << " " << c.gameState;
-        EXPECT_EQ(PanelShown(1), c.home) << c.currentPanel << " " << c.gameState;
-        EXPECT_EQ(PanelShown(4), c.result) << c.currentPanel << " " << c.gameState;
+        EXPECT_EQ(PanelShown(0), c.coinBar) << ToInt(c.currentPanel) << " " << ToInt(c.gameState);
+        EXPECT_EQ(PanelShown(2), c.hud) << ToInt(c.currentPanel) << " " << ToInt(c.gameState);
+        EXPECT_EQ(PanelShown(1), c.home) << ToInt(c.currentPanel) << " " << ToInt(c.gameState);
+        EXPECT_EQ(PanelShown(4), c.result) << ToInt(c.currentPanel) << " " << ToInt(c.gameState);
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(MenusTest, SpaceEnterAndPadAPressPlayOnTheHomeAndResultPanels) {
     EXPECT_EQ(main().gameState, MainController::kReady);
 
     main().gameState = MainController::kOver;
-    main().OpenPanel(0);
+    main().OpenPanel(PanelFlow::Home);
     ASSERT_TRUE(Click("HomeSettings"));   // the pop-up covers the play button: Enter does nothing
     game().PressKey(Key::Return);
     game().Frame();

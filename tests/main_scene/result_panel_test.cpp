@@ -24,9 +24,9 @@ protected:
         return out;
     }
     void OpenResultAfterPlay() {
-        main().currentPanel = -1;   // an attempt was on
+        main().currentPanel = PanelFlow::Attempt;   // an attempt was on
         main().gameState = MainController::kOver;
-        main().OpenPanel(1);
+        main().OpenPanel(PanelFlow::Result);
     }
 };
 
@@ -92,8 +92,8 @@ TEST_F(ResultPanelTest, ALevelResultShowsItsTitleInItsColourFadingIn) {
 TEST_F(ResultPanelTest, OneFinishedPlayIsCountedOnceHoweverOftenTheResultOpens) {
     const int before = GlobalHelper::GetPlayCount();
     OpenResultAfterPlay();
-    main().OpenPanel(1);
-    main().OpenPanel(1);
+    main().OpenPanel(PanelFlow::Result);
+    main().OpenPanel(PanelFlow::Result);
     EXPECT_EQ(GlobalHelper::GetPlayCount(), before + 1);
     EXPECT_EQ(engine().prefs().GetInt(keys::kPlayTimes.name), before + 1);
     OpenResultAfterPlay();   // the next play

@@ -74,7 +74,7 @@ TEST_F(ScriptedSessionTest, FromHomeThroughAContinueToTheResult) {
             play->FailAttempt();
         }
         sawOffer = sawOffer || (main->panels[3] && main->panels[3]->ActiveInHierarchy());
-        if (secondCrash && coinsBeforeResult < 0 && main->gameState == MainController::kOver && main->currentPanel < 0) {
+        if (secondCrash && coinsBeforeResult < 0 && main->gameState == MainController::kOver && main->currentPanel == PanelFlow::Attempt) {
             coinsBeforeResult = GlobalHelper::GetCoins();
             clockBeforeResult = MainController::playClock;
         }
@@ -106,7 +106,7 @@ TEST_F(ScriptedSessionTest, FromHomeThroughAContinueToTheResult) {
     EXPECT_EQ(engine().prefs().GetInt(keys::kHighScore.name), score);
     // One finished play, counted once, however often the result opens.
     EXPECT_EQ(GlobalHelper::GetPlayCount(), 7);
-    main.OpenPanel(1);
+    main.OpenPanel(PanelFlow::Result);
     EXPECT_EQ(GlobalHelper::GetPlayCount(), 7);
 }
 

@@ -132,8 +132,8 @@ TEST_P(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
     EXPECT_GT(Ink(result, &main().recordLabel->object(), Gold), 50);
     EXPECT_GT(Ink(result, In(4, "Box/ResultPlayButton/Text")), 50);
 
-    main().OpenPanel(0);
-    main().OpenPanel(6);
+    main().OpenPanel(PanelFlow::Home);
+    main().OpenPanel(PanelFlow::LanguageList);
     Wait(0.8f);
     Picture languages = Shot(fmt::format("main_languages_{}.png", size));
     EXPECT_GT(Ink(languages, In(6, "Header/Title")), 50);

@@ -75,10 +75,10 @@ TEST_F(CoinsTest, WorldRecordsGoThroughTheHelper) {
     EXPECT_TRUE(GlobalHelper::VerifyLevelData(false));
 
     // The next run keeps the progress: the file and its checksum moved together.
-    GlobalHelper::ResetStatics();
-    GlobalGameHelper::ResetStatics();
-    VexaGlobalConfig::ResetStatics();
-    VexaGlobalManager::ResetStatics();
+    GlobalHelper::statics.Reset();
+    GlobalGameHelper::statics.Reset();
+    VexaGlobalConfig::statics.Reset();
+    VexaGlobalManager::statics.Reset();
     Install(StartGame());
     Boot();
     EXPECT_EQ(GlobalHelper::LoadWorldRecord(1), (WorldRecord{5, 7, 2}));

@@ -44,7 +44,7 @@ TEST_F(LeaderboardsTest, ReportsReachTheServicesOnlyWhenSignedIn) {
     struct Case { int kind; bool available, authSucceeds; bool reported; };
     for (const Case& c : {Case{1, true, true, true}, Case{1, false, true, false}, Case{1, true, false, false},
                           Case{2, false, true, true}, Case{2, true, false, false}}) {
-        GlobalMarketHelper::ResetStatics();
+        GlobalMarketHelper::statics.Reset();
         ScriptedGameServices& s = Connect(c.kind, c.available, c.authSucceeds);
         GlobalMarketHelper::ReportScore(0, 77);
         GlobalMarketHelper::ShowLeaderboards();   // asked for even when not signed in

@@ -1,6 +1,6 @@
 // The quick-match search and the service's replies, on a recording network: what goes out when,
 // what each reply does, and what a bad reply cannot do.
-#include "gameplay/match_flags.h"
+#include "services/match_flags.h"
 #include "gameplay/player_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"

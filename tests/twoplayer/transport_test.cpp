@@ -1,6 +1,6 @@
 // The transport on a recording network: connecting, the port setting, the envelopes, routing,
 // admission of room members, identities and display names.
-#include "gameplay/match_flags.h"
+#include "services/match_flags.h"
 #include "gameplay/player_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"

@@ -1,5 +1,5 @@
 #pragma once
-// MainSceneController: the main scene's small companion; it opens panel 0 when it starts.
+// MainSceneController: the main scene's small companion; it opens the home panel when it starts.
 #include "platform/engine/object.h"
 
 namespace ts {

@@ -1,0 +1,85 @@
+// The play controller's frame step: the first tap, the running spin and its reversal, turning the
+// ball with its cells, the follower and the sky.
+#include "gameplay/player_controller.h"
+
+#include "platform/engine/instance_rule.h"
+
+#include "gameplay/block_manager.h"
+#include "gameplay/main_screen.h"
+#include "services/match_flags.h"
+#include "gameplay/motion_rules.h"
+#include "gameplay/sound_manager.h"
+#include "services/scene_names.h"
+
+namespace ts {
+
+void PlayerController::Update() {
+    RetakeInstance(Instance, *this);
+    MainScreen* s = Screen();
+    if (!s || E().scenes.ActiveName() != scene_names::kMain) return;
+    // A press that lands on a button (the hint, restart) is that button's, not a tap of the play.
+    const bool tapped = GameInput().TapDown() && !E().ui.PointerOverUi();
+    const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
+    if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
+    Vec3 spin{0, 0, 0};
+    if (InPlay(s->gameState) || s->currentPanel == PanelFlow::Home) spin = spinVectors[0];
+    if (s->gameState == GameState::Running && (Solo() || MatchFlags::matchPhase == 1) && stick)
+        spin = RunningSpin(tapped);
+    Turn(spin * GameTime().Delta());
+}
+
+// The first tap of an attempt (or after a continue). The same tap is seen again by the running
+// step of this frame, so play begins with the direction reversed once.
+void PlayerController::BeginRun(MainScreen& s) {
+    SoundManager* sound = SoundManager::Instance.get();
+    if (s.gameState == GameState::Ready) {
+        StartGameMusic();
+    } else if (sound && sound->soundSetting == 0 && sound->musicMode > 0) {
+        sound->ResumeMusic();
+    }
+    s.HidePanelObject(PanelObject::StartHint);
+    s.SetGameState(GameState::Running);
+    playPhase = PlayPhase::Running;
+    if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
+    for (const Ref<BlockManager>& cell : cells)
+        if (cell) cell->SetCellState(CellState::CurrentState);
+}
+
+Vec3 PlayerController::RunningSpin(bool tapped) {
+    spinSpeed = motion::AccelerateSpin(spinSpeed, maxSpinSpeed, spinAcceleration, GameTime().Delta());
+    BlockManager* block = stickBlock.get();
+    if (playPhase == PlayPhase::Running && tapped && block) {
+        block->direction = -block->direction;
+        if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(sound->tapSound, false, true, 1);
+    }
+    return motion::PlaySpin(spinVectors[1], spinSpeed, block ? block->direction : 1);
+}
+
+void PlayerController::Turn(Vec3 eulerStep) {
+    if (worldBall) {
+        worldBall->transform.Rotate(eulerStep, true);
+        if (cellContainer) cellContainer->transform.SetLocalRotation(worldBall->transform.LocalRotation());
+    }
+    if (follower && stick) follower->transform.SetPosition(stick->transform.Position() + followerOffset);
+    if (auto& sky = E().renderSettings.skybox)
+        sky->SetFloat("_Rotation", static_cast<float>(GameTime().Elapsed()) * skyboxSpinRate);
+}
+
+// The game clock stops while the window is unfocused; coming back to running play must not cost
+// the attempt, so the stick gets the shield of a continue.
+void PlayerController::ShieldAfterPause() {
+    if (playPhase == PlayPhase::Running && stickBlock) stickBlock->SetCellState(CellState::Shielded);
+}
+
+void PlayerController::StartGameMusic() {
+    SoundManager* sound = SoundManager::Instance.get();
+    if (!sound || sound->soundSetting != 0 || sound->musicMode <= 0) return;
+    if (sound->musicMode == 1) {
+        if (!sound->IsMusicPlaying()) sound->PlayMusic(sound->menuMusic, true);
+        return;
+    }
+    sound->StopMusic();
+    sound->PlayMusic(sound->gameMusic, true);
+}
+
+}  // namespace ts

@@ -1,0 +1,27 @@
+#pragma once
+// What the play and the two-player match logic share of a running match. The match logic owns
+// these values and sets them; until it runs they say "no match", so solo play never sees them.
+// It lives below both so that neither includes the other.
+#include "services/static_state.h"
+
+#include <functional>
+
+namespace ts {
+
+struct MatchFlags {
+    struct Statics {
+        float matchPhase = 0;                          // 1 while a match runs
+        int succeeded = 0;                             // the match logic's own result: 1 this phone won
+        std::function<void()> reportMatchEnd;          // the end-of-match report; empty: nothing to send
+        // The play of the main scene listens here for the match logic choosing two-player play;
+        // empty while no main scene plays.
+        std::function<void()> chooseTwoPlayer;
+    };
+    static inline StaticState<Statics> statics{"MatchFlags"};
+    static inline float& matchPhase = statics.value.matchPhase;
+    static inline int& succeeded = statics.value.succeeded;
+    static inline std::function<void()>& reportMatchEnd = statics.value.reportMatchEnd;
+    static inline std::function<void()>& chooseTwoPlayer = statics.value.chooseTwoPlayer;
+};
+
+}  // namespace ts
