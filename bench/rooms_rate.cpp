@@ -96,25 +96,61 @@ bool WaitReply(ts::UdpSocket& s, int ms) {
     return s.ReceiveFrom(buffer, from).has_value();
 }
 
-// Ping-pong or `window` requests in flight; one iteration is one reply. A lost datagram is
-// replaced after 100 ms of silence, so the rate counts only what came back.
-void Exchange(benchmark::State& state, const Endpoint& server, const std::vector<std::string>& requests, int window) {
+// Ping-pong: one iteration is one reply. A lost datagram is replaced after 100 ms of silence, so
+// the rate counts only what came back.
+void PingPong(benchmark::State& state, const Endpoint& server, const std::vector<std::string>& requests) {
     ts::UdpSocket client = Loopback();
     size_t next = 0;
-    auto send = [&] { client.SendTo(server, requests[next++ % requests.size()]); };
-    for (int i = 0; i < window; ++i) send();
     int64_t lost = 0;
+    client.SendTo(server, requests[next++ % requests.size()]);
     for (auto _ : state) {
         while (!WaitReply(client, 100)) {
             ++lost;
-            send();
+            client.SendTo(server, requests[next++ % requests.size()]);
         }
-        send();
+        client.SendTo(server, requests[next++ % requests.size()]);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["lost"] = static_cast<double>(lost);
     while (WaitReply(client, 50)) {
     }
+}
+
+// `window` requests in flight: every reply that came back is replaced at once. The client reads
+// and writes in batches so that it is not the one that limits the rate; items are replies.
+void Windowed(benchmark::State& state, const Endpoint& server, const std::vector<std::string>& requests, size_t window) {
+    ts::UdpSocket client = Loopback();
+    std::vector<ts::DatagramOut> out;
+    size_t next = 0;
+    auto queue = [&](size_t n) {
+        out.clear();
+        for (size_t i = 0; i < n; ++i) out.push_back({server, requests[next++ % requests.size()]});
+        client.SendMany(out);
+    };
+    const std::unique_ptr<ts::ReceivedDatagram[]> replies(new ts::ReceivedDatagram[window]);
+    queue(window);
+    int64_t received = 0, lost = 0;
+    for (auto _ : state) {
+        pollfd p{client.Descriptor(), POLLIN, 0};
+        if (poll(&p, 1, 100) != 1) {   // everything in flight was lost: start the window again
+            lost += static_cast<int64_t>(window);
+            queue(window);
+            continue;
+        }
+        const size_t n = client.ReceiveMany({replies.get(), window});
+        received += static_cast<int64_t>(n);
+        queue(n);
+    }
+    state.SetItemsProcessed(received);
+    state.counters["lost"] = static_cast<double>(lost);
+    while (WaitReply(client, 50)) {
+    }
+}
+
+void Exchange(benchmark::State& state, const Endpoint& server, const std::vector<std::string>& requests) {
+    const auto window = static_cast<size_t>(state.range(0));
+    if (window <= 1) PingPong(state, server, requests);
+    else Windowed(state, server, requests, window);
 }
 
 const ts::WireKeys& Keys() {
@@ -146,11 +182,11 @@ EchoServer& Echo() {
 }
 
 void BM_EchoReference(benchmark::State& state) {
-    Exchange(state, Echo().Where(), SearchRequests(12128), static_cast<int>(state.range(0)));
+    Exchange(state, Echo().Where(), SearchRequests(12128));
 }
 
 void BM_RoomsSearchRequests(benchmark::State& state) {
-    Exchange(state, Rooms().LocalEndpoint(), SearchRequests(12128), static_cast<int>(state.range(0)));
+    Exchange(state, Rooms().LocalEndpoint(), SearchRequests(12128));
 }
 
 void BM_StunBindingReference(benchmark::State& state) {
@@ -173,10 +209,9 @@ void BM_StunBindingReference(benchmark::State& state) {
         }
         return;
     }
-    Exchange(state, stun.Where(), {StunBindingRequest()}, static_cast<int>(state.range(0)));
+    Exchange(state, stun.Where(), {StunBindingRequest()});
 }
 
-// Interleaved per window size, so each goal compares figures taken moments apart.
 #define TS_RATE(fn) BENCHMARK(fn)->ArgName("in_flight")->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)
 TS_RATE(BM_EchoReference)->Arg(1)->Arg(64);
 TS_RATE(BM_RoomsSearchRequests)->Arg(1)->Arg(64);
@@ -184,4 +219,15 @@ TS_RATE(BM_StunBindingReference)->Arg(1)->Arg(64);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Repetitions of the three servers are interleaved at random, so each goal compares figures
+// taken moments apart even on a machine whose load changes.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth
 )
+# Benchmark references only: bench_rooms_rate compares the room service with coturn's STUN
+# answers when it is installed. Opt in with TS_BENCH_REFERENCES=1; its system service is then
+# disabled again, so setting up a build never leaves a STUN/TURN server running.
+if [ "${TS_BENCH_REFERENCES:-0}" = 1 ]; then
+  packages+=(coturn)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,6 +40,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [[ " ${missing[*]} " == *" coturn "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    "${as_root[@]}" systemctl disable --now coturn >/dev/null 2>&1 || true
+  fi
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"

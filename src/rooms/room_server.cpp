@@ -9,8 +9,10 @@ std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys k
     auto socket = UdpSocket::Bind(listen, error);
     if (!socket) return nullptr;
     std::unique_ptr<RoomServer> server(new RoomServer(std::move(*socket), std::move(keys), config, std::move(log)));
+    RoomServer* s = server.get();
     server->loop_ = std::make_unique<ReceiveLoop>(
-        server->socket_, [s = server.get()](std::span<const char> d, const Endpoint& from) { s->OnDatagram(d, from); });
+        server->socket_, [s](std::span<const char> d, const Endpoint& from) { s->OnDatagram(d, from); },
+        [s] { s->SendReplies(); });
     return server;
 }
 
@@ -28,12 +30,16 @@ double RoomServer::Now() const {
 }
 
 void RoomServer::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
+    std::lock_guard lock(mutex_);
+    service_.Handle(datagram, from, Now(), out_);
+}
+
+// The replies of a whole batch leave in one system call where the system allows.
+void RoomServer::SendReplies() {
+    sending_.clear();
+    for (const Outgoing& o : out_) sending_.push_back({o.to, o.text});
+    socket_.SendMany(sending_);
     out_.clear();
-    {
-        std::lock_guard lock(mutex_);
-        service_.Handle(datagram, from, Now(), out_);
-    }
-    for (const Outgoing& o : out_) socket_.SendTo(o.to, o.text);
 }
 
 RoomCounters RoomServer::Counters() const {

@@ -32,12 +32,14 @@ public:
 private:
     RoomServer(UdpSocket socket, WireKeys keys, const RoomServiceConfig& config, RoomService::Log log);
     void OnDatagram(std::span<const char> datagram, const Endpoint& from);
+    void SendReplies();
     double Now() const;
 
     UdpSocket socket_;
     mutable std::mutex mutex_;       // guards service_
     RoomService service_;
-    std::vector<Outgoing> out_;      // receive thread only
+    std::vector<Outgoing> out_;      // receive thread only: the replies of one batch
+    std::vector<DatagramOut> sending_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::unique_ptr<ReceiveLoop> loop_;   // last: stopped before anything above goes
 };

@@ -110,6 +110,36 @@ TEST(UdpSocket, DatagramsOverTheLimitAreDroppedAndCounted) {
     EXPECT_EQ(b.OversizeDropped(), 1u);
 }
 
+TEST(UdpSocket, BatchesGoOutAndComeInInOrderAndStillDropOversizeDatagrams) {
+    UdpSocket a = BindLoopback(), b = BindLoopback();
+    const std::string over(kMaxDatagram + 1, 'y');
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(kLoopbackAddress);
+    to.sin_port = htons(b.LocalEndpoint().port);
+    ASSERT_EQ(::sendto(a.Descriptor(), over.data(), over.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(over.size()));
+    std::vector<std::string> texts;
+    std::vector<DatagramOut> out;
+    for (int i = 0; i < 10; ++i) texts.push_back({'d', static_cast<char>('0' + i)});
+    for (int i = 0; i < 10; ++i) out.push_back({i == 4 ? Endpoint{kLoopbackAddress, 0} : b.LocalEndpoint(), texts[i]});
+    EXPECT_EQ(a.SendMany(out), 10u);   // the one to port 0 is skipped, the rest still go
+
+    std::vector<ReceivedDatagram> in(16);
+    std::vector<std::string> got;
+    for (int tries = 0; tries < 100 && got.size() < 9; ++tries) {
+        ASSERT_TRUE(Readable(b));
+        const size_t n = b.ReceiveMany(in);
+        for (size_t i = 0; i < n; ++i) {
+            got.emplace_back(in[i].bytes, in[i].size);
+            EXPECT_EQ(in[i].from, a.LocalEndpoint());
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"d0", "d1", "d2", "d3", "d5", "d6", "d7", "d8", "d9"}));
+    EXPECT_EQ(b.OversizeDropped(), 1u);
+    EXPECT_EQ(b.ReceiveMany(in), 0u);
+}
+
 TEST(ReceiveLoop, HandsEveryDatagramToTheHandlerAndStopsPromptlyWhileBlocked) {
     UdpSocket server = BindLoopback(), client = BindLoopback();
     Inbox inbox;

@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace ts {
 
-ReceiveLoop::ReceiveLoop(UdpSocket& socket, Handler handler)
-    : socket_(socket), handler_(std::move(handler)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+ReceiveLoop::ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd)
+    : socket_(socket), handler_(std::move(handler)), batchEnd_(std::move(batchEnd)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wakeFd_ < 0) std::abort();   // without it the thread could never be stopped safely
     thread_ = std::thread([this] { Run(); });
 }
@@ -30,7 +31,8 @@ void ReceiveLoop::Stop() {
 }
 
 void ReceiveLoop::Run() {
-    char buffer[kMaxDatagram];
+    constexpr size_t kBatch = 32;
+    const std::unique_ptr<ReceivedDatagram[]> batch(new ReceivedDatagram[kBatch]);   // once per thread
     pollfd fds[2] = {{socket_.Descriptor(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
@@ -39,14 +41,19 @@ void ReceiveLoop::Run() {
         }
         if (fds[1].revents) return;
         if (!fds[0].revents) continue;
-        Endpoint from;
         // Drain what is waiting, but look at the wake-up again between bursts so a flood
         // cannot hold Stop() off.
-        for (int burst = 0; burst < 64; ++burst) {
-            const auto size = socket_.ReceiveFrom(buffer, from);
-            if (!size) break;
+        for (int burst = 0; burst < 8; ++burst) {
+            const size_t count = socket_.ReceiveMany({batch.get(), kBatch});
+            if (count == 0) break;
+            for (size_t i = 0; i < count; ++i) {
+                try {
+                    handler_(std::span<const char>(batch[i].bytes, batch[i].size), batch[i].from);
+                } catch (...) {
+                }
+            }
             try {
-                handler_(std::span<const char>(buffer, *size), from);
+                if (batchEnd_) batchEnd_();
             } catch (...) {
             }
         }

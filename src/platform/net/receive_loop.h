@@ -15,8 +15,12 @@ public:
     // exception it throws is swallowed there: nothing crosses the thread.
     using Handler = std::function<void(std::span<const char> datagram, const Endpoint& from)>;
 
+    // Called on the receive thread after each batch of datagrams read in one system call, so a
+    // server can send its replies together.
+    using BatchEnd = std::function<void()>;
+
     // Starts the thread. The socket must outlive the loop (Stop, or destroy the loop, first).
-    ReceiveLoop(UdpSocket& socket, Handler handler);
+    ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd = {});
     ~ReceiveLoop();
     ReceiveLoop(const ReceiveLoop&) = delete;
     ReceiveLoop& operator=(const ReceiveLoop&) = delete;
@@ -31,6 +35,7 @@ private:
 
     UdpSocket& socket_;
     Handler handler_;
+    BatchEnd batchEnd_;
     int wakeFd_ = -1;   // an eventfd: a write makes poll() return
     std::thread thread_;
 };

@@ -101,4 +101,70 @@ std::optional<size_t> UdpSocket::ReceiveFrom(std::span<char> buffer, Endpoint& f
     }
 }
 
+size_t UdpSocket::ReceiveMany(std::span<ReceivedDatagram> into) {
+    constexpr size_t kBatch = 64;
+    mmsghdr messages[kBatch];
+    iovec vectors[kBatch];
+    sockaddr_in senders[kBatch];
+    const size_t count = into.size() < kBatch ? into.size() : kBatch;
+    for (size_t i = 0; i < count; ++i) {
+        vectors[i] = {into[i].bytes, kMaxDatagram};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    int n;
+    do {
+        n = ::recvmmsg(fd_, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return 0;
+    size_t kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const msghdr& h = messages[i].msg_hdr;
+        if (h.msg_flags & MSG_TRUNC) {   // longer than any datagram of ours: dropped
+            ++oversizeDropped_;
+            continue;
+        }
+        if (h.msg_namelen < sizeof(sockaddr_in) || senders[i].sin_family != AF_INET) continue;
+        if (kept != static_cast<size_t>(i))
+            std::memcpy(into[kept].bytes, into[static_cast<size_t>(i)].bytes, messages[i].msg_len);
+        into[kept].size = messages[i].msg_len;
+        into[kept].from = {ntohl(senders[i].sin_addr.s_addr), ntohs(senders[i].sin_port)};
+        ++kept;
+    }
+    return kept;
+}
+
+size_t UdpSocket::SendMany(std::span<const DatagramOut> datagrams) const {
+    constexpr size_t kBatch = 64;
+    size_t sent = 0;
+    while (sent < datagrams.size()) {
+        mmsghdr messages[kBatch];
+        iovec vectors[kBatch];
+        sockaddr_in targets[kBatch];
+        size_t count = 0;
+        for (size_t i = sent; i < datagrams.size() && count < kBatch; ++i) {
+            const DatagramOut& d = datagrams[i];
+            targets[count] = ToSockaddr(d.to);
+            vectors[count] = {const_cast<char*>(d.bytes.data()), d.bytes.size()};
+            messages[count] = {};
+            messages[count].msg_hdr.msg_name = &targets[count];
+            messages[count].msg_hdr.msg_namelen = sizeof targets[count];
+            messages[count].msg_hdr.msg_iov = &vectors[count];
+            messages[count].msg_hdr.msg_iovlen = 1;
+            ++count;
+        }
+        const int n = ::sendmmsg(fd_, messages, static_cast<unsigned>(count), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ++sent;   // this one cannot go (e.g. port 0, too long): skip it, try the rest
+            continue;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return sent;
+}
+
 }  // namespace ts

@@ -9,6 +9,19 @@
 
 namespace ts {
 
+// One received datagram, for batch reads.
+struct ReceivedDatagram {
+    char bytes[kMaxDatagram];
+    size_t size = 0;
+    Endpoint from;
+};
+
+// One datagram to send, for batch writes; the bytes stay the caller's.
+struct DatagramOut {
+    Endpoint to;
+    std::span<const char> bytes;
+};
+
 class UdpSocket {
 public:
     // Binds to local (port 0: the system picks one). nullopt and a one-line reason in error
@@ -27,6 +40,10 @@ public:
     // The next waiting datagram into buffer (at least kMaxDatagram bytes) and its sender;
     // nullopt when none is waiting. Datagrams over kMaxDatagram bytes are skipped and counted.
     std::optional<size_t> ReceiveFrom(std::span<char> buffer, Endpoint& from);
+    // As many waiting datagrams as fit into (one system call); 0 when none is waiting.
+    size_t ReceiveMany(std::span<ReceivedDatagram> into);
+    // Sends them in order, in as few system calls as the system allows; how many went out.
+    size_t SendMany(std::span<const DatagramOut> datagrams) const;
     size_t OversizeDropped() const { return oversizeDropped_; }
 
 private:
