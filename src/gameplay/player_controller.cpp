@@ -50,10 +50,12 @@ GameState PlayerController::CurrentGameState() const {
 void PlayerController::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     level.listener = this;
+    if (Instance.get() == this) MatchFlags::play = this;
 }
 
 void PlayerController::OnDestroy() {
     if (Instance.get() == this) Instance = nullptr;
+    if (MatchFlags::play == this) MatchFlags::play = nullptr;
 }
 
 void PlayerController::Start() {

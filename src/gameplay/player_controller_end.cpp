@@ -53,6 +53,7 @@ void PlayerController::OnScoreChanged(int score) {
         succeeded = 1;
         StartRoutine(EndAttemptRoutine());
     }
+    if (!Solo() && MatchFlags::reportScore) MatchFlags::reportScore(score);
 }
 
 void PlayerController::FailAttempt() {

@@ -2,6 +2,7 @@
 // What the play and the two-player match logic share of a running match. The match logic owns
 // these values and sets them; until it runs they say "no match", so solo play never sees them.
 // It lives below both so that neither includes the other.
+#include "services/match_play.h"
 #include "services/static_state.h"
 
 #include <functional>
@@ -16,12 +17,16 @@ struct MatchFlags {
         // The play of the main scene listens here for the match logic choosing two-player play;
         // empty while no main scene plays.
         std::function<void()> chooseTwoPlayer;
+        std::function<void(int)> reportScore;          // every score change of the local attempt in two-player play
+        MatchPlay* play = nullptr;                     // the main scene's play while it lives
     };
     static inline StaticState<Statics> statics{"MatchFlags"};
     static inline float& matchPhase = statics.value.matchPhase;
     static inline int& succeeded = statics.value.succeeded;
     static inline std::function<void()>& reportMatchEnd = statics.value.reportMatchEnd;
     static inline std::function<void()>& chooseTwoPlayer = statics.value.chooseTwoPlayer;
+    static inline std::function<void(int)>& reportScore = statics.value.reportScore;
+    static inline MatchPlay*& play = statics.value.play;
 };
 
 }  // namespace ts

@@ -2,7 +2,6 @@
 #include "twoplayer/vexa_p2p_net.h"
 
 #include "services/match_flags.h"
-#include "gameplay/player_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
 #include "platform/engine/log.h"
@@ -290,10 +289,11 @@ void VexaP2PNet::Update() {
     clockSeconds = GlobalHelper::UnixSeconds();
     SendDuePeerMessages();
     TakePeerMessages();
-    const PlayerController* play = PlayerController::Instance.get();
-    if (!play || play->isTwoPlayer != 1) return;   // service replies wait for two-player play
+    const MatchPlay* play = MatchFlags::play;
+    if (!play || play->TwoPlayerFlag() != 1) return;   // service replies wait for two-player play
     RunSearchTimers();
     ShowMemberList();
+    RunRoomHello();
     DrainServiceInbox();
 }
 
@@ -304,8 +304,8 @@ int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
 }
 
 bool VexaP2PNet::AdmitsNewMember() const {
-    const PlayerController* play = PlayerController::Instance.get();
-    return matchMode == 1 && play && play->isTwoPlayer > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
+    const MatchPlay* play = MatchFlags::play;
+    return matchMode == 1 && play && play->TwoPlayerFlag() > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
            roomState == 1 && peers.size() < kMaxRoomMembers;
 }
 

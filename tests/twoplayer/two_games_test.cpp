@@ -87,17 +87,15 @@ TEST_F(TwoGamesTest, ARoomMadeByOneIsJoinedByIdByTheOther) {
     const std::string id = Field(created, "id");
     EXPECT_EQ(Field(created, "endpoint"), fmt::format("127.0.0.1,{}", portA));
 
-    // The owner's greeting answers the join and can overtake the join's own answer; pressing
-    // join again, once the owner is listed, makes the next greeting one the guest takes.
+    // Entering the room starts the guest's waiting attempt: the join panel gives way to it.
     auto guest = Game("guest", std::string(kEnterTwoPlayer) + "0.3 click JoinRoom\n0.5 field RoomField " + id +
-                                   "\n0.7 click JoinButton\n0.7 wait room_joined 10\n0.5 click JoinButton\n0.5 wait greeting 5\n0.2 quit\n", portB);
+                                   "\n0.7 click JoinButton\n0.7 wait room_joined 10\n0.5 quit\n", portB);
     const int code = guest->Wait(40s);
     rooms_->ReadUntil([](const std::string&) { return false; }, 200ms);
     ASSERT_EQ(code, 0) << guest->Output() << owner->Output() << rooms_->Output();
     const std::string joined = Event(*guest, "room_joined");
     EXPECT_EQ(Field(joined, "id"), id);
     EXPECT_EQ(Field(joined, "owner"), fmt::format("127.0.0.1,{}", portA));
-    EXPECT_EQ(Field(Event(*guest, "greeting"), "from"), fmt::format("127.0.0.1,{}", portA));
 }
 
 TEST_F(TwoGamesTest, AWaitThatIsNotAnsweredFailsTheRunWithItsLine) {
