@@ -42,7 +42,11 @@ MainScreen* PlayerController::Screen() const { return screen.get(); }
 
 GameState PlayerController::CurrentGameState() const {
     const MainScreen* s = Screen();
-    return s ? s->gameState : GameState::Menu;
+    if (!s) return GameState::Menu;
+    // A match's attempt counts as running from its start, but its level waits like a solo one
+    // until the run begins: no wall of the build or the countdown can end it, no dot is taken.
+    if (!Solo() && s->gameState == GameState::Running && playPhase != PlayPhase::Running) return GameState::Ready;
+    return s->gameState;
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
