@@ -47,10 +47,14 @@ void PlayerController::OpenRoomPanel() {
     if (MainScreen* s = Screen()) s->OpenPanel(PanelFlow::Room);
 }
 
-// A match has no first tap: its run begins once the level is built and the countdown is over.
+// A match has no first tap: its run begins once the level is built and the countdown is over,
+// turned once as the first tap of a solo run turns it, so a match plays like a solo run.
 void PlayerController::BeginMatchRun() {
     playPhase = PlayPhase::Running;
-    if (stickBlock) stickBlock->SetCellState(CellState::Shielded);
+    if (stickBlock) {
+        stickBlock->SetCellState(CellState::Shielded);
+        stickBlock->direction = -stickBlock->direction;
+    }
     for (const Ref<BlockManager>& cell : cells)
         if (cell) cell->SetCellState(CellState::CurrentState);
 }

@@ -6,9 +6,12 @@
 #include "platform/engine/render.h"
 #include "services/global_game_helper.h"
 #include "services/resource_paths.h"
+#include "twoplayer/two_player_events.h"
 #include "twoplayer/vexa_p2p_net.h"
 #include "twoplayer/wire/peer_messages.h"
 #include "twoplayer/wire/wire_numbers.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +101,7 @@ void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {
     const auto p = ParsePosition(body);
     if (!p || p->seq <= peer->lastSeq) return;   // malformed, late or repeated
     const float previous = peer->lastTime;
+    if (peer->lastSeq == 0 && TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("peer_moves", {{"peer", fmt::format("{}", peerIndex)}});
     peer->lastSeq = p->seq;
     peer->lastTime = p->time;
     E().tweens.Kill(*avatar);

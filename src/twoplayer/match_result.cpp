@@ -209,7 +209,10 @@ void PlayerP2PNet::ShowMatchResult() {
     if (play) play->ShowMatchPanel();
     if (net) net->SendToPeer(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
     if (TwoPlayerEvents::Listening())
-        TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"}, {"place", fmt::format("{}", Place())}});
+        TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"},
+                                            {"place", fmt::format("{}", Place())},
+                                            {"played", fmt::format("{}", gamesPlayed)},
+                                            {"won", fmt::format("{}", gamesWon)}});
 }
 
 int PlayerP2PNet::Place() const {

@@ -238,7 +238,7 @@ TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinCha
     EXPECT_THAT(Sent(), Contains("0990"));
     Frames(40);
     EXPECT_NEAR(result.object().transform.LocalScale().x, 1, 1e-3);
-    EXPECT_THAT(eventLines, Contains("event match_end result=win place=1"));
+    EXPECT_THAT(eventLines, Contains("event match_end result=win place=1 played=0 won=0"));
 
     Receive("0990");
     EXPECT_EQ(match().succeeded, 1);
@@ -271,7 +271,7 @@ TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
     EXPECT_EQ(match().gamesPlayed, 0);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("0980"));
-    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3"));
+    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=0 won=0"));
     const std::string standings = match().standingsText->GetText();
     EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
     // Reports after the end change only the sender's state.
