@@ -156,7 +156,7 @@ Routine MainController::EnableStartLater() {
 // The level and stick buttons come back to their places; the one that has something new for the
 // player jumps.
 void MainController::PlaceHomeButtons() {
-    const int helpUsed = Prefs().GetInt(keys::kHelpLevelUsed.name, keys::kHelpLevelUsed.missing);
+    const int helpUsed = Get(Prefs(), keys::kHelpLevelUsed);
     const int coins = GlobalHelper::GetCoins();
     int levelHelpState = 0;
     if (helpUsed > 0) levelHelpState = helpUsed;
@@ -282,12 +282,12 @@ void MainController::BuildLanguagePage(int page, const PageObjects& objects) {
 // The rules are shown once; after that the lobby opens and the service is reached.
 void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
-    if (prefs.GetInt(keys::kHelpP2PRuleReaded.name, keys::kHelpP2PRuleReaded.missing) != 0) {
+    if (Get(prefs, keys::kHelpP2PRuleReaded) != 0) {
         ShowPanelObject(PanelObject::Lobby);
         if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
         return;
     }
-    prefs.SetInt(keys::kHelpP2PRuleReaded.name, 1);
+    Set(prefs, keys::kHelpP2PRuleReaded, 1);
     prefs.Flush();
     ShowMessage(kRulesMessage);
 }

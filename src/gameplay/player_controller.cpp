@@ -78,7 +78,7 @@ void PlayerController::Start() {
         if (Instance) Instance->isTwoPlayer = 1;
     };
     FindNextStickPrice();
-    worldMax = Prefs().GetInt(keys::kWorldMax.name, keys::kWorldMax.missing);
+    worldMax = Get(Prefs(), keys::kWorldMax);
     if (hintPriceLabel) hintPriceLabel->SetText(fmt::format("C-{}", VexaGlobalConfig::Current().hintCost));
     if (sceneCamera)
         sceneCamera->fieldOfView = GlobalGameHelper::FitCameraToAspect(sceneCamera->fieldOfView, kTargetFov, true);
@@ -101,7 +101,7 @@ void PlayerController::RegisterRewardRoute() {
 }
 
 void PlayerController::LoadWorldAndLevel() {
-    currentWorld = Prefs().GetInt(keys::kWorld.name, keys::kWorld.missing);
+    currentWorld = Get(Prefs(), keys::kWorld);
     const WorldRecord record = GlobalHelper::LoadWorldRecord(currentWorld);
     currentLevel = record.currentLevel < 1 ? 1 : record.currentLevel;
     maxLevel = record.maxLevel;
@@ -110,7 +110,7 @@ void PlayerController::LoadWorldAndLevel() {
 }
 
 void PlayerController::ReadUnlockedSticks() {
-    unlockedText = Prefs().GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
+    unlockedText = Get(Prefs(), keys::kStickUnlocked);
     unlockedSticks = ReadStickList(unlockedText);
 }
 
@@ -202,12 +202,12 @@ void PlayerController::ShowStartHint() {
 // ---- The stick ---------------------------------------------------------------------------------
 
 int PlayerController::ChooseStick() {
-    const int chosen = Prefs().GetInt(keys::kStickId.name, keys::kStickId.missing);
+    const int chosen = Get(Prefs(), keys::kStickId);
     if (chosen != -1) return ValidStickId(chosen);
     if (unlockedText.empty()) return 0;
     const int count = static_cast<int>(unlockedSticks.size());
     if (count < 3) {   // no stick listed
-        Prefs().SetInt(keys::kStickId.name, 0);
+        Set(Prefs(), keys::kStickId, 0);
         Prefs().Flush();
         return 0;
     }

@@ -98,8 +98,8 @@ Routine PlayerController::EndAttemptRoutine() {
 void PlayerController::SaveSuccess() {
     if (currentLevel + 1 > maxLevel) {
         maxLevel = currentLevel + 1;
-        const int total = Prefs().GetInt(keys::kTotalLevel.name, keys::kTotalLevel.missing) + 1;
-        Prefs().SetInt(keys::kTotalLevel.name, total);
+        const int total = Get(Prefs(), keys::kTotalLevel) + 1;
+        Set(Prefs(), keys::kTotalLevel, total);
         Prefs().Flush();
         GlobalMarketHelper::ReportScore(kTotalLevelBoard, total);
     }

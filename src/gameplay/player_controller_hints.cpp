@@ -20,13 +20,13 @@ constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
 }  // namespace
 
 int PlayerController::HintTotal() const {
-    return Prefs().GetInt(keys::kHintTotal.name, keys::kHintTotal.missing);
+    return Get(Prefs(), keys::kHintTotal);
 }
 
 void PlayerController::AddHints(int delta) {
     const int total = HintTotal() + delta;
     if (delta != 0) {
-        Prefs().SetInt(keys::kHintTotal.name, total);
+        Set(Prefs(), keys::kHintTotal, total);
         Prefs().Flush();
     }
     if (hintCountLabel) hintCountLabel->SetText(fmt::format("{}", total));

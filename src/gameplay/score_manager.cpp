@@ -26,7 +26,7 @@ void ScoreManager::OnDestroy() {
 
 void ScoreManager::ResetCounters() {
     score = 0;
-    bestScore = bestAtStart = Prefs().GetInt(keys::kHighScore.name, keys::kHighScore.missing);
+    bestScore = bestAtStart = Get(Prefs(), keys::kHighScore);
     launchBestAtStart = launchBest;
 }
 
@@ -35,7 +35,7 @@ void ScoreManager::AddScore(int n) {
     if (onScoreChanged) onScoreChanged(score);
     if (bestScore < score) {
         bestScore = score;
-        Prefs().SetInt(keys::kHighScore.name, bestScore);
+        Set(Prefs(), keys::kHighScore, bestScore);
         Prefs().Flush();
         if (onBestChanged) onBestChanged(bestScore);
     }

@@ -15,7 +15,7 @@ void SoundManager::Awake() {
     object().GetAll(sources);
     if (sources.size() > 0) effectsSource = sources[0];
     if (sources.size() > 1) musicSource = sources[1];
-    soundSetting = Prefs().GetInt(keys::kSound.name, keys::kSound.missing);
+    soundSetting = Get(Prefs(), keys::kSound);
     GlobalHelper::muteHandler = [](bool muted) {   // a video advert silences the game
         if (Instance) Instance->SetMuted(muted);
     };
@@ -80,7 +80,7 @@ void SoundManager::ResumeMusic() {
 
 void SoundManager::SetSoundSetting(int setting) {
     soundSetting = setting;
-    Prefs().SetInt(keys::kSound.name, setting);
+    Set(Prefs(), keys::kSound, setting);
     SetMuted(setting == 1);
 }
 

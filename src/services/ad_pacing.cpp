@@ -10,7 +10,7 @@ namespace ts {
 
 int AdPacing::GetPlayCount() {
     int& plays = statics.value.playCount;
-    if (plays < 0) plays = Prefs().GetInt(keys::kPlayTimes.name, keys::kPlayTimes.missing);
+    if (plays < 0) plays = Get(Prefs(), keys::kPlayTimes);
     return plays;
 }
 
@@ -21,7 +21,7 @@ void AdPacing::CountPlay(bool seed) {
     s.playCount = GetPlayCount() + 1;
     if (seed && s.playsSinceInterstitial == -1) s.playsSinceInterstitial = s.playCount % VexaGlobalConfig::Interval();
     s.playsSinceInterstitial += 1;
-    Prefs().SetInt(keys::kPlayTimes.name, s.playCount);
+    Set(Prefs(), keys::kPlayTimes, s.playCount);
     Prefs().Flush();
 }
 

@@ -21,7 +21,7 @@ int ParseDecimal(std::string_view text) { return ParseInt(text).value_or(0); }  
 
 // The highest open world; a tampered "WorldMax" must not send the merge over a billion worlds.
 int OpenWorldMax(KeyValueStore& prefs) {
-    return std::clamp(prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing), 0, GlobalGameHelper::WorldCount);
+    return std::clamp(Get(prefs, keys::kWorldMax), 0, GlobalGameHelper::WorldCount);
 }
 
 }  // namespace
@@ -105,12 +105,12 @@ std::string GlobalGameHelper::MergeStickLists(std::string local, const std::stri
 void GlobalGameHelper::PushCloudCopy(int part) {
     KeyValueStore& prefs = Prefs();
     if (part == 0) {
-        std::string s = prefs.GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
+        std::string s = Get(prefs, keys::kStickUnlocked);
         const std::string c = GlobalMarketHelper::GetCloudValue("StickUnlocked");
         if (!c.empty()) s = MergeStickLists(s, c);
         GlobalMarketHelper::SetCloudValue("StickUnlocked", s);
     } else if (part == 1) {
-        const int w = prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing);
+        const int w = Get(prefs, keys::kWorldMax);
         if (ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax")) < w)
             GlobalMarketHelper::SetCloudValue("WorldMax", std::to_string(w));
     } else if (part == 2) {
@@ -127,9 +127,9 @@ void GlobalGameHelper::PullCloudCopy() {
     const std::string cloudSticks = GlobalMarketHelper::GetCloudValue("StickUnlocked");
     if (!cloudSticks.empty())
         prefs.SetString(keys::kStickUnlocked.name,
-                        MergeStickLists(prefs.GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing), cloudSticks));
+                        MergeStickLists(Get(prefs, keys::kStickUnlocked), cloudSticks));
     const int cloudWorldMax = ParseDecimal(GlobalMarketHelper::GetCloudValue("WorldMax"));
-    if (prefs.GetInt(keys::kWorldMax.name, keys::kWorldMax.missing) < cloudWorldMax) prefs.SetInt(keys::kWorldMax.name, cloudWorldMax);
+    if (Get(prefs, keys::kWorldMax) < cloudWorldMax) Set(prefs, keys::kWorldMax, cloudWorldMax);
 
     const int e = OpenWorldMax(prefs);
     int sum = 0, last = -1;
@@ -153,7 +153,7 @@ void GlobalGameHelper::PullCloudCopy() {
         if (changed) GlobalHelper::StoreLevelDataHash();
     }
     for (int h = last + 1; h <= e; ++h) sum += GlobalHelper::LoadWorldRecord(h).maxLevel - 1;
-    prefs.SetInt(keys::kTotalLevel.name, sum);
+    Set(prefs, keys::kTotalLevel, sum);
     prefs.Flush();
 }
 

@@ -2,6 +2,7 @@
 // Everything the game keeps between runs. The key-value store holds the keys below; the level
 // file and the per-world files sit beside it in the data directory. Code names a key only
 // through these constants. "flushed" means the writer flushes the store right after writing.
+#include "platform/store/key_value_store.h"
 #include "services/build_settings.h"
 
 #include <fmt/format.h>
@@ -45,6 +46,12 @@ inline constexpr TextKey kLevelDataHashNext{"LevelDataHashNext", ""};   // -> Ve
 inline constexpr TextKey kLevelDataUndo{"LevelDataUndo", ""};   // -> VerifyLevelData: "world,checksum,hex" of the whole file before the pending save
 inline constexpr std::string_view kWorldRecordPrefix = "DATA:LEVEL:";  // + world: SaveWorldRecord, flushed -> LoadWorldRecord (key-store mode only): record + check digits
 }  // namespace keys
+
+// Typed reads and writes of the keys above: a read of a missing key yields the key's own default.
+inline int Get(const KeyValueStore& store, const IntKey& key) { return store.GetInt(key.name, key.missing); }
+inline std::string Get(const KeyValueStore& store, const TextKey& key) { return store.GetString(key.name, key.missing); }
+inline void Set(KeyValueStore& store, const IntKey& key, int value) { store.SetInt(key.name, value); }
+inline void Set(KeyValueStore& store, const TextKey& key, std::string_view value) { store.SetString(key.name, value); }
 
 inline std::string WorldRecordKey(int world) { return fmt::format("{}{}", keys::kWorldRecordPrefix, world); }
 

@@ -12,22 +12,22 @@ namespace ts {
 
 int Wallet::GetCoins() {
     int& cache = statics.value.coinCache;
-    if (cache < 0) cache = Prefs().GetInt(keys::kCoins.name, keys::kCoins.missing);
+    if (cache < 0) cache = Get(Prefs(), keys::kCoins);
     return cache;
 }
 
-void Wallet::ReadCoins() { statics.value.coinCache = Prefs().GetInt(keys::kCoins.name, keys::kCoins.missing); }
+void Wallet::ReadCoins() { statics.value.coinCache = Get(Prefs(), keys::kCoins); }
 
 void Wallet::AddCoins(int amount) {
     if (amount == 0) return;   // callers use 0 only to refresh a label
     int& cache = statics.value.coinCache;
     cache = GetCoins() + amount;
-    Prefs().SetInt(keys::kCoins.name, cache);
+    Set(Prefs(), keys::kCoins, cache);
     Prefs().Flush();
 }
 
 std::string Wallet::UnlockedSticks() {
-    return Prefs().GetString(keys::kStickUnlocked.name, keys::kStickUnlocked.missing);
+    return Get(Prefs(), keys::kStickUnlocked);
 }
 
 bool Wallet::IsStickUnlocked(int stick) { return StickListHas(UnlockedSticks(), stick); }
@@ -36,7 +36,7 @@ void Wallet::UnlockStick(int stick) {
     if (IsStickUnlocked(stick)) return;
     std::string list = UnlockedSticks();
     AppendToStickList(list, fmt::format("{}", stick));
-    Prefs().SetString(keys::kStickUnlocked.name, list);
+    Set(Prefs(), keys::kStickUnlocked, list);
 }
 
 }  // namespace ts
