@@ -1,0 +1,29 @@
+// The script lines two-player sessions use: field and wait, and how a wait restarts the clock.
+#include "app/script_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace ts::test {
+namespace {
+
+TEST(ScriptActionsTest, WaitRestartsTheSecondsOfTheLinesAfterIt) {
+    std::string error;
+    const auto script = ScriptRunner::Parse("2 click A\n3 wait connected 10\n0.5 click B\n1 field PortField 40001\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->Lines().size(), 4u);
+    EXPECT_EQ(script->Lines()[2].seconds, 0.5);
+    EXPECT_EQ(script->Lines()[3].arg, "PortField 40001");
+}
+
+TEST(ScriptActionsTest, MalformedFieldAndWaitLinesAreRefusedWithTheirLine) {
+    for (const char* text : {"1 wait\n", "1 wait connected\n", "1 wait connected 0\n", "1 wait connected soon\n",
+                             "1 field\n", "2 wait connected 5\n1 click A\n0.5 click B\n"}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(ScriptRunner::Parse(text, error));
+        EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    }
+}
+
+}  // namespace
+}  // namespace ts::test
