@@ -308,16 +308,6 @@ void AutoplayBot::Update() {
         phaseStart_ = now;
         return;
     }
-    if (steerOnly) {
-        if (mc->gameState > 0 && play->playPhase == 1) {
-            if (phase_ != Phase::Playing) runStart_ = lastTurn_ = now;
-            phase_ = Phase::Playing;
-            Steer(*play);
-        } else {
-            phase_ = Phase::WaitScene;
-        }
-        return;
-    }
     switch (phase_) {
         case Phase::WaitScene:
             if (now - phaseStart_ > 0.1) BeginAttempt(*mc, *play);

@@ -39,7 +39,6 @@ public:
     float safetyMargin = 0.12f;      // added to the stick's contact radius
     float startDelay = 0.3f;         // a human pause before the first tap
     float giveUpSeconds = 300;       // stops steering after this long (endless levels)
-    bool steerOnly = false;          // only steers attempts someone else starts (a scripted match)
 
     std::vector<AttemptResult> results;
     std::function<void(int number, const AttemptResult&)> onAttemptEnd;

@@ -1,7 +1,5 @@
 #include "app/script_runner.h"
 
-#include "app/autoplay_bot.h"
-
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "scenes/ui_query.h"
@@ -64,7 +62,7 @@ std::string Lower(std::string_view s) {
 }
 
 bool KnownAction(std::string_view a) {
-    return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit" || a == "field" || a == "wait" || a == "steer";
+    return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit" || a == "field" || a == "wait";
 }
 
 // "wait EVENT SECONDS": the event name and the longest wait.
@@ -191,10 +189,6 @@ bool ScriptRunner::Run(Engine& engine, const Line& line) {
     }
     if (line.action == "field") return TypeIntoField(engine, line);
     if (line.action == "wait") return StartWait(line, engine.time.Realtime());
-    if (line.action == "steer") {
-        AddAutoplayBot(engine).steerOnly = true;
-        return true;
-    }
     engine.RequestQuit();   // quit
     state_ = State::Quit;
     return true;

@@ -6,8 +6,6 @@
 //   6   screenshot shot.png  the frame just drawn, as a PNG
 //   9   quit
 //   1   field NameField Ann  types the text into the named text field and ends editing
-//   0   steer                the autoplay bot steers the own stick from now on, through every
-//                            attempt that runs (taps only; the script keeps the buttons)
 //   2   wait match_found 20  waits up to 20 s until that two-player event was printed (since the
 //                            last wait ended), else the run fails with this line
 // SECONDS counts from the first frame, and after a wait from the moment the wait ended, so

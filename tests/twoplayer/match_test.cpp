@@ -112,7 +112,6 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
 
     // A second answer, one that would hold the start back for ever, or one after play began: no shift.
     match().clockSynced = 0;
-    const float before = MatchFlags::matchPhase;
     match().HandlePeerMessage("0020.00000,1e9", 0);
     EXPECT_LE(MatchFlags::matchPhase, 5);
     match().clockSynced = 0;
@@ -120,7 +119,6 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     match().HandlePeerMessage("0020.00000,2.00000", 0);
     EXPECT_EQ(MatchFlags::matchPhase, 1);
     EXPECT_EQ(match().clockSynced, 1);
-    (void)before;
 }
 
 TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
