@@ -150,13 +150,14 @@ void VexaP2PNet::BeginServiceMatch() {
     if (match && match->waitingPanel) match->waitingPanel->SetActive(false);
     searching = false;
     directToPeers = true;
-    if (MatchFlags::takeMatchSeed) MatchFlags::takeMatchSeed(matchSeed);
+    if (MatchPlay* play = MatchFlags::play) play->SetLevelDescription(matchSeed);
     SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", hostIndex)},
                                               {"me", fmt::format("{}", myIndex)},
                                               {"seed", matchSeed},
                                               {"peers", fmt::format("{}", peers.size())}});
+    if (match) match->ServiceMatchBegun();
 }
 
 void VexaP2PNet::RoomCreated(std::string_view body) {
@@ -243,6 +244,7 @@ void VexaP2PNet::EnterRoom() {
     }
     requestTimer = 1;   // the first hello goes out in the next frame step
     TwoPlayerEvents::Emit("room_joined", {{"id", lastRoomId}, {"owner", roomHostEndpoint}});
+    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->RoomEntered();
 }
 
 void VexaP2PNet::ReopenRoom() {
@@ -256,7 +258,7 @@ void VexaP2PNet::ReopenRoom() {
     const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
     if (!peers.empty()) peers[0].name = SanitizeName(match ? match->NameFieldText() : std::string());
     ++peerListDirty;
-    if (MatchFlags::showRoom) MatchFlags::showRoom();
+    if (MatchPlay* play = MatchFlags::play) play->OpenRoomPanel();
 }
 
 void VexaP2PNet::ShowMemberList() {

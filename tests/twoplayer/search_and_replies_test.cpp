@@ -139,6 +139,7 @@ TEST_F(SearchTest, RepliesWaitWhileTwoPlayerPlayIsOffAndAreHandledInOrderAfterwa
 TEST_F(SearchTest, MatchFoundFillsThePeerListAndOnlyTheDirectKindRoutesToPeersAtOnce) {
     for (const char* code : {"003", "004"}) {
         SCOPED_TRACE(code);
+        net().ClearPeers();   // with a duel opponent heard from just now, the press would ask for a rematch
         StartSearching();
         MatchFlags::matchPhase = 5;   // a countdown runs: the match start does not take over here
         FromService(std::string(code) + "0&1&12345&1.2.3.4,5000|5.6.7.8,6000|");
