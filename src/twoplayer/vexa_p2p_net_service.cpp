@@ -135,6 +135,10 @@ void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
         ServiceUnavailable();
         return;
     }
+    // The service answers every repeat of the search and of its acknowledgement with the match it
+    // made, so a copy of the answer this phone took already can come after it; its peers are
+    // listed once, or a duel would count four phones and send its own rematch ask to itself.
+    if (!peers.empty() && match->seed == matchSeed) return;
     matchSeed = match->seed;
     hostIndex = match->hostIndex;
     myIndex = match->myIndex;

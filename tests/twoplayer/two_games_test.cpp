@@ -98,61 +98,69 @@ TEST_F(TwoGamesTest, ARoomMadeByOneIsJoinedByIdByTheOther) {
     EXPECT_EQ(Field(joined, "owner"), fmt::format("127.0.0.1,{}", portA));
 }
 
-// Turning back and forth runs a stick into its own new walls soon after its shield is gone.
-std::string Zigzag(double until) {
-    std::string taps;
-    for (double t = 0.15; t <= until; t += 0.15) taps += fmt::format("{:.2f} tap\n", t);
-    return taps;
-}
+// Who goes out and when is the script's: a stick that steers into walls crashes whenever the
+// seed's walls let it, and two that do may crash within the report latency of each other. The
+// one that goes out crashes by the script's `crash` line while the others' sticks are still
+// shielded (the first 3 s of a match run), so the last one playing cannot have crashed before
+// the reports of the others reach it, however loaded the machine is.
+constexpr double kCrashAfterStart = 1.0;   // seconds after match_start; positions flow meanwhile
 
-// One turns back and forth until it runs into a wall, the other runs straight on: the first one
-// out loses and the other wins at once; both press play again and play a second match, on one
-// seed again (a rematch when the presses meet within its 2 s, else a new pairing).
+// The crash, then the wait for this phone's own result at the same moment.
+std::string CrashAt(double seconds) { return fmt::format("{0:.2f} crash\n{0:.2f} wait match_end 10\n", seconds); }
+
+// One crashes a second into the match, the other plays on: the one out loses and the other wins
+// at once; both press play again and play a second match, on one seed again (a rematch when the
+// presses meet within its 2 s, else a new pairing). Both press at the same time after their
+// results, which come within a report's latency of each other, so the presses meet well within
+// the 2 s even on a loaded machine, rather than one rematch wait running out while the other
+// phone's answer is on its way.
 TEST_F(TwoGamesTest, AQuickDuelIsWonByTheOneStillPlayingAndPlayedAgain) {
     const std::string start = std::string(kEnterTwoPlayer) + "0.3 click QuickMatch\n0.3 wait countdown 30\n0 wait match_start 10\n";
     const auto again = [](double after) {
         return fmt::format("{} click ResultPlayButton\n{} wait match_start 30\n0.5 quit\n", after, after);
     };
     int portA = 0, portB = 0;
-    auto straight = Game("straight", start + "0 wait match_end 120\n" + again(3.5), portA);
-    auto zigzag = Game("zigzag", start + Zigzag(4.5) + "4.5 wait match_end 120\n" + again(2.5), portB);
-    const int codeA = straight->Wait(200s), codeB = zigzag->Wait(200s);
-    ASSERT_EQ(codeA, 0) << straight->Output() << zigzag->Output();
-    ASSERT_EQ(codeB, 0) << zigzag->Output() << straight->Output();
-    const std::string startA = Event(*straight, "match_start"), startB = Event(*zigzag, "match_start");
+    auto straight = Game("straight", start + "0 wait match_end 60\n" + again(2.5), portA);
+    auto crasher = Game("crasher", start + CrashAt(kCrashAfterStart) + again(2.5), portB);
+    const int codeA = straight->Wait(200s), codeB = crasher->Wait(200s);
+    ASSERT_EQ(codeA, 0) << straight->Output() << crasher->Output();
+    ASSERT_EQ(codeB, 0) << crasher->Output() << straight->Output();
+    const std::string startA = Event(*straight, "match_start"), startB = Event(*crasher, "match_start");
     EXPECT_EQ(Field(startA, "mode"), "duel");
     EXPECT_EQ(Field(startA, "seed"), Field(startB, "seed"));   // the same walls
     EXPECT_FALSE(Event(*straight, "peer_moves").empty());       // positions flowed both ways
-    EXPECT_FALSE(Event(*zigzag, "peer_moves").empty());
-    const std::string endA = Field(Event(*straight, "match_end"), "result"), endB = Field(Event(*zigzag, "match_end"), "result");
-    ASSERT_NE(endA, endB) << straight->Output() << zigzag->Output();   // one winner, one out
-    ChildProcess& winner = endA == "win" ? *straight : *zigzag;
-    EXPECT_EQ(Field(Event(winner, "peer_end"), "result"), "out");
-    EXPECT_EQ(Field(Event(winner, "match_end"), "place"), "1");
-    EXPECT_EQ(Field(Event(*straight, "match_start", 1), "seed"), Field(Event(*zigzag, "match_start", 1), "seed"));
-    const std::string rematchA = Event(*straight, "rematch"), rematchB = Event(*zigzag, "rematch");
+    EXPECT_FALSE(Event(*crasher, "peer_moves").empty());
+    // One winner, one out: the one that crashed.
+    ASSERT_EQ(Field(Event(*crasher, "match_end"), "result"), "failed") << crasher->Output() << straight->Output();
+    ASSERT_EQ(Field(Event(*straight, "match_end"), "result"), "win") << straight->Output() << crasher->Output();
+    EXPECT_EQ(Field(Event(*straight, "peer_end"), "result"), "out");
+    EXPECT_EQ(Field(Event(*straight, "match_end"), "place"), "1");
+    EXPECT_EQ(Field(Event(*straight, "match_start", 1), "seed"), Field(Event(*crasher, "match_start", 1), "seed"))
+        << straight->Output() << crasher->Output();
+    const std::string rematchA = Event(*straight, "rematch"), rematchB = Event(*crasher, "rematch");
     if (!rematchA.empty() && !rematchB.empty()) {
         EXPECT_EQ(Field(rematchA, "seed"), Field(rematchB, "seed"));
     }
 }
 
-// The owner makes a room, two guests join it by id, the owner starts; the guests turn back and
-// forth into walls while the owner runs straight on: two run out, and the last one playing wins
-// and counts one played and one won match.
+// The owner makes a room, two guests join it by id, the owner starts; the guests crash one after
+// the other while the owner plays on: two run out, and the last one playing wins and counts one
+// played and one won match.
 TEST_F(TwoGamesTest, ARoomOfThreeIsWonByTheLastOnePlaying) {
     int portO = 0, port1 = 0, port2 = 0;
     auto owner = Game("owner", std::string(kEnterTwoPlayer) + "0.3 click JoinRoom\n0.5 click CreateRoom\n0.5 wait room_created 10\n"
                                    "0 wait room_member 30\n0 wait room_member 30\n1 click StartRoom\n1 wait match_start 15\n"
-                                   "0 wait match_end 150\n0.5 quit\n", portO);
+                                   "0 wait match_end 60\n0.5 quit\n", portO);
     const std::string created = owner->ReadUntil([](const std::string& l) { return l.rfind("event room_created ", 0) == 0; }, 30s);
     ASSERT_FALSE(created.empty()) << owner->Output();
     const std::string id = Field(created, "id");
-    const std::string guest = std::string(kEnterTwoPlayer) + "0.3 click JoinRoom\n0.5 field RoomField " + id +
-                              "\n0.7 click JoinButton\n0.7 wait room_joined 10\n0 wait match_start 40\n" + Zigzag(3) +
-                              "3 wait match_end 150\n3 quit\n";
-    auto first = Game("first", guest, port1);
+    const auto guest = [&](double crashAt) {
+        return std::string(kEnterTwoPlayer) + "0.3 click JoinRoom\n0.5 field RoomField " + id +
+               "\n0.7 click JoinButton\n0.7 wait room_joined 10\n0 wait match_start 40\n" + CrashAt(crashAt) + "3 quit\n";
+    };
+    auto first = Game("first", guest(kCrashAfterStart), port1);
     ASSERT_FALSE(first->ReadUntil([](const std::string& l) { return l.rfind("event room_joined ", 0) == 0; }, 30s).empty()) << first->Output();
-    auto second = Game("second", guest, port2);
+    auto second = Game("second", guest(kCrashAfterStart + 0.5), port2);
     const int codeO = owner->Wait(240s), code1 = first->Wait(60s), code2 = second->Wait(60s);
     ASSERT_EQ(codeO, 0) << owner->Output() << first->Output() << second->Output();
     ASSERT_EQ(code1, 0) << first->Output();
@@ -162,20 +170,16 @@ TEST_F(TwoGamesTest, ARoomOfThreeIsWonByTheLastOnePlaying) {
     EXPECT_EQ(Field(start, "peers"), "3");
     EXPECT_EQ(Field(Event(*first, "match_start"), "seed"), Field(start, "seed"));
     EXPECT_EQ(Field(Event(*second, "match_start"), "seed"), Field(start, "seed"));
-    // Whoever is the last one playing wins (the owner, unless its straight run ends first).
-    int winners = 0;
-    for (ChildProcess* game : {owner.get(), first.get(), second.get()}) {
-        const std::string end = Event(*game, "match_end");
-        if (Field(end, "result") != "win") {
-            EXPECT_EQ(Field(end, "result"), "failed") << game->Output();
-            continue;
-        }
-        ++winners;
-        EXPECT_EQ(Field(end, "place"), "1");
-        EXPECT_EQ(Field(end, "played"), "1");
-        EXPECT_EQ(Field(end, "won"), "1");
-    }
-    EXPECT_EQ(winners, 1) << owner->Output() << first->Output() << second->Output();
+    // The two that crashed are out; the owner, the last one playing, wins.
+    for (ChildProcess* game : {first.get(), second.get()})
+        EXPECT_EQ(Field(Event(*game, "match_end"), "result"), "failed") << game->Output();
+    EXPECT_EQ(Field(Event(*owner, "peer_end", 0), "result"), "out");
+    EXPECT_EQ(Field(Event(*owner, "peer_end", 1), "result"), "out");
+    const std::string end = Event(*owner, "match_end");
+    EXPECT_EQ(Field(end, "result"), "win") << owner->Output() << first->Output() << second->Output();
+    EXPECT_EQ(Field(end, "place"), "1");
+    EXPECT_EQ(Field(end, "played"), "1");
+    EXPECT_EQ(Field(end, "won"), "1");
 }
 
 TEST_F(TwoGamesTest, AWaitThatIsNotAnsweredFailsTheRunWithItsLine) {
