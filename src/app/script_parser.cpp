@@ -72,7 +72,8 @@ std::string_view TakeLine(std::string_view& text) {
 }
 
 bool KnownAction(std::string_view a) {
-    return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit" || a == "field" || a == "wait";
+    return a == "tap" || a == "key" || a == "click" || a == "screenshot" || a == "quit" || a == "field" || a == "wait" ||
+           a == "crash";
 }
 
 // "wait EVENT SECONDS": the event name and the longest wait, finite and above 0.

@@ -1,6 +1,7 @@
 // Runs a parsed script against the game: one press per frame, in the window and headless alike.
 #include "app/script_runner.h"
 
+#include "gameplay/player_controller.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "menus/ui_query.h"
@@ -57,9 +58,20 @@ bool ScriptRunner::Run(Engine& engine, const Line& line) {
         return true;
     }
     if (line.action == "field") return TypeIntoField(engine, line);
+    if (line.action == "crash") return Crash(line);
     if (line.action == "wait") return StartWait(line, engine.time.Realtime());
     engine.RequestQuit();   // quit
     state_ = State::Quit;
+    return true;
+}
+
+// The stick's contact with a wall, reported the way the level reports one to the play: the attempt
+// ends as at any crash, whatever the shield and the walls around the stick say. Tests use it to
+// decide who goes out of a match and when, which steering into walls cannot promise.
+bool ScriptRunner::Crash(const Line& line) {
+    PlayerController* play = PlayerController::Instance.get();
+    if (!play || !InPlay(play->CurrentGameState())) return Fail(line, "no attempt is in play");
+    play->level.ReportWallHit();
     return true;
 }
 

@@ -8,6 +8,8 @@
 //   1   field NameField Ann  types the text into the named text field and ends editing
 //   2   wait match_found 20  waits up to 20 s until that two-player event was printed (since the
 //                            last wait ended), else the run fails with this line
+//   1   crash                the stick hits a wall now, shield or not: the attempt in play ends
+//                            as at a crash (outside an attempt the run fails with this line)
 // SECONDS counts from the first frame, and after a wait from the moment the wait ended, so
 // scripted two-player sessions need no guessed timings; lines run in order, one press at a time.
 // Blank lines and lines starting with '#' are skipped; lines may end in LF, CR LF or CR, and a
@@ -57,6 +59,7 @@ private:
     bool Fail(const Line& line, std::string message);
     bool Press(Engine& engine, Vec2 canvasPoint);
     bool TypeIntoField(Engine& engine, const Line& line);
+    bool Crash(const Line& line);
     bool StartWait(const Line& line, double now);
     bool WaitGoesOn(double now);                 // true while the wait holds the script
     void ReleasePending(Engine& engine);

@@ -236,8 +236,6 @@ void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>
     o.Add<VexaP2PNet>();
     PlayerP2PNet& match = o.Add<PlayerP2PNet>();
     if (Object* lobby = panels[static_cast<size_t>(PanelObject::Lobby)].get()) {
-        match.lobbyPanel = lobby->FindChild("Card/Lobby");
-        match.waitingPanel = lobby->FindChild("Card/Lobby/Waiting");
         if (Object* port = lobby->FindChild("Card/PortField")) match.portField = port->Get<TextField>();
     }
     if (Object* room = panels[static_cast<size_t>(PanelObject::Room)].get()) {
@@ -247,6 +245,22 @@ void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>
     if (Object* join = panels[static_cast<size_t>(PanelObject::JoinRoom)].get()) {
         if (Object* name = join->FindChild("Card/NameField")) match.nameField = name->Get<TextField>();
         if (Object* room = join->FindChild("Card/RoomField/Text")) match.joinRoomIdText = room->Get<Text>();
+    }
+    if (Object* display = panels[static_cast<size_t>(PanelObject::Match)].get()) {
+        match.lobbyPanel = display->FindChild("Lobby");
+        match.waitingPanel = display->FindChild("Lobby/Waiting");
+        if (Object* time = display->FindChild("Lobby/Waiting/Time")) match.searchTimeText = time->Get<Text>();
+        match.duelPanel = display->FindChild("Opponent");
+        match.roomStandingsPanel = display->FindChild("Standings");
+        if (Object* score = display->FindChild("Opponent/Score")) match.opponentScoreText = score->Get<Text>();
+        if (Object* status = display->FindChild("Opponent/Status")) match.opponentStatusText = status->Get<Text>();
+        if (Object* text = display->FindChild("Standings/Text")) match.standingsText = text->Get<Text>();
+        if (Object* result = display->FindChild("Result")) match.resultText = result->Get<Text>();
+        if (Object* countdown = display->FindChild("Countdown")) {
+            match.countdownText = countdown->Get<Text>();
+            countdown->SetActive(false);
+        }
+        if (match.roomStandingsPanel) match.roomStandingsPanel->SetActive(false);
     }
     (void)main;
 }

@@ -162,9 +162,6 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = ToInt(MainAction::OpenJoinRoom);
     MakeLabel(w, &card, "PortCaption", At({0.5f, 1}, {0, -470}, {700, 60}), "^port", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "PortField", -555, 5).digitsOnly = true;
-    Object& lobby = Node(w, &card, "Lobby", At({0.5f, 0}, {0, 150}, {700, 160}));
-    Object& waiting = Node(w, &lobby, "Waiting", Fill());
-    MakeLabel(w, &waiting, "Text", Fill(), "^searching", 44, kInkDim);
     CloseButton(w, card, "LobbyBack", main).manager->panelToOpen = ToInt(PanelFlow::Home);
     return panel;
 }
@@ -188,7 +185,12 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     Shade(w, panel);
     Object& card = Card(w, panel, {820, 1100}, "^room");
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -190}, {700, 60}), "^room_id_label", 38, kInkDim);
-    MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {0, -260}, {700, 80}), "-", 60, kGold).bold = true;
+    // Large enough to read out to a friend across the room.
+    MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {-60, -265}, {580, 110}), "-", 84, kGold).bold = true;
+    ButtonStyle copy;
+    copy.icon = "Btn_Link";
+    copy.radius = 45;
+    MakeButton(w, &card, "CopyRoomId", At({0.5f, 1}, {300, -265}, {90, 90}), copy).manager->actionId = ToInt(MainAction::CopyRoomId);
     MakeLabel(w, &card, "PlayersCaption", At({0.5f, 1}, {0, -350}, {700, 60}), "^players", 38, kInkDim);
     MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -520}, {700, 260}), "", 40);
     WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::ShareRoom);
@@ -202,6 +204,15 @@ Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
     Image& bar = MakePanelImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
     MakeLabel(w, &bar.object(), "Caption", Fill({30, 0}, {150, 0}), "^opponent", 40, kInkDim, TextAlign::MiddleLeft);
     MakeLabel(w, &bar.object(), "Score", Fill({370, 0}, {30, 0}), "0", 56, kInk, TextAlign::MiddleRight).bold = true;
+    MakeLabel(w, &bar.object(), "Status", At({0.5f, 0}, {0, -30}, {520, 50}), "", 32, kWarm);
+    Object& standings = Node(w, &panel, "Standings", At({0, 1}, {250, -420}, {440, 360}));
+    MakeLabel(w, &standings, "Text", Fill(), "", 40, kInk, TextAlign::UpperLeft);
+    // The lobby lies over the level that builds behind it until the match starts.
+    Object& lobby = Node(w, &panel, "Lobby", At({0.5f, 0.5f}, {0, -250}, {800, 200}));
+    Object& waiting = Node(w, &lobby, "Waiting", Fill());
+    MakeLabel(w, &waiting, "Text", Fill({0, 80}, {0, 0}), "^searching", 48, kInk);
+    MakeLabel(w, &waiting, "Time", Fill({0, 0}, {0, 120}), "", 44, kInkDim);   // how long the search has run
+    MakeLabel(w, &panel, "Countdown", At({0.5f, 0.5f}, {0, 0}, {400, 300}), "", 220, kGold).bold = true;
     MakeLabel(w, &panel, "Result", At({0.5f, 0.5f}, {0, 200}, {900, 120}), "", 80).bold = true;
     ButtonStyle leave;
     leave.icon = "Btn_Close";

@@ -141,16 +141,16 @@ Object& BuildTrail(World& world) {
     return o;
 }
 
-// A peer's marker in two-player play: a translucent capsule with a ring.
+// A peer's avatar in two-player play: the match logic puts a copy of the peer's stick model in
+// the first child and drops the box collider; "Body" holds the animated rig; a ring marks it.
 Object& BuildAvatar(World& world) {
     Object& o = world.Create("Avatar");
-    auto& body = o.Add<MeshRenderer>();
-    body.mesh = meshes::Capsule(0.3f, 1.2f, 12);
-    auto m = Lit(0xFFFFFF99);
-    m->transparent = true;
-    body.material = m;
+    Collider::AddBox(o, {0.6f, 1.2f, 0.6f}, {0, 0.6f, 0});
+    world.Create("Model", &o);
+    Object& body = world.Create("Body", &o);
+    world.Create("Rig", &body).Add<Animator>();
     Object& ring = world.Create("Ring", &o);
-    ring.transform.SetLocalPosition({0, -0.55f, 0});
+    ring.transform.SetLocalPosition({0, 0.02f, 0});
     ring.transform.SetLocalScale({1.2f, 0.04f, 1.2f});
     auto& rr = ring.Add<MeshRenderer>();
     rr.mesh = meshes::Cylinder(0.5f, 1, 20);

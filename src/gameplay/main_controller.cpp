@@ -21,9 +21,6 @@ namespace ts {
 void MainController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kMain), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
-    MatchFlags::showRoom = [] {
-        if (Instance) Instance->OpenPanel(PanelFlow::Room);
-    };
 }
 
 void MainController::Start() {

@@ -42,7 +42,7 @@ void MainController::RunAction(const ButtonAction& action) {
         ChooseLanguage(id - ToInt(MainAction::FirstLanguage));
         return;
     }
-    if (IsActionIn(id, MainAction::JoinBack, MainAction::StartRoomMatch)) {
+    if (IsActionIn(id, MainAction::JoinBack, MainAction::CopyRoomId)) {
         RunTwoPlayerAction(static_cast<MainAction>(id));
         return;
     }
@@ -222,6 +222,10 @@ void MainController::RunTwoPlayerAction(MainAction id) {
             break;
         case MainAction::StartRoomMatch:
             if (match) match->StartRoomMatch();
+            break;
+        case MainAction::CopyRoomId:
+            if (match && match->roomIdText && !match->roomIdText->GetText().empty())
+                E().device().SetClipboard(match->roomIdText->GetText());
             break;
         default: break;
     }

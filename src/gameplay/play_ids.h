@@ -67,6 +67,7 @@ enum class MainAction : int {
     JoinRoom = 103,
     ShareRoom = 104,
     StartRoomMatch = 105,
+    CopyRoomId = 106,       // the room id to the clipboard (desktop)
     LanguageBack = 599,
     FirstLanguage = 600,    // 600 + i chooses language i
     LastLanguage = 700,

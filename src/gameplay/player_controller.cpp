@@ -43,7 +43,11 @@ MainScreen* PlayerController::Screen() const { return screen.get(); }
 
 GameState PlayerController::CurrentGameState() const {
     const MainScreen* s = Screen();
-    return s ? s->gameState : GameState::Menu;
+    if (!s) return GameState::Menu;
+    // A match's attempt counts as running from its start, but its level waits like a solo one
+    // until the run begins: no wall of the build or the countdown can end it, no dot is taken.
+    if (!Solo() && s->gameState == GameState::Running && playPhase != PlayPhase::Running) return GameState::Ready;
+    return s->gameState;
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
@@ -51,10 +55,12 @@ GameState PlayerController::CurrentGameState() const {
 void PlayerController::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     level.listener = this;
+    if (Instance.get() == this) MatchFlags::play = this;
 }
 
 void PlayerController::OnDestroy() {
     if (Instance.get() == this) Instance = nullptr;
+    if (MatchFlags::play == this) MatchFlags::play = nullptr;
 }
 
 void PlayerController::Start() {
@@ -68,13 +74,6 @@ void PlayerController::Start() {
     ReadUnlockedSticks();
     ScoreManager::onScoreChanged = [](int score) {
         if (Instance) Instance->OnScoreChanged(score);
-    };
-    MatchFlags::chooseTwoPlayer = [] {
-        if (Instance) Instance->isTwoPlayer = 1;
-    };
-    MatchFlags::playMode = [] { return Instance ? Instance->isTwoPlayer : 0; };
-    MatchFlags::takeMatchSeed = [](const std::string& seed) {
-        if (Instance) Instance->levelDescription = seed;
     };
     FindNextStickPrice();
     worldMax = Prefs().Get(keys::kWorldMax);

@@ -10,6 +10,7 @@
 #include "gameplay/level.h"
 #include "gameplay/play_control.h"
 #include "platform/engine/engine.h"
+#include "services/match_play.h"
 #include "services/stick_list.h"
 
 #include <array>
@@ -22,7 +23,7 @@ namespace ts {
 class BlockManager;
 class MainScreen;
 
-class PlayerController : public PlayControl, public LevelListener {
+class PlayerController : public PlayControl, public LevelListener, public MatchPlay {
 public:
     static constexpr float kStickParticleSpeed = -4;    // particles of a stick stream back along the path
 
@@ -102,7 +103,6 @@ public:
     void LoadWorldAndLevel();                           // "World" and that world's record
     int ChooseStick();                                  // the stick id of this attempt
     void SpawnStick(int id);                            // under stickHolder, with particles and trail set up
-    void StartGameMusic();
     void RefreshHintButton();
     void UseHint() override;                            // the hint button
     void BuyHints() override;                           // hint panel: coins for hints
@@ -112,6 +112,26 @@ public:
     // What the level's blocks ask and report.
     GameState CurrentGameState() const override;
     void OnWallHit() override { FailAttempt(); }
+
+    // What the two-player match logic asks (player_controller_match.cpp).
+    int TwoPlayerFlag() const override { return isTwoPlayer; }
+    void SetTwoPlayerFlag(int value) override { isTwoPlayer = value; }
+    int ScreenGameState() const override;
+    void SetScreenGameState(int state) override;
+    void SetLevelDescription(std::string_view description) override { levelDescription.assign(description); }
+    const std::string& CurrentLevelDescription() const override { return levelDescription; }
+    int AttemptStickId() const override { return attemptStickId; }
+    int LocalScore() const override;
+    void StartMatchAttempt() override;
+    void RebuildLevel() override;
+    void EndMatchAttempt() override;
+    void StartGameMusic() override;
+    void PlaySuccessSound() override;
+    void ShowMatchPanel() override;
+    void OpenRoomPanel() override;
+    Object* Stick() const override { return stick.get(); }
+    Object* StickHolder() const override { return stickHolder.get(); }
+    const Prefab& AvatarTemplate() const override { return avatarTemplate; }
 
     void Awake() override;
     void Start() override;
@@ -128,7 +148,8 @@ private:
     void SetBannerForStart();
     void ShowStartHint();
     void AttachTrail(Object& stickObject);
-    void BeginRun(MainScreen& screen);                  // the first tap of an attempt or after a continue
+    void BeginRun(MainScreen& screen);
+    void BeginMatchRun();                               // a match run starts without a tap                  // the first tap of an attempt or after a continue
     Vec3 RunningSpin(bool tapped);                      // speeds up, reverses on a tap
     void Turn(Vec3 eulerStep);                          // ball, cells, follower and sky
     void SaveSuccess();

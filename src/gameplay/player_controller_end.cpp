@@ -54,6 +54,7 @@ void PlayerController::OnScoreChanged(int score) {
         succeeded = 1;
         StartEndRoutine();
     }
+    if (!Solo() && MatchFlags::reportScore) MatchFlags::reportScore(score);
 }
 
 void PlayerController::FailAttempt() {

@@ -25,6 +25,8 @@ void PlayerController::Update() {
     const bool tapped = (input.PointerDown() && !E().ui.PointerOverUi()) || (keyTap && KeyTapReachesPlay());
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
     if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
+    if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)
+        BeginMatchRun();
     Vec3 spin{0, 0, 0};
     if (InPlay(s->gameState) || s->currentPanel == PanelFlow::Home) spin = spinVectors[0];
     if (s->gameState == GameState::Running && (Solo() || MatchFlags::matchPhase == 1) && stick)

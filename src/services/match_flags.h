@@ -1,11 +1,12 @@
 #pragma once
 // What the play and the two-player match logic share of a running match. The match logic owns
 // these values and sets them; until it runs they say "no match", so solo play never sees them.
-// It lives below both so that neither includes the other.
+// It lives below both so that neither includes the other: the match logic reaches the play only
+// through `play` (MatchPlay), and the play reaches the match logic only through the two reports.
+#include "services/match_play.h"
 #include "services/static_state.h"
 
 #include <functional>
-#include <string>
 
 namespace ts {
 
@@ -14,26 +15,18 @@ struct MatchFlags {
         float matchPhase = 0;                          // 1 while a match runs
         int succeeded = 0;                             // the match logic's own result: 1 this phone won
         std::function<void()> reportMatchEnd;          // the end-of-match report; empty: nothing to send
-        // The play of the main scene listens here for the match logic choosing two-player play;
-        // empty while no main scene plays.
-        std::function<void()> chooseTwoPlayer;
-        // The play's side, filled in by the main scene: its isTwoPlayer, the match's seed as the
-        // level description, and the room panel.
-        std::function<int()> playMode;
-        std::function<void(const std::string& seed)> takeMatchSeed;
-        std::function<void()> showRoom;
+        std::function<void(int)> reportScore;          // every score change of the local attempt in two-player play
+        MatchPlay* play = nullptr;                     // the main scene's play while it lives
     };
     static inline StaticState<Statics> statics{"MatchFlags"};
     static inline float& matchPhase = statics.value.matchPhase;
     static inline int& succeeded = statics.value.succeeded;
     static inline std::function<void()>& reportMatchEnd = statics.value.reportMatchEnd;
-    static inline std::function<void()>& chooseTwoPlayer = statics.value.chooseTwoPlayer;
-    static inline std::function<int()>& playMode = statics.value.playMode;
-    static inline std::function<void(const std::string&)>& takeMatchSeed = statics.value.takeMatchSeed;
-    static inline std::function<void()>& showRoom = statics.value.showRoom;
+    static inline std::function<void(int)>& reportScore = statics.value.reportScore;
+    static inline MatchPlay*& play = statics.value.play;
 
     // The play's isTwoPlayer; 0 while no main scene plays.
-    static int PlayMode() { return playMode ? playMode() : 0; }
+    static int PlayMode() { return play ? play->TwoPlayerFlag() : 0; }
 };
 
 }  // namespace ts

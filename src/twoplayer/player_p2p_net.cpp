@@ -1,13 +1,12 @@
+// PlayerP2PNet's names, port and identities, its frame step and the inbox of peer messages.
 #include "twoplayer/player_p2p_net.h"
 
-#include "platform/engine/instance_rule.h"
-
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_rule.h"
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
 #include "build_settings/build_settings.h"
 #include "services/global_market_helper.h"
-#include "services/match_flags.h"
 #include "services/persisted_keys.h"
 #include "twoplayer/vexa_p2p_net.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -18,6 +17,17 @@ namespace ts {
 
 void PlayerP2PNet::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    if (Instance.get() != this) return;
+    standings.reserve(kMaxRoomMembers);
+    peerInbox.Reserve(64, 64);
+    handling_.Reserve(64, 64);
+    scratch_.reserve(128);
+    MatchFlags::reportMatchEnd = [] {
+        if (Instance) Instance->ShowMatchResult();
+    };
+    MatchFlags::reportScore = [](int score) {
+        if (Instance && matchPhase == 1) Instance->ReportScore(score, 0);
+    };
 }
 
 void PlayerP2PNet::Start() {
@@ -37,7 +47,23 @@ void PlayerP2PNet::Start() {
 }
 
 void PlayerP2PNet::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance.get() != this) return;
+    Instance = nullptr;
+    MatchFlags::reportMatchEnd = nullptr;
+    MatchFlags::reportScore = nullptr;
+}
+
+double PlayerP2PNet::Clock() const { return E().time.Elapsed(); }
+
+PeerInfo* PlayerP2PNet::Peer(int index) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || index < 0 || index >= static_cast<int>(net->peers.size())) return nullptr;
+    return &net->peers[static_cast<size_t>(index)];
+}
+
+PeerInfo* PlayerP2PNet::OwnPeer() {
+    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    return net ? Peer(net->myIndex) : nullptr;
 }
 
 // ---- Names, port, identities -------------------------------------------------------------------
@@ -93,45 +119,88 @@ void PlayerP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
     peer.name = ShownName(ts::SanitizeName(parsed->name));
 }
 
-// ---- Peer messages -----------------------------------------------------------------------------
+void PlayerP2PNet::SendIdentity(int target) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    net->SendToPeer(BuildIdentity(scratch_, peer_code::kIdentity, GlobalMarketHelper::SignedIn(), NameFieldText()), target);
+}
+
+// ---- Frame step and inbox ----------------------------------------------------------------------
+
+void PlayerP2PNet::Update() {
+    SendPosition();
+    RunCountdown();
+    ShowLiveness();
+    DrainInbox();
+}
 
 void PlayerP2PNet::QueuePeerMessage(std::string_view text, int peerIndex) { peerInbox.Append(text, {}, peerIndex); }
 
-void PlayerP2PNet::Update() {
-    for (size_t i = 0; i < peerInbox.Size() && Instance.get() == this && VexaP2PNet::Instance; ++i)
-        HandlePeerMessage(peerInbox[i].text, peerInbox[i].peer);
-    peerInbox.Clear();
+// Each message is handled one frame after the frame that took it from the inbox, in arrival order.
+void PlayerP2PNet::DrainInbox() {
+    for (size_t i = 0; i < handling_.Size() && Instance.get() == this && VexaP2PNet::Instance; ++i)
+        HandleNow(handling_[i].text, handling_[i].peer);
+    handling_.Clear();
+    handling_.Swap(peerInbox);
 }
 
-void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) {
+void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
+
+void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
     const PeerText message = SplitPeerText(text);
-    if (message.code == peer_code::kIdentity) ApplyIdentity(message.body, peerIndex);
+    // A message from an index that is gone (the list changed since) reaches no one.
+    if (!net || message.code == peer_code::kGreeting || !Peer(peerIndex)) return;
+    const std::string_view code = message.code, body = message.body;
+    if (code == peer_code::kPosition) MovePeer(peerIndex, body);
+    else if (code == peer_code::kClockAsk) AnswerClock(peerIndex, body);
+    else if (code == peer_code::kClockReply) ApplyClock(body);
+    else if (code == peer_code::kIdentity) ApplyIdentity(body, peerIndex);
+    else if (code == peer_code::kIdentityAsk) SendIdentity(peerIndex);
+    else if (code == peer_code::kLeft) net->PeerLeft(peerIndex);
+    else if (code == peer_code::kJoinIdentity) JoinHello(peerIndex, body);
+    else if (code == peer_code::kRoomList) net->TakeRoomList(peerIndex, body);
+    else if (code == peer_code::kStartSeed) GuestSeed(peerIndex, body);
+    else if (code == peer_code::kRematch) Rematch(peerIndex, body);
+    else if (code == peer_code::kStick) CreateAvatar(peerIndex, body);
+    else if (code == peer_code::kStickAsk) net->SendToPeer(BuildStick(scratch_, MatchFlags::play ? MatchFlags::play->AttemptStickId() : 0), peerIndex);
+    else if (code == peer_code::kScore) ScoreReported(peerIndex, body);
+    else if (code == peer_code::kWon) PeerEnded(peerIndex, true);
+    else if (code == peer_code::kOut) PeerEnded(peerIndex, false);
 }
 
-// ---- Lobby -------------------------------------------------------------------------------------
+// ---- One-shot timers ---------------------------------------------------------------------------
 
-void PlayerP2PNet::StartQuickMatch() {
+void PlayerP2PNet::After(float seconds, TimerAction action) {
+    if (timerCount_ >= kMaxTimers) return;
+    timers_[timerCount_++] = Timer{seconds, action};
+}
+
+void PlayerP2PNet::FixedUpdate() {
+    for (size_t i = 0; i < timerCount_;) {
+        timers_[i].left -= Time::kFixedStep;
+        if (timers_[i].left > 1e-4f) {
+            ++i;
+            continue;
+        }
+        const TimerAction action = timers_[i].action;
+        timers_[i] = timers_[--timerCount_];   // the order of timers due in one step does not matter
+        RunTimer(action);
+    }
+}
+
+void PlayerP2PNet::RunTimer(TimerAction action) {
     VexaP2PNet* net = VexaP2PNet::Instance.get();
     if (!net) return;
-    if (net->serviceState < 0) {
-        net->ServiceUnavailable();
-        return;
+    switch (action) {
+        case TimerAction::QuickSync: QuickSyncTick(); break;
+        case TimerAction::AnnounceStick: AnnounceStick(); break;
+        case TimerAction::SendStartSeed:
+            if (MatchFlags::play) net->SendToPeer(BuildStartSeed(scratch_, MatchFlags::play->CurrentLevelDescription()), -1);
+            break;
+        case TimerAction::SendRoomList: net->SendRoomList(-1); break;
+        case TimerAction::RoomClockRequest: RoomClockRequest(); break;
     }
-    if (net->serviceState == 0) {   // this press only connects; a later one searches
-        net->Connect();
-        return;
-    }
-    peerInbox.Clear();
-    net->searching = true;
-    net->matchMode = 0;
-    if (waitingPanel) waitingPanel->SetActive(true);
-    if (lobbyPanel) lobbyPanel->SetActive(true);
-    MatchFlags::matchPhase = 0;
-    if (MatchFlags::chooseTwoPlayer) MatchFlags::chooseTwoPlayer();
-    succeeded = 0;
-    net->StartSearch();
 }
-
-void PlayerP2PNet::StartRoomMatch() {}
 
 }  // namespace ts

@@ -1,20 +1,32 @@
 #pragma once
 // PlayerP2PNet: the two-player mode of the main scene on top of VexaP2PNet: the name and port
-// fields, the identities of the peer list, the inbox of verified peer messages, the lobbies and
-// the match start. The match phase itself is MatchFlags::matchPhase, which the play code reads,
-// and the play learns of two-player play through MatchFlags::chooseTwoPlayer.
+// fields, the identities of the peer list, the inbox of verified peer messages, the lobbies, the
+// match start with its countdown, the match itself (positions, avatars, standings) and its result.
+// The match phase itself is MatchFlags::matchPhase, which the play code reads; everything the
+// match needs of the play goes through MatchFlags::play (services/match_play.h), so this
+// directory includes no gameplay header.
+//
+// Split by job: player_p2p_net.cpp (names, identities, the frame step and the inbox),
+// match_start.cpp (lobbies, match starts, clock alignment, countdown, rematch),
+// match_play.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
+#include "services/match_flags.h"
 #include "services/static_state.h"
 #include "twoplayer/message_queue.h"
+#include "twoplayer/peer_info.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
 class Text;
 class TextField;
+class VexaP2PNet;
 
 class PlayerP2PNet : public Component {
 public:
@@ -23,38 +35,119 @@ public:
     };
     static inline StaticState<Statics> statics{"PlayerP2PNet"};
     static inline Ref<PlayerP2PNet>& Instance = statics.value.Instance;
+    static inline float& matchPhase = MatchFlags::matchPhase;   // 0 idle, 10..8 rematch wait, 5..2 countdown, 1 running
 
-    int succeeded = 0;                   // 1 when this phone won the match
-    int gamesPlayed = 0, gamesWon = 0;   // room matches, shown on the result panel in room play
-    int scoreMargin = 3;                 // a lead of scoreMargin + 1 wins a duel
-    MessageQueue peerInbox{1024};        // verified peer messages with their peer index
+    static constexpr float kCountdown = 3;          // seconds from a match start to play
+    static constexpr float kRematchWait = 10;       // matchPhase while waiting for a rematch answer
+    static constexpr float kPositionInterval = 0.05f;
+    static constexpr float kMaxGlide = 0.5f;        // an avatar never glides longer than this
+    static constexpr int kSilentSeconds = 10;       // a peer not heard from this long shows as disconnected
+
+    int& succeeded = MatchFlags::succeeded;         // 1 when this phone won the match
+    int gamesPlayed = 0, gamesWon = 0;              // room matches, shown on the result panel in room play
+    int opponentScore = 0;                          // the duel opponent's last reported score
+    float sendTimer = 0;
+    int positionSeq = 0;
+    double matchStartTime = 0;                      // engine clock at which the countdown ends, as the host sees it
+    float clockSynced = 0;                          // 1 once a clock answer was applied in this match start
+    int scoreMargin = 3;                            // a lead of scoreMargin + 1 wins a duel
+    std::vector<PeerInfo> standings;                // a sorted copy of the peers
+    MessageQueue peerInbox{1024};                   // verified peer messages with their peer index
 
     // Designer references.
-    Ref<Object> lobbyPanel, waitingPanel;
+    Ref<Object> lobbyPanel, waitingPanel, roomStandingsPanel, duelPanel;
+    Ref<Text> opponentScoreText, resultText, standingsText;
     Ref<TextField> nameField, portField;
     Ref<Text> roomIdText, memberListText, joinRoomIdText, memberCountText;
+    Ref<Text> searchTimeText;                       // how long the quick-match search has run
+    Ref<Text> opponentStatusText;                   // the duel opponent's connection, when silent
+    Ref<Text> countdownText;                        // the seconds to the start
 
+    // Names, port, identities (player_p2p_net.cpp).
     // Separators of any message (comma, "<", ">", "#", "&", "|", tab, line ends) become spaces.
     static std::string SanitizeName(std::string_view name);
-    static int ReadPort();               // "P2PPort", default the transport's localPort
+    static int ReadPort();                          // "P2PPort", default the transport's localPort
     void ApplyIdentity(std::string_view identity, int peerIndex);
     void QueuePeerMessage(std::string_view text, int peerIndex);
     std::string NameFieldText() const;
     std::string JoinRoomIdText() const;
-    void ShowPort(int port);             // the port field shows it
+    void ShowPort(int port);                        // the port field shows it
+    void FillNameField();                           // the game-services name, else the saved one
+    void SendIdentity(int target);                  // "003" with the own identity
 
-    void FillNameField();                // the game-services name, else the saved one
-    void StartQuickMatch();              // enters the quick-match lobby
-    void StartRoomMatch();               // the owner starts the room's match
+    // Lobby and match start (match_start.cpp).
+    void StartQuickMatch();                         // enters the quick-match lobby
+    void ServiceMatchBegun();                       // BeginServiceMatch's countdown part
+    void RoomEntered();                             // EnterRoom's lobby part
+    void ShowRoomLobby();
+    void StartRoomMatch();                          // the owner starts the room's match
+    void HostStartMatch();
+    void GuestStartMatch();
+    void ResetPeersForMatch();
+    void QuickSyncTick();
+    void AnnounceStick();
+    void RoomClockRequest();
+    void RunCountdown();                            // the frame step's countdown
+    void BeginPlay();
+
+    // Match play (match_play.cpp).
+    void SendPosition();                            // the frame step's position sending
+    void CreateAvatar(int peer, std::string_view body);   // "100"
+    void MovePeer(int peer, std::string_view body);       // "120"
+    static int ModelIdFor(int stickId);             // a stick model this game has, else 0
+
+    // Result (match_result.cpp).
+    void PeerEnded(int peer, bool won);             // "099" / "098"
+    void ScoreReported(int peer, std::string_view body);  // "110"
+    void RefreshStandings();
+    bool NoOtherAlive() const;
+    void CheckScoreResult();
+    void ReportScore(int score, int n);
+    void FinishMatch();
+    void ShowMatchResult();
+    int Place() const;                              // this phone's place in the match just ended
+
+    void HandlePeerMessage(std::string_view text, int peerIndex);
 
     void Awake() override;
     void Start() override;
-    void Update() override;              // the inbox drain
+    void Update() override;                         // positions, countdown, inbox
+    void FixedUpdate() override;                    // the one-shot timers
     void OnDestroy() override;
 
 private:
+    enum class TimerAction : uint8_t { QuickSync, AnnounceStick, SendStartSeed, SendRoomList, RoomClockRequest };
+    struct Timer {
+        float left = 0;
+        TimerAction action = TimerAction::QuickSync;
+    };
+    static constexpr size_t kMaxTimers = 16;        // a match start sets five; stale ones run out within 2 s
+
     void EndNameEdit(const std::string& text);
-    void HandlePeerMessage(std::string_view text, int peerIndex);
+    void After(float seconds, TimerAction action);
+    void RunTimer(TimerAction action);
+    void DrainInbox();
+    void HandleNow(std::string_view text, int peerIndex);
+    void AnswerClock(int peer, std::string_view body);
+    void ApplyClock(std::string_view body);
+    void Rematch(int peer, std::string_view body);
+    void GuestSeed(int peer, std::string_view body);
+    void JoinHello(int peer, std::string_view body);
+    void ShowLiveness();                            // once a second: silent peers, the search time
+    void EmitCountdown();
+    void ShowResultText(std::string_view text, Color color);
+    PeerInfo* Peer(int index);
+    PeerInfo* OwnPeer();
+    double Clock() const;
+
+    std::array<Timer, kMaxTimers> timers_{};
+    size_t timerCount_ = 0;
+    MessageQueue handling_{1024};                   // last frame's inbox, handled this frame
+    std::string scratch_;                           // reused message text
+    std::string standingsScratch_;
+    int shownCountdown_ = -1;
+    int shownSecond_ = 0;
+    double searchStart_ = -1;
 };
 
 }  // namespace ts

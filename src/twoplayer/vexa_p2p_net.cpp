@@ -292,6 +292,7 @@ void VexaP2PNet::Update() {
     if (MatchFlags::PlayMode() != 1) return;   // service replies wait for two-player play
     RunSearchTimers();
     ShowMemberList();
+    RunRoomHello();
     DrainServiceInbox();
 }
 
@@ -317,6 +318,8 @@ void VexaP2PNet::TakePeerMessages() {
         if (index < 0 && AdmitsNewMember()) {
             AddPeer(FormatEndpointText(arrival.from));
             index = PeerIndexOf(arrival.from);
+            if (index >= 0 && TwoPlayerEvents::Listening())
+                TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
         }
         if (index < 0) continue;
         peers[static_cast<size_t>(index)].lastHeard = clockSeconds;

@@ -117,6 +117,9 @@ public:
     void BeginServiceMatch();        // a match was found: greetings; the countdown follows
     void EnterRoom();                // a guest takes its place in the room
     void ReopenRoom();
+    void SendRoomList(int target);   // the owner's member list ("011"), or "000" while the room is closed
+    void TakeRoomList(int peer, std::string_view body);   // a guest takes the owner's list over
+    void PeerLeft(int peer);
 
     // The player ended editing the port field.
     void ApplyPortText(const std::string& text);
@@ -131,6 +134,7 @@ public:
     void TakePeerMessages();
     void RunSearchTimers();
     void ShowMemberList();
+    void RunRoomHello();
     void DrainServiceInbox();
 
 private:
@@ -176,6 +180,7 @@ private:
     MessageQueue peerBatch_{1024};     // and of the peer hand-over
     std::vector<PendingSend> pending_;
     size_t pendingCount_ = 0;
+    std::string roomText_;             // reused for the room's messages
     std::string datagramText_;         // reused: building a message allocates nothing once grown
 };
 

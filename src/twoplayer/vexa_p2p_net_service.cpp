@@ -135,6 +135,10 @@ void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
         ServiceUnavailable();
         return;
     }
+    // The service answers every repeat of the search and of its acknowledgement with the match it
+    // made, so a copy of the answer this phone took already can come after it; its peers are
+    // listed once, or a duel would count four phones and send its own rematch ask to itself.
+    if (!peers.empty() && match->seed == matchSeed) return;
     matchSeed = match->seed;
     hostIndex = match->hostIndex;
     myIndex = match->myIndex;
@@ -150,13 +154,14 @@ void VexaP2PNet::BeginServiceMatch() {
     if (match && match->waitingPanel) match->waitingPanel->SetActive(false);
     searching = false;
     directToPeers = true;
-    if (MatchFlags::takeMatchSeed) MatchFlags::takeMatchSeed(matchSeed);
+    if (MatchPlay* play = MatchFlags::play) play->SetLevelDescription(matchSeed);
     SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", hostIndex)},
                                               {"me", fmt::format("{}", myIndex)},
                                               {"seed", matchSeed},
                                               {"peers", fmt::format("{}", peers.size())}});
+    if (match) match->ServiceMatchBegun();
 }
 
 void VexaP2PNet::RoomCreated(std::string_view body) {
@@ -243,6 +248,7 @@ void VexaP2PNet::EnterRoom() {
     }
     requestTimer = 1;   // the first hello goes out in the next frame step
     TwoPlayerEvents::Emit("room_joined", {{"id", lastRoomId}, {"owner", roomHostEndpoint}});
+    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->RoomEntered();
 }
 
 void VexaP2PNet::ReopenRoom() {
@@ -256,7 +262,7 @@ void VexaP2PNet::ReopenRoom() {
     const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
     if (!peers.empty()) peers[0].name = SanitizeName(match ? match->NameFieldText() : std::string());
     ++peerListDirty;
-    if (MatchFlags::showRoom) MatchFlags::showRoom();
+    if (MatchPlay* play = MatchFlags::play) play->OpenRoomPanel();
 }
 
 void VexaP2PNet::ShowMemberList() {

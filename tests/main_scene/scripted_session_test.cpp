@@ -110,6 +110,46 @@ TEST_F(ScriptedSessionTest, FromHomeThroughAContinueToTheResult) {
     EXPECT_EQ(GlobalHelper::GetPlayCount(), 7);
 }
 
+// "crash": the stick hits a wall at the script's moment, even inside the shield the first tap
+// gives it, and the attempt ends as at any crash; with no attempt in play the line fails.
+TEST_F(ScriptedSessionTest, ACrashLineEndsTheAttemptAtItsMomentShieldOrNot) {
+    std::string error;
+    auto script = ScriptRunner::Parse("1.5 click ^play\n3.0 tap\n3.5 crash\n6 quit\n", error);
+    ASSERT_TRUE(script) << error;
+    GlobalHelper::backends = {};
+    BeforeStart();
+    RegisterGameContent(engine());
+    ts::StartGame(engine());
+    float clockAtEnd = -1;
+    bool shieldedAtEnd = false;
+    for (int frame = 0; frame < 60 * 20 && script->state() == ScriptRunner::State::Running; ++frame) {
+        game().Frame();
+        MainController* main = MainController::Instance.get();
+        PlayerController* play = PlayerController::Instance.get();
+        const bool wasRunning = main && main->gameState == MainController::kRunning;
+        const bool shielded = play && play->stickBlock && play->stickBlock->Shielded();
+        script->AfterFrame(engine());
+        if (wasRunning && clockAtEnd < 0 && main->gameState != MainController::kRunning) {
+            clockAtEnd = MainController::playClock;
+            shieldedAtEnd = shielded;
+        }
+    }
+    ASSERT_EQ(script->state(), ScriptRunner::State::Quit) << script->Error();
+    ASSERT_GE(clockAtEnd, 0) << "the attempt never ended";
+    EXPECT_NEAR(clockAtEnd, 0.5f, 0.1f);   // from the tap at 3.0 s to the crash at 3.5 s
+    EXPECT_TRUE(shieldedAtEnd);
+    EXPECT_EQ(MainController::Instance->gameState, MainController::kOver);
+
+    auto early = ScriptRunner::Parse("0.5 crash\n", error);
+    ASSERT_TRUE(early) << error;
+    for (int frame = 0; frame < 60 && early->state() == ScriptRunner::State::Running; ++frame) {
+        game().Frame();
+        early->AfterFrame(engine());
+    }
+    ASSERT_EQ(early->state(), ScriptRunner::State::Failed);
+    EXPECT_EQ(early->Error().rfind("script line 1: crash", 0), 0u) << early->Error();
+}
+
 // The real executable with a script: a session that quits, a line that cannot be carried out,
 // a script that does not parse, and the language flag.
 class ScriptedRunTest : public GameTest {

@@ -45,7 +45,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     MainController::playClock = 12;
     ScoreManager::onScoreChanged = nullptr;
     MatchFlags::matchPhase = 1;
-    MatchFlags::chooseTwoPlayer = [] {};
+    MatchFlags::reportScore = [](int) {};
     BtnManager::sounds.click = [] {};
     BtnManager::RegisterSceneActions("MainScene", [] { return static_cast<SceneButtonActions*>(nullptr); });
     GlobalHelper::coinCache = 40;
@@ -70,7 +70,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     ASSERT_TRUE(ScoreManager::onScoreChanged);   // a listener that does nothing again
     ScoreManager::onScoreChanged(1);
     EXPECT_EQ(MatchFlags::matchPhase, 0);
-    EXPECT_FALSE(MatchFlags::chooseTwoPlayer);
+    EXPECT_FALSE(MatchFlags::reportScore);
     EXPECT_FALSE(BtnManager::sounds.click);
     EXPECT_EQ(BtnManager::statics.value.sceneActions.size(), 0u);
     EXPECT_EQ(GlobalHelper::coinCache, -1);

@@ -26,6 +26,15 @@ TEST(ScriptActionsTest, TheParserTakesFieldAndWaitLinesApartForTheRunner) {
     EXPECT_EQ(script->Lines()[1].limit, 12.5);
 }
 
+TEST(ScriptActionsTest, ACrashLineNeedsNoArgument) {
+    std::string error;
+    const auto script = ScriptRunner::Parse("0 wait match_start 10\n1 crash\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->Lines().size(), 2u);
+    EXPECT_EQ(script->Lines()[1].action, "crash");
+    EXPECT_EQ(script->Lines()[1].seconds, 1.0);
+}
+
 TEST(ScriptActionsTest, MalformedFieldAndWaitLinesAreRefusedWithTheirLine) {
     for (const char* text : {"1 wait\n", "1 wait connected\n", "1 wait connected 0\n", "1 wait connected soon\n",
                              "1 field\n", "2 wait connected 5\n1 click A\n0.5 click B\n"}) {

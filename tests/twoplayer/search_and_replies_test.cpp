@@ -139,6 +139,7 @@ TEST_F(SearchTest, RepliesWaitWhileTwoPlayerPlayIsOffAndAreHandledInOrderAfterwa
 TEST_F(SearchTest, MatchFoundFillsThePeerListAndOnlyTheDirectKindRoutesToPeersAtOnce) {
     for (const char* code : {"003", "004"}) {
         SCOPED_TRACE(code);
+        net().ClearPeers();   // with a duel opponent heard from just now, the press would ask for a rematch
         StartSearching();
         MatchFlags::matchPhase = 5;   // a countdown runs: the match start does not take over here
         FromService(std::string(code) + "0&1&12345&1.2.3.4,5000|5.6.7.8,6000|");
@@ -168,6 +169,21 @@ TEST_F(SearchTest, MatchFoundStartsTheMatchWithAGreetingToEveryPeer) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, kPeerA);
     EXPECT_EQ(sent[0].datagram.substr(6), "000");
+}
+
+TEST_F(SearchTest, ACopyOfTheMatchAnswerAlreadyTakenListsItsPeersOnce) {
+    StartSearching();
+    FromService("0040&0&777&127.0.0.1,5000|10.0.0.7,12128|");
+    Frames(1);
+    ASSERT_EQ(net().peers.size(), 2u);
+    eventLines.clear();
+    for (int copy = 0; copy < 2; ++copy) {   // during the countdown, and again after it
+        FromService("0040&0&777&127.0.0.1,5000|10.0.0.7,12128|");
+        Frames(copy == 0 ? 1 : 240);
+        EXPECT_EQ(net().peers.size(), 2u);
+        EXPECT_EQ(net().peers[1].endpoint, "10.0.0.7,12128");
+    }
+    EXPECT_THAT(eventLines, ::testing::Not(::testing::Contains(::testing::HasSubstr("match_found"))));
 }
 
 TEST_F(SearchTest, MalformedMatchBodiesAreReportedAndEndTheSearch) {

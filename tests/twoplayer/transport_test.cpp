@@ -189,7 +189,7 @@ TEST_F(RoutingTest, AnOpenRoomAdmitsANewSenderAsTheNextPeerAndOnlyThen) {
 
     MatchFlags::matchPhase = 0;
     FromPeer("0030,Ann", newcomer);
-    Frames(1);
+    Frames(2);   // admitted in the first frame, its "003" handled in the next
     ASSERT_EQ(net().peers.size(), 4u);
     EXPECT_EQ(net().peers[3].endpoint, "10.0.0.10,5555");
     EXPECT_EQ(net().peers[3].index, 3);

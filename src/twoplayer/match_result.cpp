@@ -1,0 +1,228 @@
+// PlayerP2PNet at the end of a match: the others' end reports and scores, the standings, the
+// margin rule, the end of the local attempt as a match end and the result display.
+#include "twoplayer/player_p2p_net.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+#include "services/localization.h"
+#include "services/localization_service.h"
+#include "twoplayer/two_player_events.h"
+#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/wire/peer_messages.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ts {
+namespace {
+
+constexpr int kPlayingBonus = 10000;     // peers still playing come before every peer that is out
+constexpr float kResultBounce = 0.5f;
+constexpr Color kWinnerYellow{1, 235.f / 255, 4.f / 255, 1};
+constexpr Color kFailedRed{1, 0, 0, 1};
+
+int StandingKey(const PeerInfo& p) { return p.score + (p.state > 0 ? kPlayingBonus : 0); }
+
+bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMode; }
+
+}  // namespace
+
+// ---- The others' reports -----------------------------------------------------------------------
+
+void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    PeerInfo* peer = Peer(peerIndex);
+    if (!net || !peer) return;
+    if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
+    peer->state = won ? 2 : -1;
+    if (TwoPlayerEvents::Listening())
+        TwoPlayerEvents::Emit("peer_end", {{"peer", fmt::format("{}", peerIndex)}, {"result", won ? "win" : "out"}});
+    // A report after this phone's match ended changes only the peer's state.
+    if (matchPhase != 1) return;
+    if (!QuickDuel(*net)) {
+        if (won) {
+            ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
+            return;
+        }
+        RefreshStandings();
+        if (NoOtherAlive()) {
+            if (const PeerInfo* own = OwnPeer(); own && own->state > 0) succeeded = 1;
+            FinishMatch();
+        }
+        return;
+    }
+    succeeded = won ? 0 : 1;   // in a duel the first one out loses
+    FinishMatch();
+}
+
+void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    PeerInfo* peer = Peer(peerIndex);
+    const auto score = ParseScore(body);
+    if (!net || !peer || !score) return;
+    opponentScore = *score;
+    if (net->matchMode == 0 && opponentScoreText) opponentScoreText->SetText(fmt::format("{}", opponentScore));
+    peer->score = opponentScore;
+    if (TwoPlayerEvents::Listening())
+        TwoPlayerEvents::Emit("peer_score", {{"peer", fmt::format("{}", peerIndex)}, {"score", fmt::format("{}", opponentScore)}});
+    CheckScoreResult();
+}
+
+// ---- Standings ---------------------------------------------------------------------------------
+
+void PlayerP2PNet::RefreshStandings() {
+    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    standings.assign(net->peers.begin(), net->peers.end());   // the entries keep their storage
+    std::sort(standings.begin(), standings.end(), [](const PeerInfo& a, const PeerInfo& b) { return StandingKey(a) > StandingKey(b); });
+    if (!standingsText) return;
+    std::string& text = standingsScratch_;
+    text.clear();
+    for (const PeerInfo& p : standings) {
+        if (!p.Present()) continue;
+        const bool out = p.state <= 0;
+        if (out) text += "<size=30><color=black>";
+        text += DisplayName(p);
+        text += fmt::format(" ({})", p.score);
+        // Shown only: who wins stays decided by the reports.
+        if (p.index != net->myIndex && VexaP2PNet::clockSeconds - p.lastHeard >= kSilentSeconds) {
+            text.push_back(' ');
+            text.append(LocalizationService::Lookup("^disconnected"));
+        }
+        if (out) text += "</color></size>";
+        text += '\n';
+    }
+    standingsText->SetText(text);
+}
+
+bool PlayerP2PNet::NoOtherAlive() const {
+    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return true;
+    for (size_t i = 0; i < net->peers.size(); ++i)
+        if (static_cast<int>(i) != net->myIndex && net->peers[i].state > 0) return false;
+    return true;
+}
+
+// ---- Scores and the margin rule ----------------------------------------------------------------
+
+void PlayerP2PNet::ReportScore(int score, int n) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const MatchPlay* play = MatchFlags::play;
+    if (!net || !play || play->TwoPlayerFlag() <= 0) return;
+    net->SendToPeer(BuildScore(scratch_, score, n), -1);
+    if (PeerInfo* own = OwnPeer()) own->score = score;
+    CheckScoreResult();
+}
+
+void PlayerP2PNet::CheckScoreResult() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const MatchPlay* play = MatchFlags::play;
+    if (!net || !play) return;
+    const int s = play->LocalScore(), m = scoreMargin;
+    // Scores decide only a running match: a countdown or a match already over has no result to give.
+    const bool running = matchPhase == 1;
+    if (net->matchMode != 1 && net->duelMode) {
+        if (!running) return;
+        if (opponentScore > s + m) {
+            succeeded = 0;
+            FinishMatch();
+        } else if (opponentScore < s - m) {
+            succeeded = 1;
+            FinishMatch();
+        }
+        return;
+    }
+    RefreshStandings();
+    if (standings.empty() || !running) return;
+    if (standings.front().score > s + m) {
+        succeeded = 0;
+        FinishMatch();
+        return;
+    }
+    bool otherPlaying = false;
+    for (const PeerInfo& entry : standings) {
+        if (entry.index == net->myIndex) continue;
+        if (entry.score < s - m - 2) {   // more than five points behind: out
+            for (PeerInfo& peer : net->peers)
+                if (peer.index == entry.index && peer.endpoint == entry.endpoint) peer.state = -1;
+            continue;
+        }
+        if (entry.state > 0) otherPlaying = true;
+    }
+    if (otherPlaying) return;
+    succeeded = 1;
+    FinishMatch();
+}
+
+// ---- The end -----------------------------------------------------------------------------------
+
+void PlayerP2PNet::FinishMatch() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    MatchPlay* play = MatchFlags::play;
+    if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != 0 || net->searching) return;
+    if (!QuickDuel(*net)) {
+        if (succeeded == 0 && NoOtherAlive()) {
+            succeeded = 1;
+            ++gamesPlayed;
+            ++gamesWon;
+            play->EndMatchAttempt();
+            return;
+        }
+        ++gamesPlayed;
+        if (succeeded == 1) ++gamesWon;
+    }
+    play->EndMatchAttempt();
+}
+
+void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
+    Text* label = resultText.get();
+    if (!label) return;
+    label->object().SetActive(true);
+    label->SetText(std::string(text));
+    label->color = color;
+}
+
+void PlayerP2PNet::ShowMatchResult() {
+    if (matchPhase <= 0) return;
+    matchPhase = 0;
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    MatchPlay* play = MatchFlags::play;
+    if (Text* label = resultText.get()) {
+        Object& o = label->object();
+        o.SetActive(true);
+        E().tweens.Kill(o);
+        o.transform.SetLocalScale({1, 1, 0});
+    }
+    if (succeeded) {
+        ShowResultText(ToUpperInvariant(LocalizationService::Lookup("^winner")), kWinnerYellow);
+        if (play) play->PlaySuccessSound();
+        if (Text* label = resultText.get()) {
+            label->object().transform.SetLocalScale({0, 0, 0});
+            E().tweens.Scale(label->object(), {1, 1, 1}, kResultBounce).SetEase(Ease::OutBounce);
+        }
+    } else {
+        if (PeerInfo* own = OwnPeer()) own->state = -1;
+        RefreshStandings();
+        ShowResultText(ToUpperInvariant(LocalizationService::Lookup("^failed")), kFailedRed);
+    }
+    if (play) play->ShowMatchPanel();
+    if (net) net->SendToPeer(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
+    if (TwoPlayerEvents::Listening())
+        TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"},
+                                            {"place", fmt::format("{}", Place())},
+                                            {"played", fmt::format("{}", gamesPlayed)},
+                                            {"won", fmt::format("{}", gamesWon)}});
+}
+
+int PlayerP2PNet::Place() const {
+    if (succeeded) return 1;
+    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    int ahead = 0;   // those who outlast this phone
+    if (net)
+        for (size_t i = 0; i < net->peers.size(); ++i)
+            if (static_cast<int>(i) != net->myIndex && net->peers[i].Present() && net->peers[i].state > 0) ++ahead;
+    return ahead + 1;
+}
+
+}  // namespace ts

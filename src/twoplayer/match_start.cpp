@@ -1,0 +1,371 @@
+// PlayerP2PNet up to the moment a match begins: the quick-match and room lobbies, both kinds of
+// match start with their timers, the clock alignment, the countdown and the duel rematch.
+#include "twoplayer/player_p2p_net.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+#include "services/localization_service.h"
+#include "twoplayer/two_player_events.h"
+#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/wire/peer_messages.h"
+#include "twoplayer/wire/wire_numbers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts {
+namespace {
+
+constexpr int kSeedLimit = 987654321;          // match seeds are below this
+constexpr int kRematchHeardWithin = 30;        // seconds: an opponent heard from this recently may rematch
+constexpr int kHostIndex = 0;                  // the phone that answers clock requests
+
+MatchPlay* Play() { return MatchFlags::play; }
+
+void SetActive(const Ref<Object>& o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+std::string RandomSeed() { return fmt::format("{}", E().random.Range(0, kSeedLimit)); }
+
+void StartAttemptOfMatch() {
+    if (MatchPlay* play = Play()) {
+        play->SetScreenGameState(-1);
+        play->StartMatchAttempt();
+    }
+}
+
+}  // namespace
+
+// ---- Quick match -------------------------------------------------------------------------------
+
+void PlayerP2PNet::StartQuickMatch() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    if (net->serviceState < 0) {
+        net->ServiceUnavailable();
+        return;
+    }
+    if (net->serviceState == 0) {   // this press only connects; a later one searches
+        net->Connect();
+        return;
+    }
+    matchStartTime = 0;
+    clockSynced = 0;
+    peerInbox.Clear();
+    handling_.Clear();
+    net->searching = true;
+    net->matchMode = 0;
+    SetActive(waitingPanel, true);
+    SetActive(lobbyPanel, true);
+    matchPhase = 0;
+    if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
+    if (resultText) resultText->object().SetActive(false);
+    if (net->duelMode) {
+        SetActive(roomStandingsPanel, false);
+        SetActive(duelPanel, true);
+    } else if (standingsText) {
+        standingsText->SetText("loading...");
+    }
+    opponentScore = 0;
+    if (opponentScoreText) opponentScoreText->SetText("0");
+    succeeded = 0;
+    searchStart_ = Clock();
+    if (MatchPlay* play = Play()) play->StartAttempt();
+    if (net->duelMode && net->peers.size() > 1) {   // the rematch test
+        const size_t opponent = net->myIndex == 0 ? 1 : 0;
+        if (VexaP2PNet::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
+            matchPhase = kRematchWait;
+            net->SendToPeer(BuildRematchAsk(scratch_), -1);
+        }
+    }
+    if (matchPhase == 0) net->StartSearch();
+}
+
+// After BeginServiceMatch's greeting: the countdown of a quick match or a rematch.
+void PlayerP2PNet::ServiceMatchBegun() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    matchStartTime = Clock() + kCountdown;
+    clockSynced = 0;
+    After(0.6f, TimerAction::QuickSync);
+    After(1.2f, TimerAction::QuickSync);
+    After(1.8f, TimerAction::QuickSync);
+    After(1.5f, TimerAction::AnnounceStick);
+    // A rematch keeps its peers: their positions count from the new match's first one, and they
+    // play from the start, so their avatars glide.
+    for (PeerInfo& peer : net->peers) {
+        peer.state = 1;
+        peer.score = 0;
+        peer.lastSeq = 0;
+        peer.lastTime = -1;
+    }
+    matchPhase = 5;
+    StartAttemptOfMatch();
+    EmitCountdown();
+}
+
+void PlayerP2PNet::QuickSyncTick() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    if (clockSynced != 0 || net->hostIndex == net->myIndex) SendIdentity(-1);
+    else net->SendToPeer(BuildClockAsk(scratch_, Clock()), net->hostIndex);
+}
+
+void PlayerP2PNet::AnnounceStick() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (net && Play()) net->SendToPeer(BuildStick(scratch_, Play()->AttemptStickId()), -1);
+}
+
+// "190": "A" asks, a seed answers. Only a phone that waits for a rematch itself takes part.
+void PlayerP2PNet::Rematch(int peer, std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || net->matchMode != 0 || !net->duelMode || matchPhase <= 8) return;
+    std::string seed;
+    if (IsRematchAsk(body)) {
+        // Both phones ask at once when both press play again: only the host picks the seed, or
+        // each would start with its own. The other asks the host again, now that it waits too.
+        if (net->myIndex != net->hostIndex) {
+            net->SendToPeer(BuildRematchAsk(scratch_), peer);
+            return;
+        }
+        seed = RandomSeed();
+        net->SendToPeer(BuildRematchSeed(scratch_, seed), peer);
+    } else {
+        const auto given = ParseSeed(body);
+        if (!given) return;
+        seed.assign(*given);
+    }
+    matchPhase = 0;
+    net->matchSeed = seed;
+    TwoPlayerEvents::Emit("rematch", {{"seed", seed}});
+    net->BeginServiceMatch();
+}
+
+// ---- Rooms -------------------------------------------------------------------------------------
+
+void PlayerP2PNet::RoomEntered() {
+    matchStartTime = 0;
+    clockSynced = 0;
+    ShowRoomLobby();
+    if (MatchPlay* play = Play()) play->StartAttempt();
+}
+
+void PlayerP2PNet::ShowRoomLobby() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (net) {
+        net->searching = false;
+        net->matchMode = 1;
+    }
+    SetActive(waitingPanel, true);
+    SetActive(lobbyPanel, true);
+    matchPhase = 0;
+    if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
+    if (resultText) resultText->object().SetActive(false);
+    SetActive(roomStandingsPanel, true);
+    SetActive(duelPanel, false);
+    RefreshStandings();
+    succeeded = 0;
+}
+
+// "010" from a waiting guest: the owner answers with the list while the room takes members.
+void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    const MatchPlay* play = Play();
+    if (matchPhase == 0 && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
+        ApplyIdentity(body, peer);
+        net->SendRoomList(peer);
+    } else {
+        net->SendToPeer(BuildGreeting(scratch_), peer);
+    }
+}
+
+void PlayerP2PNet::StartRoomMatch() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || net->peers.size() <= 1) return;
+    net->roomState = 10;
+    HostStartMatch();
+}
+
+void PlayerP2PNet::HostStartMatch() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    MatchPlay* play = Play();
+    if (!net || !play || matchPhase > 0 || !net->isRoomOwner) return;
+    net->SendRoomList(-1);   // with the room closed: "000" to every member
+    ShowRoomLobby();
+    net->roomState = 0;
+    play->SetLevelDescription(RandomSeed());
+    matchStartTime = Clock() + kCountdown;
+    After(0.3f, TimerAction::SendStartSeed);
+    After(0.8f, TimerAction::SendRoomList);
+    After(1.3f, TimerAction::SendStartSeed);
+    After(1.5f, TimerAction::AnnounceStick);
+    matchPhase = 5;
+    StartAttemptOfMatch();
+    ResetPeersForMatch();
+    EmitCountdown();
+}
+
+// "200" from the owner while this guest waits in the room.
+void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    MatchPlay* play = Play();
+    // Only the owner (peer 0) starts a room's match, and only in room play.
+    if (!net || !play || matchPhase != 0 || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
+    const auto seed = ParseSeed(body);
+    if (!seed) return;
+    play->SetLevelDescription(*seed);
+    GuestStartMatch();
+}
+
+void PlayerP2PNet::GuestStartMatch() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || matchPhase > 0) return;
+    net->roomState = 0;
+    clockSynced = 0;
+    net->SendToPeer(BuildGreeting(scratch_), -1);
+    After(0.2f, TimerAction::RoomClockRequest);
+    After(0.8f, TimerAction::RoomClockRequest);
+    After(1.4f, TimerAction::RoomClockRequest);
+    After(1.6f, TimerAction::AnnounceStick);
+    matchPhase = 5;
+    StartAttemptOfMatch();
+    ResetPeersForMatch();
+    EmitCountdown();
+}
+
+void PlayerP2PNet::RoomClockRequest() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (net && clockSynced == 0) net->SendToPeer(BuildClockAsk(scratch_, Clock()), 0);
+}
+
+void PlayerP2PNet::ResetPeersForMatch() {
+    if (VexaP2PNet* net = VexaP2PNet::Instance.get()) {
+        for (PeerInfo& peer : net->peers) {
+            peer.state = 1;
+            peer.score = 0;
+            peer.lastSeq = 0;
+            peer.lastTime = -1;
+        }
+    }
+    SetActive(waitingPanel, false);
+    RefreshStandings();
+    if (MatchPlay* play = Play()) play->RebuildLevel();
+}
+
+// ---- Clock alignment ---------------------------------------------------------------------------
+
+void PlayerP2PNet::AnswerClock(int peer, std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || net->myIndex != kHostIndex) return;
+    const auto asked = ParseClockAsk(body);
+    if (!asked) return;
+    net->SendToPeer(BuildClockReply(scratch_, *asked, matchStartTime - Clock()), peer);
+}
+
+void PlayerP2PNet::ApplyClock(std::string_view body) {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net || net->myIndex == kHostIndex || clockSynced != 0) return;
+    const auto reply = ParseClockReply(body);
+    if (!reply) return;
+    // Only a countdown is shifted (a rematch wait is no countdown), and never past its own length:
+    // an answer cannot hold the match start back for longer than a countdown lasts.
+    if (matchPhase > 2 && matchPhase <= 5) {
+        const double now = Clock();
+        const double remaining = std::clamp(reply->remaining - (now - reply->echo) / 2, 0.0, double(kCountdown));
+        matchPhase = std::max(2.f, static_cast<float>(remaining + 2));
+        matchStartTime = remaining + now;
+    }
+    clockSynced = 1;
+}
+
+// ---- Countdown ---------------------------------------------------------------------------------
+
+void PlayerP2PNet::RunCountdown() {
+    const float dt = E().time.Delta();
+    if (matchPhase > 8) {
+        matchPhase -= dt;
+        if (matchPhase <= 8) {   // no rematch answer: search as usual
+            matchPhase = 0;
+            if (VexaP2PNet* net = VexaP2PNet::Instance.get()) net->ClearPeers();
+            StartQuickMatch();
+        }
+    } else if (matchPhase > 2) {
+        matchPhase = std::max(2.f, matchPhase - dt);
+        EmitCountdown();
+    }
+    if (matchPhase == 2) BeginPlay();
+}
+
+void PlayerP2PNet::EmitCountdown() {
+    const int remaining = static_cast<int>(std::ceil(matchPhase - 2));
+    if (remaining == shownCountdown_) return;
+    shownCountdown_ = remaining;
+    if (countdownText) {
+        countdownText->object().SetActive(remaining > 0);
+        countdownText->SetText(fmt::format("{}", remaining));
+    }
+    if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("countdown", {{"remaining", fmt::format("{}", remaining)}});
+}
+
+void PlayerP2PNet::BeginPlay() {
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    MatchPlay* play = Play();
+    if (play) {
+        play->SetScreenGameState(1);
+        play->ShowMatchPanel();
+    }
+    matchPhase = 1;
+    succeeded = 0;
+    shownCountdown_ = -1;
+    if (countdownText) countdownText->object().SetActive(false);
+    SetActive(waitingPanel, false);
+    SetActive(lobbyPanel, false);
+    if (resultText) resultText->object().SetActive(false);
+    if (net) net->searching = false;
+    sendTimer = 0;
+    positionSeq = 0;
+    if (net && !net->duelMode && net->matchMode == 0) {
+        for (PeerInfo& peer : net->peers) {
+            peer.state = 1;
+            peer.score = 0;
+            peer.lastSeq = 0;
+            peer.lastTime = -1;
+        }
+        net->RefreshPeerIdentity(net->myIndex);
+        RefreshStandings();
+    }
+    if (play) play->StartGameMusic();
+    if (TwoPlayerEvents::Listening() && net && play) {
+        const bool duel = net->matchMode == 0 && net->duelMode;
+        TwoPlayerEvents::Emit("match_start", {{"seed", play->CurrentLevelDescription()},
+                                              {"mode", duel ? "duel" : "room"},
+                                              {"peers", fmt::format("{}", net->peers.size())}});
+    }
+}
+
+// ---- Liveness (once a second) ------------------------------------------------------------------
+
+void PlayerP2PNet::ShowLiveness() {
+    if (VexaP2PNet::clockSeconds == shownSecond_) return;
+    shownSecond_ = VexaP2PNet::clockSeconds;
+    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    if (!net) return;
+    if (searchTimeText) {
+        const bool searching = net->searching && net->matchMode == 0 && searchStart_ >= 0;
+        const int seconds = searching ? static_cast<int>(Clock() - searchStart_) : 0;
+        searchTimeText->SetText(searching ? fmt::format("{}:{:02}", seconds / 60, seconds % 60) : std::string());
+    }
+    if (matchPhase != 1) return;
+    if (opponentStatusText && net->duelMode && net->matchMode == 0 && net->peers.size() > 1) {
+        const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
+        const bool silent = VexaP2PNet::clockSeconds - opponent.lastHeard >= kSilentSeconds;
+        opponentStatusText->SetText(silent ? LocalizationService::Lookup("^disconnected") : std::string());
+    }
+    if (net->matchMode == 1 || !net->duelMode) RefreshStandings();
+}
+
+}  // namespace ts

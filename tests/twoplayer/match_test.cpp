@@ -1,0 +1,423 @@
+// Two-player matches on a recording network: the countdown and its clock answer, the position
+// stream and avatars, the end reports of a duel and of a room, the standings, room lists and the
+// rematch, and the peer messages that must change nothing.
+#include "gameplay/player_controller.h"
+#include "gameplay/score_manager.h"
+#include "gameplay/main_controller.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/ui.h"
+#include "services/localization.h"
+#include "services/localization_service.h"
+#include "services/match_flags.h"
+#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/two_player_fixture.h"
+#include "twoplayer/vexa_p2p_net.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace ts::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+class MatchTest : public TwoPlayerTest {
+protected:
+    void SetUp() override {
+        TwoPlayerTest::SetUp();
+        ASSERT_TRUE(ConnectNow());
+        EnterTwoPlayer();
+        RequestBodies();
+    }
+
+    void Peers(int others) {
+        net().ClearPeers();
+        net().AddPeer("10.0.0.5,12128");   // this phone
+        if (others > 0) net().AddPeer("10.0.0.7,12128");
+        if (others > 1) net().AddPeer("10.0.0.8,13000");
+        net().myIndex = 0;
+        net().hostIndex = 0;
+        net().directToPeers = true;
+    }
+    void RunToPlay() {
+        RunUntil([] { return MatchFlags::matchPhase == 1; }, 6);
+        ASSERT_EQ(MatchFlags::matchPhase, 1);
+        RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
+        Sent();
+    }
+    void StartDuel() {
+        MatchFlags::matchPhase = 0;   // a match of an earlier case is left behind
+        main().gameState = GameState::Over;
+        Peers(1);
+        net().matchMode = 0;
+        net().matchSeed = "4242";
+        net().BeginServiceMatch();
+        RunToPlay();
+    }
+    void StartRoom() {
+        Peers(2);
+        net().matchMode = 1;
+        net().isRoomOwner = true;
+        net().roomState = 1;
+        match().StartRoomMatch();
+        RunToPlay();
+    }
+    void Receive(const std::string& message, const Endpoint& from = kPeerA) {
+        FromPeer(message, from);
+        Frames(3);   // taken from the socket, handled one frame later, answers sent in the next
+    }
+    std::vector<std::string> Sent() {   // peer texts without their check code
+        std::vector<std::string> texts;
+        for (const auto& s : PeerSends()) texts.push_back(s.datagram.substr(6));
+        return texts;
+    }
+    PeerInfo& PeerA() { return net().peers[1]; }
+    std::string Upper(const char* key) { return ToUpperInvariant(LocalizationService::Lookup(key)); }
+};
+
+// ---- Match start ---------------------------------------------------------------------------------
+
+TEST_F(MatchTest, AQuickMatchCountsDownThenEveryoneBuildsTheSeedsWallsAndPlays) {
+    Peers(1);
+    net().matchSeed = "4242";
+    net().BeginServiceMatch();
+    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(play().levelDescription, "4242");
+    Frames(100);   // about 1.7 s: the stick went out, the host sent its identity
+    EXPECT_THAT(Sent(), Contains("100" + std::to_string(play().attemptStickId)));
+    RunToPlay();
+    EXPECT_THAT(eventLines, Contains("event match_start seed=4242 mode=duel peers=2"));
+    EXPECT_THAT(eventLines, Contains("event countdown remaining=1"));
+}
+
+TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
+    Peers(1);
+    net().myIndex = 1;   // a guest of host 0
+    net().matchSeed = "1";
+    net().BeginServiceMatch();
+    const double asked = E().time.Elapsed();
+    RunUntil([&] { return E().time.Elapsed() - asked >= 0.2; }, 1);
+    const double rtt = E().time.Elapsed() - asked;
+    match().HandlePeerMessage("002" + fmt::format("{:.5f}", asked) + ",2.50000", 0);
+    EXPECT_NEAR(MatchFlags::matchPhase, 2.5 - rtt / 2 + 2, 1e-3);   // 4.4 for a 0.2 s round trip
+    EXPECT_EQ(match().clockSynced, 1);
+
+    // A second answer, one that would hold the start back for ever, or one after play began: no shift.
+    match().clockSynced = 0;
+    match().HandlePeerMessage("0020.00000,1e9", 0);
+    EXPECT_LE(MatchFlags::matchPhase, 5);
+    match().clockSynced = 0;
+    MatchFlags::matchPhase = 1;
+    match().HandlePeerMessage("0020.00000,2.00000", 0);
+    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(match().clockSynced, 1);
+}
+
+TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
+    Peers(1);
+    net().matchSeed = "1";
+    net().BeginServiceMatch();
+    Sent();
+    match().HandlePeerMessage("00112.50000", 1);
+    Frames(1);
+    std::vector<std::string> answers;
+    for (const auto& t : Sent())
+        if (t.rfind("002", 0) == 0) answers.push_back(t);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].substr(0, 12), "00212.50000,");
+    EXPECT_NEAR(std::stod(answers[0].substr(12)), match().matchStartTime - E().time.Elapsed(), 0.05);
+    match().HandlePeerMessage("001nan", 1);
+    Frames(1);
+    for (const auto& t : Sent()) EXPECT_NE(t.rfind("002", 0), 0u) << t;
+}
+
+// ---- Positions and avatars -------------------------------------------------------------------------
+
+TEST_F(MatchTest, AStickIdOutsideTheModelsShowsModelZeroAndAnAvatarNeverCollides) {
+    struct Case {
+        const char* body;
+        const char* model;   // nullptr: no avatar
+    } cases[] = {{"5", "Stick_5"}, {"57", "Stick_0"}, {"-1", "Stick_0"}, {"40", "Stick_0"}, {"x", nullptr}, {"", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        StartDuel();
+        Receive(std::string("100") + c.body);
+        Object* avatar = PeerA().avatar.get();
+        if (!c.model) {
+            EXPECT_EQ(avatar, nullptr);
+            continue;
+        }
+        ASSERT_NE(avatar, nullptr);
+        ASSERT_NE(avatar->Child(0), nullptr);
+        ASSERT_EQ(avatar->Child(0)->ChildCount(), 1u);
+        EXPECT_EQ(avatar->Child(0)->Child(0)->name, c.model);
+        std::vector<Collider*> colliders;
+        avatar->GetAll(colliders, true);
+        size_t live = 0;
+        for (Collider* col : colliders) live += col->IsAlive() ? 1 : 0;
+        EXPECT_EQ(live, 0u);
+        EXPECT_EQ(avatar->FindChild("Body/Rig")->Get<Animator>()->GetFloat("Speed_f"), 5);
+        Receive("1003");   // a second announcement keeps the one avatar
+        EXPECT_EQ(PeerA().avatar.get(), avatar);
+        size_t shown = 0;
+        for (const Object* child : play().stickHolder->Children()) shown += child->IsAlive() && child->name == "Avatar";
+        EXPECT_EQ(shown, 1u);
+    }
+}
+
+TEST_F(MatchTest, PositionsAreTakenInSequenceAndTheFirstPlacesTheAvatarWithoutGlide) {
+    StartDuel();
+    Receive("1200.5_10_2_1_3_");
+    EXPECT_THAT(Sent(), Contains("101?"));   // no avatar yet: its stick is asked for
+    Receive("1003");
+    Object& avatar = *PeerA().avatar;
+
+    Receive("1201_90_2_1_10_");   // the first: placed at once
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 1, 1e-4);
+    EXPECT_NEAR(avatar.transform.LocalPosition().z, 2, 1e-4);
+    EXPECT_NEAR(avatar.transform.LocalEulerAngles().y, 90, 0.01);
+    Receive("1209_0_9_1_10.05_");   // the same sequence number: late or repeated
+    Receive("1209_0_9_0_10.05_");
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 1, 1e-4);
+
+    Receive("1203_90_2_2_10.1_");   // the next glides over the sender's 0.1 s
+    EXPECT_GT(avatar.transform.LocalPosition().x, 1);
+    EXPECT_LT(avatar.transform.LocalPosition().x, 3);
+    Frames(8);
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 3, 1e-4);
+
+    // Fields that do not parse drop the message; a sender's clock leap glides no longer than 0.5 s.
+    for (const char* bad : {"120nan_0_0_3_11_", "120inf_0_0_3_11_", "1201_0_0_x_11_", "1201_0_0_3_", "1201_0_0_3_11_7_"}) {
+        Receive(bad);
+        EXPECT_NEAR(avatar.transform.LocalPosition().x, 3, 1e-4) << bad;
+        EXPECT_EQ(PeerA().lastSeq, 2) << bad;
+    }
+    Receive("1205_0_2_3_1000_");
+    Frames(32);
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 5, 1e-4);
+}
+
+TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
+    StartDuel();
+    Frames(120);   // two seconds
+    int positions = 0, last = 0;
+    for (const auto& t : Sent()) {
+        if (t.rfind("120", 0) != 0) continue;
+        ++positions;
+        const auto fields = t.substr(3);
+        const int seq = std::stoi(fields.substr(fields.find('_', fields.find('_', fields.find('_') + 1) + 1) + 1));
+        EXPECT_EQ(seq, last + 1);
+        last = seq;
+    }
+    EXPECT_GE(positions, 25);   // one every few frames: at 60 frames a second, every fourth
+    EXPECT_LE(positions, 41);
+}
+
+// ---- Ends -------------------------------------------------------------------------------------------
+
+TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinChangesNothing) {
+    StartDuel();
+    Receive("0980");
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    Text& result = *match().resultText;
+    EXPECT_TRUE(result.object().ActiveSelf());
+    EXPECT_EQ(result.GetText(), Upper("^winner"));
+    EXPECT_NEAR(result.color.g, 235.f / 255, 1e-4);
+    EXPECT_LT(result.object().transform.LocalScale().x, 0.1f);   // it bounces in
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("0990"));
+    Frames(40);
+    EXPECT_NEAR(result.object().transform.LocalScale().x, 1, 1e-3);
+    EXPECT_THAT(eventLines, Contains("event match_end result=win place=1 played=0 won=0"));
+
+    Receive("0990");
+    EXPECT_EQ(match().succeeded, 1);
+    EXPECT_EQ(result.GetText(), Upper("^winner"));
+    EXPECT_EQ(PeerA().state, 2);
+    EXPECT_EQ(match().gamesPlayed, 0);   // a duel counts nothing
+}
+
+TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneWon) {
+    StartRoom();
+    Receive("0980", kPeerA);
+    Frames(30);
+    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    Receive("0980", kPeerB);
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    EXPECT_EQ(match().succeeded, 1);
+    EXPECT_EQ(match().gamesPlayed, 1);
+    EXPECT_EQ(match().gamesWon, 1);
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("0990"));
+}
+
+TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
+    StartRoom();
+    play().FailAttempt();
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+    EXPECT_EQ(match().resultText->color.g, 0);
+    EXPECT_EQ(net().peers[0].state, -1);
+    EXPECT_EQ(match().gamesPlayed, 0);
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("0980"));
+    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=0 won=0"));
+    const std::string standings = match().standingsText->GetText();
+    EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
+    // Reports after the end change only the sender's state.
+    Receive("0990", kPeerB);
+    EXPECT_EQ(net().peers[2].state, 2);
+    EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+}
+
+TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
+    Peers(2);
+    const int states[] = {1, -1, 1}, scores[] = {2, 9, 5};
+    for (size_t i = 0; i < 3; ++i) {
+        net().peers[i].state = states[i];
+        net().peers[i].score = scores[i];
+        net().peers[i].name = "P" + std::to_string(i);
+        net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
+    }
+    match().RefreshStandings();
+    EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=black>#P1 (9)</color></size>\n");
+    net().peers[2].lastHeard = VexaP2PNet::clockSeconds - 10;   // silent: shown, still first
+    match().RefreshStandings();
+    EXPECT_EQ(match().standingsText->GetText().rfind("#P2 (5) " + LocalizationService::Lookup("^disconnected") + "\n", 0), 0u);
+}
+
+TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
+    StartDuel();
+    ScoreManager::Instance->AddScore(1);
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("1101,0"));
+    Receive("1104,0");   // three ahead: nothing
+    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(match().opponentScoreText->GetText(), "4");
+    Receive("110x,0");
+    EXPECT_EQ(match().opponentScore, 4);
+    Receive("1105,0");   // four ahead: this phone loses
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    EXPECT_EQ(match().succeeded, 0);
+    EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+}
+
+// ---- Rooms -----------------------------------------------------------------------------------------
+
+TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
+    net().roomHostEndpoint = "1.2.3.4,5000";
+    net().EnterRoom();
+    net().AddPeer("9.9.9.9,9");
+    net().AddPeer("8.8.8.8,8");
+    std::string hundreds;
+    for (int i = 0; i < 300; ++i) hundreds += "1.1.1." + std::to_string(i % 250) + ",1|";
+    for (const std::string& bad : {std::string("1.2.3.4|"), std::string("1.2.3.4,5000||"), hundreds,
+                                   std::string("1.2.3.4,5000,1|5.6.7.8,6000,1|")}) {
+        match().HandlePeerMessage("011" + bad, 0);
+        EXPECT_EQ(net().peers.size(), 3u);
+        EXPECT_EQ(net().peers[2].state, 0);
+    }
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 1);   // not from the owner
+    EXPECT_EQ(net().myIndex, 0);
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 0);
+    EXPECT_EQ(net().myIndex, 1);
+    ASSERT_EQ(net().peers.size(), 3u);
+    EXPECT_EQ(net().peers[1].endpoint, "5.6.7.8,6000");
+    EXPECT_EQ(net().peers[2].state, PeerInfo::kGone);   // no longer listed
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000|", 0);   // no own entry: the index stays
+    EXPECT_EQ(net().myIndex, 1);
+}
+
+TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeed) {
+    net().roomHostEndpoint = "1.2.3.4,5000";
+    net().EnterRoom();
+    Frames(70);   // the first hello at once, the second a second later
+    int hellos = 0;
+    for (const auto& t : Sent()) hellos += t.rfind("010", 0) == 0;
+    EXPECT_EQ(hellos, 2);
+    match().HandlePeerMessage("200abc def", 0);   // not a seed
+    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    match().HandlePeerMessage("200777", 0);
+    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(play().levelDescription, "777");
+    RunToPlay();
+    match().HandlePeerMessage("200888", 0);   // while the match runs
+    EXPECT_EQ(play().levelDescription, "777");
+    EXPECT_EQ(MatchFlags::matchPhase, 1);
+}
+
+TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOthers) {
+    Peers(0);
+    net().matchMode = 1;
+    net().isRoomOwner = true;
+    net().roomState = 1;
+    match().StartRoomMatch();   // alone: nothing
+    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    net().AddPeer("10.0.0.7,12128");
+    net().AddPeer("10.0.0.8,13000");
+    Sent();
+    match().HandlePeerMessage("0100,Bea", 2);
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("01110.0.0.5,12128|10.0.0.7,12128|10.0.0.8,13000,1|"));
+    EXPECT_EQ(net().peers[2].name, "Bea");
+    match().HandlePeerMessage("-10", 1);
+    ASSERT_EQ(net().peers.size(), 2u);
+    EXPECT_EQ(net().peers[1].name, "Bea");
+    EXPECT_THAT(eventLines, Contains("event peer_left peer=1"));
+    match().HandlePeerMessage("-10", 5);   // an index that is not there
+    EXPECT_EQ(net().peers.size(), 2u);
+}
+
+// ---- Rematch ---------------------------------------------------------------------------------------
+
+TEST_F(MatchTest, ARematchStartsBothPhonesOnTheHostsSeedAndIsIgnoredOutsideItsWait) {
+    StartDuel();
+    Receive("0980");
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    match().HandlePeerMessage("190A", 1);   // not waiting: ignored
+    Frames(1);
+    EXPECT_THAT(Sent(), Not(Contains("190A")));
+    RunUntil([this] { return main().startAllowed > 0; }, 3);
+
+    match().StartQuickMatch();   // the opponent was heard just now: ask it
+    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("190A"));
+    match().HandlePeerMessage("190A", 1);   // it asks too: the host picks the seed
+    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    const std::string seed = net().matchSeed;
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("190" + seed));
+    EXPECT_EQ(play().levelDescription, seed);
+    EXPECT_THAT(eventLines, Contains("event rematch seed=" + seed));
+    RunToPlay();
+    EXPECT_EQ(PeerA().lastSeq, 0);   // its positions count afresh
+}
+
+TEST_F(MatchTest, ARematchAskThatIsNotAnsweredSearchesAfterTwoSeconds) {
+    StartDuel();
+    Receive("0980");
+    RunUntil([this] { return MatchFlags::matchPhase == 0 && main().startAllowed > 0; }, 4);
+    net().myIndex = 1;   // the guest asks; the host never answers
+    match().StartQuickMatch();
+    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    match().HandlePeerMessage("190A", 0);   // the host's own ask: asked again
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("190A"));
+    EXPECT_EQ(MatchFlags::matchPhase > 8, true);
+    RequestBodies();
+    RunUntil([] { return MatchFlags::matchPhase == 0; }, 3);
+    EXPECT_TRUE(net().peers.empty());
+    EXPECT_THAT(RequestBodies(), Contains("000"));   // a search
+}
+
+}  // namespace
+}  // namespace ts::test
