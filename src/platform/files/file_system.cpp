@@ -213,4 +213,24 @@ std::string ParentDirectory(const std::string& path) {
     return parent_end == 0 ? std::string("/") : path.substr(0, parent_end);
 }
 
+bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed) {
+    const std::string dir = ParentDirectory(path);
+    const std::string tmp = path + ".tmp";
+    if (!files.MakeDirs(dir)) {
+        failed = "creating " + dir;
+        return false;
+    }
+    if (!files.WriteAll(tmp, bytes)) failed = "writing " + tmp;
+    else if (!files.Sync(tmp)) failed = "syncing " + tmp;
+    else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
+    else if (!files.SyncDir(dir)) {
+        failed = "syncing " + dir;   // renamed already: no temp file left
+        return false;
+    } else {
+        return true;
+    }
+    files.Remove(tmp);
+    return false;
+}
+
 }  // namespace ts

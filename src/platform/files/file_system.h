@@ -35,4 +35,10 @@ std::string ResolveDataDirectory(const std::string& override_dir = {});
 // Parent folder of a path ("" for a bare name).
 std::string ParentDirectory(const std::string& path);
 
+// Replaces a small whole file so that a crash leaves the old or the new one: its folder made, a
+// temp file written and synced, renamed over path, the folder synced. false and the failed step in
+// `failed` otherwise; a temp file left by a failed step is removed (on a full disk it would only
+// take the space the next try needs).
+bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed);
+
 }  // namespace ts

@@ -8,31 +8,8 @@
 
 namespace ts {
 
-namespace {
-
-bool WriteCopy(FileSystem& files, const std::string& dir, const std::string& path, const std::string& text, std::string& failed) {
-    const std::string tmp = path + ".tmp";
-    if (!files.MakeDirs(dir)) {
-        failed = "creating " + dir;
-        return false;
-    }
-    if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
-    else if (!files.Sync(tmp)) failed = "syncing " + tmp;
-    else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
-    else if (!files.SyncDir(dir)) {
-        failed = "syncing " + dir;   // renamed already: no temp file left
-        return false;
-    } else {
-        return true;
-    }
-    files.Remove(tmp);   // a cut temp file only takes the space of the next try
-    return false;
-}
-
-}  // namespace
-
 LocalCloudCopy::LocalCloudCopy(FileSystem& files, const std::string& dataDirectory, SaveWriter* writer)
-    : files_(files), writer_(writer), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName) {
+    : files_(files), writer_(writer), path_(dataDirectory + "/" + kFileName) {
     Load();
 }
 
@@ -65,13 +42,13 @@ void LocalCloudCopy::Save() {
     for (const auto& [key, value] : values_) values.emplace(key, value);
     std::string text = EncodeStore(values);
     if (writer_) {
-        writer_->SubmitState(path_, path_, [dir = dir_, path = path_, text = std::move(text)](FileSystem& files, std::string& failed) {
-            return WriteCopy(files, dir, path, text, failed);
+        writer_->SubmitState(path_, path_, [path = path_, text = std::move(text)](FileSystem& files, std::string& failed) {
+            return ReplaceFile(files, path, text, failed);
         });
         return;
     }
     std::string failed;
-    if (!WriteCopy(files_, dir_, path_, text, failed)) Log::Warn("cloud copy: could not save {} ({})", path_, failed);
+    if (!ReplaceFile(files_, path_, text, failed)) Log::Warn("cloud copy: could not save {} ({})", path_, failed);
 }
 
 }  // namespace ts

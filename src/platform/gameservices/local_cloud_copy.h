@@ -27,7 +27,7 @@ private:
 
     FileSystem& files_;
     SaveWriter* writer_;
-    std::string dir_, path_;
+    std::string path_;
     std::map<std::string, std::string> values_;
 };
 

@@ -12,31 +12,8 @@
 
 namespace ts {
 
-namespace {
-
-bool WriteBoards(FileSystem& files, const std::string& dir, const std::string& path, std::string_view text, std::string& failed) {
-    const std::string tmp = path + ".tmp";
-    if (!files.MakeDirs(dir)) {
-        failed = "creating " + dir;
-        return false;
-    }
-    if (!files.WriteAll(tmp, text)) failed = "writing " + tmp;
-    else if (!files.Sync(tmp)) failed = "syncing " + tmp;
-    else if (!files.Rename(tmp, path)) failed = "renaming " + tmp;
-    else if (!files.SyncDir(dir)) {
-        failed = "syncing " + dir;   // renamed already: no temp file left
-        return false;
-    } else {
-        return true;
-    }
-    files.Remove(tmp);   // a cut temp file only takes the space of the next try
-    return false;
-}
-
-}  // namespace
-
 LocalLeaderboards::LocalLeaderboards(FileSystem& files, const std::string& dataDirectory, SaveWriter* writer)
-    : files_(files), writer_(writer), dir_(dataDirectory), path_(dataDirectory + "/" + kFileName),
+    : files_(files), writer_(writer), path_(dataDirectory + "/" + kFileName),
       cloud_(files, dataDirectory, writer) {
     Load();
 }
@@ -63,13 +40,13 @@ bool LocalLeaderboards::Save() {
     std::string text;
     for (const auto& [id, value] : best_) text += fmt::format("{}\t{}\n", id, value);
     if (writer_) {   // its own chain: a failing board never holds up the store
-        writer_->SubmitState(path_, path_, [dir = dir_, path = path_, text = std::move(text)](FileSystem& files, std::string& failed) {
-            return WriteBoards(files, dir, path, text, failed);
+        writer_->SubmitState(path_, path_, [path = path_, text = std::move(text)](FileSystem& files, std::string& failed) {
+            return ReplaceFile(files, path, text, failed);
         });
         return true;
     }
     std::string failed;
-    const bool ok = WriteBoards(files_, dir_, path_, text, failed);
+    const bool ok = ReplaceFile(files_, path_, text, failed);
     if (!ok) Log::Warn("leaderboards: could not save {}: {} failed", path_, failed);
     return ok;
 }

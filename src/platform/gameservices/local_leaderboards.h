@@ -40,7 +40,7 @@ private:
 
     FileSystem& files_;
     SaveWriter* writer_;
-    std::string dir_, path_;
+    std::string path_;
     std::map<std::string, int64_t> best_;
     LocalCloudCopy cloud_;
 };
