@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int language = 0; language < kLanguageCount; ++language) {
             const std::string shown = loc.LookupIn(language, key);
             TS_FUZZ_CHECK(!shown.empty(), "a key looked up to nothing");
-            if (fallbackHasIt) TS_FUZZ_CHECK(shown != missing || shown == inFallback,
-                                             "a text the fallback has is missing in another language");
+            // A language may show the missing message only when the table itself spells it out.
+            if (fallbackHasIt && shown == missing && shown != inFallback)
+                TS_FUZZ_CHECK(text.find(missing) != std::string_view::npos,
+                              "a text the fallback has is missing in another language");
             TS_FUZZ_CHECK(ToUpperInvariant(shown).size() <= 2 * shown.size(), "letter case grew a text unboundedly");
         }
     }

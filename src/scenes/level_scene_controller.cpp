@@ -41,18 +41,6 @@ void SetLabel(Object* o, const std::string& text) {
 // levels a world has, whatever the record says.
 int ShownLevel(int currentLevel) { return std::clamp(currentLevel, 1, GlobalGameHelper::LevelsPerWorld); }
 
-// A part built where it belongs starts shrunk and eases out to its full size; one still growing
-// starts again from small toward the same size.
-void GrowIn(Object* part, float seconds) {
-    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
-    if (!tween) return;
-    tween->target = part;
-    const VexaTransformTween::Channel& scale = tween->channels[VexaTransformTween::kScale];
-    const Vec3 full = scale.active ? scale.goal : part->transform.LocalScale();
-    part->transform.SetLocalScale(full * 0.01f);
-    tween->ScaleTo(full, seconds);
-}
-
 }  // namespace
 
 void LevelSceneController::Awake() {

@@ -2,6 +2,7 @@
 #include "scenes/menu_scene_helpers.h"
 
 #include "menus/ui_query.h"
+#include "menus/vexa_transform_tween.h"
 #include "services/global_helper.h"
 
 #include <fmt/format.h>
@@ -39,6 +40,16 @@ bool PressBackButton(const std::vector<Ref<Button>>& buttons) {
         return true;
     }
     return false;
+}
+
+void GrowIn(Object* part, float seconds) {
+    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
+    if (!tween) return;
+    tween->target = part;
+    const VexaTransformTween::Channel& scale = tween->channels[VexaTransformTween::kScale];
+    const Vec3 full = scale.active ? scale.goal : part->transform.LocalScale();
+    part->transform.SetLocalScale(full * 0.01f);
+    tween->ScaleTo(full, seconds);
 }
 
 }  // namespace ts

@@ -10,20 +10,6 @@
 
 namespace ts {
 
-namespace {
-
-// A part built where it belongs starts shrunk and eases out to its full size.
-void GrowIn(Object* part, float seconds) {
-    VexaTransformTween* tween = part ? part->Get<VexaTransformTween>() : nullptr;
-    if (!tween) return;
-    tween->target = part;
-    const Vec3 full = part->transform.LocalScale();
-    part->transform.SetLocalScale(full * 0.01f);
-    tween->ScaleTo(full, seconds);
-}
-
-}  // namespace
-
 void StoreSceneCtroller::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kStore), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
