@@ -13,7 +13,7 @@
 #include "menus/ui_query.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
-#include "support/window/display_fixture.h"
+#include "support/window/screen_test.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,23 +22,8 @@ namespace ts::test {
 
 namespace {
 
-class SelectionScreensTest : public DisplayTest, public ::testing::WithParamInterface<const char*> {
+class SelectionScreensTest : public ScreenTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        DisplayTest::SetUp();
-    }
-    void TearDown() override {
-        DisplayTest::TearDown();
-        ResetGameStatics();
-    }
-    void FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
-    }
-    void Wait(float seconds) {
-        const double until = engine().time.Elapsed() + seconds;
-        FramesUntil([&] { return engine().time.Elapsed() >= until; });
-    }
     void Press(const std::string& name) {
         Button* b = nullptr;
         FramesUntil([&] { return (b = FindButtonByName(engine().world, name)) != nullptr; }, 300);
@@ -46,27 +31,8 @@ protected:
         engine().ui.ClickButton(*b);
         Frames(1);
     }
-    Picture Shot(const std::string& name) {
-        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
-        std::filesystem::create_directories(dir);
-        const std::string path = dir + "/" + name;
-        Frames(1);
-        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
-        Picture p;
-        EXPECT_TRUE(p.Load(path)) << path;
-        return p;
-    }
-    // Glyph pixels inside a label's rectangle: light, or a vivid colour, on the dark ground.
-    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
+    // Glyphs in a vivid colour (prices, marks) on the dark ground.
     static bool Vivid(Picture::Rgb c) { return std::max({c.r, c.g, c.b}) > 150; }
-    int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
-        if (!o || !o->rect()) return -1;
-        const Rect r = o->rect()->CanvasRect();
-        const float k = static_cast<float>(p.width) / kCanvasWidth;
-        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
-        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
-        return p.CountWhere(x0, y0, x1, y1, test);
-    }
     // The sea's teal in the bottom tenth of the screen, where no list or card reaches.
     static bool Sea(Picture::Rgb c) { return c.b > c.r + 60 && c.g > c.r + 50; }
     static int SeaShare(const Picture& p) {

@@ -10,7 +10,7 @@
 #include "menus/ui_query.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
-#include "support/window/display_fixture.h"
+#include "support/window/screen_test.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,41 +18,10 @@
 namespace ts::test {
 namespace {
 
-class StickScreensTest : public DisplayTest, public ::testing::WithParamInterface<const char*> {
+class StickScreensTest : public ScreenTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        DisplayTest::SetUp();
-    }
-    void TearDown() override {
-        DisplayTest::TearDown();
-        ResetGameStatics();
-    }
-    void FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
-    }
-    Picture Shot(const std::string& name) {
-        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
-        std::filesystem::create_directories(dir);
-        const std::string path = dir + "/" + name;
-        Frames(1);
-        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
-        Picture p;
-        EXPECT_TRUE(p.Load(path)) << path;
-        return p;
-    }
-    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
-    static bool Gold(Picture::Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }
     // Stick 2's green body, far from the navy sky and the teal sea.
     static bool Green(Picture::Rgb c) { return c.g > 110 && c.r < 110 && c.b < 110; }
-    int Count(const Picture& p, const Object* o, bool (*test)(Picture::Rgb)) {
-        if (!o || !o->rect()) return -1;
-        const Rect r = o->rect()->CanvasRect();
-        const float k = static_cast<float>(p.width) / kCanvasWidth;
-        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
-        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
-        return p.CountWhere(x0, y0, x1, y1, test);
-    }
 };
 
 TEST_P(StickScreensTest, TheCarouselAndPreviewAreDrawnWithTheirLabels) {
@@ -79,12 +48,12 @@ TEST_P(StickScreensTest, TheCarouselAndPreviewAreDrawnWithTheirLabels) {
     Picture shot = Shot(fmt::format("stick_carousel_{}.png", GetParam()));
     const Object* ui = engine().world.Find("StickUi");
     ASSERT_NE(ui, nullptr);
-    EXPECT_GT(Count(shot, ui->FindChild("TopBar/Title"), Light), 150);
-    EXPECT_GT(Count(shot, ui->FindChild("TopBar/Coins/CoinLabel"), Light), 60);
-    EXPECT_GT(Count(shot, ui->FindChild("Actions/BuyButton/Text"), Light), 80);
-    EXPECT_GT(Count(shot, &scene.priceText->object(), Gold), 40);   // 75
-    EXPECT_GT(Count(shot, ui->FindChild("PreviewArea"), Green), 2000);   // the large stick
-    EXPECT_GT(Count(shot, ui->FindChild("CarouselBand"), Green), 100);   // and its slot
+    EXPECT_GT(Ink(shot, ui->FindChild("TopBar/Title"), Light), 150);
+    EXPECT_GT(Ink(shot, ui->FindChild("TopBar/Coins/CoinLabel"), Light), 60);
+    EXPECT_GT(Ink(shot, ui->FindChild("Actions/BuyButton/Text"), Light), 80);
+    EXPECT_GT(Ink(shot, &scene.priceText->object(), Gold), 40);   // 75
+    EXPECT_GT(Ink(shot, ui->FindChild("PreviewArea"), Green), 2000);   // the large stick
+    EXPECT_GT(Ink(shot, ui->FindChild("CarouselBand"), Green), 100);   // and its slot
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StickScreensTest, ::testing::Values("EN", "JP", "RU"),

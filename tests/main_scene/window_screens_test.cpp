@@ -12,7 +12,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
 #include "menus/ui_query.h"
-#include "support/window/display_fixture.h"
+#include "support/window/screen_test.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 
@@ -23,23 +23,8 @@ namespace ts::test {
 
 namespace {
 
-class WindowScreensTest : public DisplayTest, public ::testing::WithParamInterface<Vec2> {
+class WindowScreensTest : public ScreenTest, public ::testing::WithParamInterface<Vec2> {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        DisplayTest::SetUp();
-    }
-    void TearDown() override {
-        DisplayTest::TearDown();
-        ResetGameStatics();
-    }
-    void FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
-    }
-    void Wait(float seconds) {
-        const double until = engine().time.Elapsed() + seconds;
-        FramesUntil([&] { return engine().time.Elapsed() >= until; });
-    }
     void Press(const std::string& name) {
         Button* b = FindButtonByName(engine().world, name);
         ASSERT_NE(b, nullptr) << name;
@@ -51,28 +36,6 @@ protected:
         Frames(1);
         engine().input.PointerRelease(p);
         Frames(1);
-    }
-    // The screen as drawn now, kept as an artifact.
-    Picture Shot(const std::string& name) {
-        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
-        std::filesystem::create_directories(dir);
-        const std::string path = dir + "/" + name;
-        Frames(1);
-        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
-        Picture p;
-        EXPECT_TRUE(p.Load(path)) << path;
-        return p;
-    }
-    // Pixels of the label's colour inside its rectangle: its glyphs, drawn light (or gold) on darker ground.
-    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
-    static bool Gold(Picture::Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }
-    int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
-        if (!o || !o->rect()) return -1;
-        const Rect r = o->rect()->CanvasRect();
-        const float k = static_cast<float>(p.width) / kCanvasWidth;
-        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
-        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
-        return p.CountWhere(x0, y0, x1, y1, test);
     }
     Object* In(int panel, const char* path) { return main().panels[static_cast<size_t>(panel)]->FindChild(path); }
     MainController& main() { return *MainController::Instance; }

@@ -1,0 +1,56 @@
+#pragma once
+// What the screenshot tests of whole screens share: a fresh install per test, frames until a
+// condition, a shot kept as an artifact, and the glyph pixels inside a label's rectangle.
+#include "content/statics.h"
+#include "platform/engine/ui.h"
+#include "support/window/display_fixture.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ts::test {
+
+class ScreenTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        DisplayTest::SetUp();
+    }
+    void TearDown() override {
+        DisplayTest::TearDown();
+        ResetGameStatics();
+    }
+    void FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
+    }
+    void Wait(float seconds) {
+        const double until = engine().time.Elapsed() + seconds;
+        FramesUntil([&] { return engine().time.Elapsed() >= until; });
+    }
+    // The screen as drawn now, kept under the build's artifacts folder.
+    Picture Shot(const std::string& name) {
+        const std::string dir = std::string(TS_TEST_BINARY_DIR) + "/artifacts";
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/" + name;
+        Frames(1);
+        EXPECT_TRUE(runtime().capture().CaptureToFile(path)) << path;
+        Picture p;
+        EXPECT_TRUE(p.Load(path)) << path;
+        return p;
+    }
+    // Glyphs are drawn light (or gold) on darker ground.
+    static bool Light(Picture::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
+    static bool Gold(Picture::Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }
+    // Pixels passing `test` inside the object's rectangle; -1 for an object without one.
+    int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
+        if (!o || !o->rect()) return -1;
+        const Rect r = o->rect()->CanvasRect();
+        const float k = static_cast<float>(p.width) / kCanvasWidth;
+        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
+        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
+        return p.CountWhere(x0, y0, x1, y1, test);
+    }
+};
+
+}  // namespace ts::test
