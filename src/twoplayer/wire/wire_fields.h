@@ -7,22 +7,6 @@
 
 namespace ts {
 
-// Exactly N fields separated by sep; nullopt for fewer or more.
-template <size_t N>
-std::optional<std::array<std::string_view, N>> SplitExactly(std::string_view text, char sep) {
-    std::array<std::string_view, N> fields;
-    size_t start = 0;
-    for (size_t i = 0; i + 1 < N; ++i) {
-        const size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) return std::nullopt;
-        fields[i] = text.substr(start, at - start);
-        start = at + 1;
-    }
-    fields[N - 1] = text.substr(start);
-    if (fields[N - 1].find(sep) != std::string_view::npos) return std::nullopt;
-    return fields;
-}
-
 // The first N-1 fields up to sep, and the rest (which may hold sep) as the last.
 template <size_t N>
 std::optional<std::array<std::string_view, N>> SplitLeading(std::string_view text, char sep) {
@@ -35,6 +19,14 @@ std::optional<std::array<std::string_view, N>> SplitLeading(std::string_view tex
         start = at + 1;
     }
     fields[N - 1] = text.substr(start);
+    return fields;
+}
+
+// Exactly N fields separated by sep; nullopt for fewer or more.
+template <size_t N>
+std::optional<std::array<std::string_view, N>> SplitExactly(std::string_view text, char sep) {
+    auto fields = SplitLeading<N>(text, sep);
+    if (fields && (*fields)[N - 1].find(sep) != std::string_view::npos) return std::nullopt;
     return fields;
 }
 
