@@ -92,7 +92,7 @@ public:
     bool Done() const;                          // the script quit, finished or failed
     bool Failed() const { return script_ && script_->state() == ScriptRunner::State::Failed; }
 
-    static std::optional<std::string> LanguageCode(std::string_view code);   // "de", "ZH_CN" -> "DE", "ZH"
+    static std::optional<std::string> LanguageCode(std::string_view code);   // "de", "ZH_CN", "zh-Hant" -> "DE", "ZH", "ZH_TW"
 
 private:
     std::string language_;
