@@ -266,14 +266,18 @@ Object& BuildPauseCard(World& w, Object& canvas, MainController& main) {
     Object& card = Card(w, panel, {820, 500}, "^paused");
     WideButton(w, card, "PauseResume", -230, "Btn_Play", "^resume", kPrimary).manager->actionId = ToInt(MainAction::PauseResume);
     WideButton(w, card, "PauseHome", -366, "Btn_Home", "^home").manager->actionId = ToInt(MainAction::PauseHome);
-    Text& count = MakeLabel(w, &root, "PauseCountdown", At({0.5f, 0.5f}, {0, 0}, {400, 300}), "3", 220, kGold);
+    // Lighter than the card's shade: the player sees where the ball stands before it moves.
+    Object& countdown = Node(w, &root, "PauseCountdown", Fill());
+    Shade(w, countdown, {kShade.r, kShade.g, kShade.b, kShade.a * 0.5f});
+    Text& count = MakeLabel(w, &countdown, "Count", At({0.5f, 0.5f}, {0, 0}, {400, 300}), "3", 220, kGold);
     count.bold = true;
     pause.main = &main;
     pause.card = &panel;
+    pause.countdown = &countdown;
     pause.countdownLabel = &count;
     main.pauseCard = &pause;
     panel.SetActive(false);
-    count.object().SetActive(false);
+    countdown.SetActive(false);
     return root;
 }
 

@@ -28,7 +28,7 @@ bool PauseCard::RunIsOn() const {
 void PauseCard::Show(Phase phase) {
     phase_ = phase;
     if (card) card->SetActive(phase == Phase::Card);
-    if (countdownLabel) countdownLabel->object().SetActive(phase == Phase::Countdown);
+    if (countdown) countdown->SetActive(phase == Phase::Countdown);
     E().time.held = phase != Phase::Off;
 }
 

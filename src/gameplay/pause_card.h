@@ -19,7 +19,8 @@ public:
 
     Ref<MainController> main;        // the scene's screens: game state, the play, home
     Ref<Object> card;                // the shade and card with resume and home
-    Ref<Text> countdownLabel;        // "3", "2", "1" over the play while counting down
+    Ref<Object> countdown;           // shown while counting down: a light shade and the label
+    Ref<Text> countdownLabel;        // "3", "2", "1"
 
     bool TakeBack();                 // Escape: pauses a run, resumes from the card; true when taken
     void Open();                     // the card, with the time held (nothing when no run is on)
