@@ -1,16 +1,9 @@
-// GlobalHelper's user-facing services: the message window, screen captures and sharing.
+// GlobalHelper's message window: the in-game window when its template exists, else the platform's popup.
 #include "services/global_helper.h"
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "platform/files/file_system.h"
-#include "platform/share/desktop_share.h"
-#include "platform/share/share_sheet.h"
-#include "services/global_game_helper.h"
-#include "services/localization_service.h"
 #include "services/msg_window.h"
-
-#include <fmt/format.h>
 
 namespace ts {
 
@@ -57,77 +50,5 @@ void GlobalHelper::ShowMessageBox(const std::string& message, std::optional<std:
 }
 
 void GlobalHelper::ShowMessage(const std::string& message) { ShowMessageBox(message, std::nullopt, std::nullopt, 0); }
-
-// --- Screenshots ---
-
-std::string GlobalHelper::ScreenshotPath() {
-    const Engine& engine = Engine::Get();
-    if (engine.DeveloperMode()) return engine.DataDirectory() + "/../ScreenShot_0.png";
-    return engine.DataDirectory() + "/ScreenShot.png";
-}
-
-std::string GlobalHelper::NumberedScreenshotPath(int n) {
-    return fmt::format("{}/../ScreenShot_{}.png", Engine::Get().DataDirectory(), n);
-}
-
-Routine GlobalHelper::CaptureScreenshotRoutine() {
-    if (screenshotRequest < 0) co_return;
-    // A press made while the first share is opening (up to the frame its sheet opened in) is the same share.
-    if (screenshotRequest == 1 && (shareOnItsWay || shareFrame == Engine::Get().time.FrameCount())) {
-        screenshotRequest = -1;
-        co_return;
-    }
-    Engine& engine = Engine::Get();
-    std::string path = ScreenshotPath();   // the bare "ScreenShot.png" lands in the data directory
-    if (screenshotRequest == 2) path = NumberedScreenshotPath(++screenshotCounter);
-    FileSystem& files = engine.files();
-    if (files.Exists(path)) files.Remove(path);
-    if (engine.capture) engine.capture->CaptureToFile(path);
-    const double t0 = engine.time.Elapsed();
-    for (;;) {
-        if (files.Exists(path)) {
-            if (screenshotRequest == 1 && Instance) {
-                shareOnItsWay = true;
-                Instance->StartRoutine(ShareScreenshotRoutine(std::nullopt, std::nullopt));
-            }
-            screenshotRequest = -1;
-            co_return;
-        }
-        if (Engine::Get().time.Elapsed() - t0 > 5.0) co_return;   // the request stays pending: the next frame tries again
-        co_await NextFrame();
-    }
-}
-
-// --- Share ---
-
-std::string GlobalHelper::DefaultShareText() {
-    return GlobalGameHelper::GetShareText() + " " + GlobalGameHelper::GetStoreLink();
-}
-
-Routine GlobalHelper::ShareScreenshotRoutine(std::optional<std::string> text, std::optional<std::string> path) {
-    co_await NextFrame();
-    shareOnItsWay = false;
-    shareFrame = Engine::Get().time.FrameCount();
-    const std::string image = path && !path->empty() ? *path : ScreenshotPath();
-    ShareNative(text ? *text : DefaultShareText(), image, std::string(), std::string());
-}
-
-void GlobalHelper::ShareNative(const std::string& text, const std::string& image, const std::string& /*subject*/,
-                               const std::string& chooserTitle) {
-    if (Engine::Get().DeveloperMode()) return;
-    Share().Share(MakeShareIntent(text, image, chooserTitle));
-}
-
-ShareSheet& GlobalHelper::Share() {
-    if (!shareSheet_) {
-        if (backends.makeShare) shareSheet_ = backends.makeShare();
-        if (!shareSheet_)
-            shareSheet_ = std::make_unique<DesktopShareSheet>([]() -> Device& { return Engine::Get().device(); }, [](const std::string& image) {
-                ShowMessage(image.empty() ? LocalizationService::Lookup("^share_copied")
-                                          : fmt::format("{}\n{}", LocalizationService::Lookup("^share_saved"), image));
-            });
-    }
-    return *shareSheet_;
-}
 
 }  // namespace ts
