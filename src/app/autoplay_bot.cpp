@@ -106,7 +106,7 @@ bool AutoplayBot::CollectCandidates(float seconds) {
     contactRadius_ = contact.radius;
     const Object& container = *play->cellContainer;
     const Vec3 here = glm::inverse(container.transform.Rotation()) * (contact.center - container.transform.Position());
-    const float speed = glm::length(play->spinVectors[1]) * play->spinSpeed * 0.01745329f * glm::length(here);
+    const float speed = motion::PlaySpinRate(play->spinVectors[1], play->spinSpeed) * 0.01745329f * glm::length(here);
     const float reach = speed * seconds + 3;   // cells farther never matter
     for (const Ref<BlockManager>& ref : play->cells) {
         const BlockManager* cell = ref.get();

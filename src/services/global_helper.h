@@ -164,9 +164,9 @@ public:
     static inline ServiceBackends& backends = statics.value.backends;
 
     static AdService* Ads();             // the advertising service once started, else nullptr
-    static LevelDataStore& LevelData();  // made on first use for the running engine
 
 private:
+    static LevelDataStore& LevelData();  // made on first use for the running engine, in the live object's mode
     struct Switches { bool ads, interstitial, banner, seedCounter, levelFile; };
     static Switches Current();           // the live object's designer fields, else their defaults
     void SetUpAdvertising();
