@@ -4,7 +4,7 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/store/key_value_store.h"
 #include "menus/ui_query.h"
 #include "menus/vexa_panel_maker.h"

@@ -4,7 +4,7 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/engine/ui.h"
 
 namespace ts::test {

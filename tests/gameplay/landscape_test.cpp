@@ -2,7 +2,7 @@
 // pixels through the viewport, as the window backend hands them in.
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "menus/ui_query.h"
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
