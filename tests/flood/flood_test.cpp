@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ public:
         if (pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that dies (a sanitizer's abort) must not leave it holding ctest's pipe
             dup2(out[1], 1);
             close(out[0]), close(out[1]);
             const std::string path = std::string(TS_TEST_BINARY_DIR) + "/tapsphere-rooms";
@@ -272,7 +274,8 @@ TEST(RoomsFlood, TheServiceSurvivesAFloodAndPairsEveryHonestPhone) {
         const std::string& body = bodies[rng() % bodies.size()];
         const Endpoint reported{static_cast<uint32_t>(rng()), static_cast<uint16_t>(1 + rng() % 65535)};
         const int nonce = kMinNonce + static_cast<int>(rng() % (kMaxNonce - kMinNonce + 1));
-        const ServiceRequestFields fields{static_cast<int>(rng() % 2), FormatIPv4(reported.address), reported.port, body};
+        const std::string address = FormatIPv4(reported.address);   // the fields only view it
+        const ServiceRequestFields fields{static_cast<int>(rng() % 2), address, reported.port, body};
         if (i % 2 == 0) forgedPool.push_back(*BuildServiceRequest(wrongKeys, fields, nonce));
         else forgedPool.push_back(ForgeTag(*BuildServiceRequest(keys, fields, nonce), rng));
     }
