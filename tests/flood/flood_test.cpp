@@ -55,6 +55,11 @@ constexpr uint32_t kForgedBase = 0x7F000201u;   // 127.0.2.1 ..: sources of forg
 constexpr int kFloodAddresses = 32;             // per kind
 constexpr int kPortsPerAddress = 8;
 constexpr double kMaxGrowthKiB = 4 * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 uint64_t EnvCount(const char* name, uint64_t fallback) {
     const char* v = std::getenv(name);
@@ -467,8 +472,12 @@ TEST(RoomsFlood, TheServiceSurvivesAFloodAndPairsEveryHonestPhone) {
     EXPECT_GT(CounterOf(" " + stopped, "bad_tags"), 0) << stopped;
     EXPECT_GE(CounterOf(" " + stopped, "pairs"), kHonestPhones / 2) << stopped;
 
-    // Memory.
-    EXPECT_LE(static_cast<double>(rssAfter - rssBefore), kMaxGrowthKiB);
+    // Memory. Under a sanitizer the service's resident size is mostly the sanitizer's own shadow
+    // and quarantine, which grow with every page touched, so the bound only means something in
+    // an uninstrumented build.
+    if (!kSanitized) {
+        EXPECT_LE(static_cast<double>(rssAfter - rssBefore), kMaxGrowthKiB);
+    }
 
     // Every phone paired with another phone, each pair naming both the same way.
     std::map<uint64_t, size_t> byEndpoint;
