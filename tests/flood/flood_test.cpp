@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ constexpr uint32_t kForgedBase = 0x7F000201u;   // 127.0.2.1 ..: sources of forg
 constexpr int kFloodAddresses = 32;             // per kind
 constexpr int kPortsPerAddress = 8;
 constexpr double kMaxGrowthKiB = 4 * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 uint64_t EnvCount(const char* name, uint64_t fallback) {
     const char* v = std::getenv(name);
@@ -72,6 +78,7 @@ public:
         if (pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that dies (a sanitizer's abort) must not leave it holding ctest's pipe
             dup2(out[1], 1);
             close(out[0]), close(out[1]);
             const std::string path = std::string(TS_TEST_BINARY_DIR) + "/tapsphere-rooms";
@@ -272,7 +279,8 @@ TEST(RoomsFlood, TheServiceSurvivesAFloodAndPairsEveryHonestPhone) {
         const std::string& body = bodies[rng() % bodies.size()];
         const Endpoint reported{static_cast<uint32_t>(rng()), static_cast<uint16_t>(1 + rng() % 65535)};
         const int nonce = kMinNonce + static_cast<int>(rng() % (kMaxNonce - kMinNonce + 1));
-        const ServiceRequestFields fields{static_cast<int>(rng() % 2), FormatIPv4(reported.address), reported.port, body};
+        const std::string address = FormatIPv4(reported.address);   // the fields only view it
+        const ServiceRequestFields fields{static_cast<int>(rng() % 2), address, reported.port, body};
         if (i % 2 == 0) forgedPool.push_back(*BuildServiceRequest(wrongKeys, fields, nonce));
         else forgedPool.push_back(ForgeTag(*BuildServiceRequest(keys, fields, nonce), rng));
     }
@@ -464,8 +472,12 @@ TEST(RoomsFlood, TheServiceSurvivesAFloodAndPairsEveryHonestPhone) {
     EXPECT_GT(CounterOf(" " + stopped, "bad_tags"), 0) << stopped;
     EXPECT_GE(CounterOf(" " + stopped, "pairs"), kHonestPhones / 2) << stopped;
 
-    // Memory.
-    EXPECT_LE(static_cast<double>(rssAfter - rssBefore), kMaxGrowthKiB);
+    // Memory. Under a sanitizer the service's resident size is mostly the sanitizer's own shadow
+    // and quarantine, which grow with every page touched, so the bound only means something in
+    // an uninstrumented build.
+    if (!kSanitized) {
+        EXPECT_LE(static_cast<double>(rssAfter - rssBefore), kMaxGrowthKiB);
+    }
 
     // Every phone paired with another phone, each pair naming both the same way.
     std::map<uint64_t, size_t> byEndpoint;

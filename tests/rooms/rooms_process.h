@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ public:
         if (pipe(out) != 0 || pipe(err) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that dies must not leave a service holding ctest's pipe
             dup2(out[1], 1);
             dup2(err[1], 2);
             close(out[0]), close(err[0]), close(out[1]), close(err[1]);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     const std::string path = std::string(TS_TEST_BINARY_DIR) + "/" + program;
     pid_ = fork();
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that dies must not leave a game holding ctest's pipe
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
