@@ -58,6 +58,14 @@ bool RedisConnection::Append(std::span<const std::string_view> args) {
     return redisAppendCommandArgv(context_, static_cast<int>(args.size()), argv, lengths) == REDIS_OK;
 }
 
+bool RedisConnection::Flush() {
+    int done = 0;
+    // Each write takes what the socket accepts, waiting at most the command timeout for room.
+    while (!done)
+        if (Broken() || redisBufferWrite(context_, &done) != REDIS_OK) return false;
+    return true;
+}
+
 RedisReplyPtr RedisConnection::Read() {
     if (Broken()) return nullptr;
     void* reply = nullptr;

@@ -35,6 +35,7 @@ public:
 
     // Pipelining: Append any number of commands, then Read one reply for each, in order.
     bool Append(std::span<const std::string_view> args);
+    bool Flush();                    // sends what was appended, without waiting for replies
     RedisReplyPtr Read();            // nullptr: the connection failed (Broken() from then on)
     RedisReplyPtr Command(std::span<const std::string_view> args);
     bool Broken() const { return context_->err != 0; }

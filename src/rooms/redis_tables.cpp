@@ -52,6 +52,7 @@ std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const 
 bool RedisTables::Connect(std::string& error) {
     connection_ = RedisConnection::Open(target_, error);
     if (!connection_) return false;
+    ++connectionCount_;
     // Loaded at every connect: a restarted Redis has forgotten them.
     for (auto [script, sha] : {std::pair{table_scripts::kSearch, &searchSha_}, std::pair{table_scripts::kCreateRoom, &createSha_},
                                std::pair{table_scripts::kJoinRoom, &joinSha_}}) {
@@ -113,16 +114,46 @@ std::vector<std::string> RedisTables::Arguments(const TableOp& op) {
 }
 
 void RedisTables::Run(std::span<const TableOp> ops, std::vector<TableResult>& results) {
-    results.assign(ops.size(), TableResult{});
+    Start(ops);
+    Finish(ops, results);
+}
+
+void RedisTables::Start(std::span<const TableOp> ops) {
+    InFlight& batch = inFlight_.emplace_back();
+    batch.replies = ops.size();
     if (ops.empty() || !EnsureConnected()) return;
-    args_.resize(ops.size());
+    if (args_.size() < ops.size()) args_.resize(ops.size());
     for (size_t i = 0; i < ops.size(); ++i) {
         args_[i] = Arguments(ops[i]);
-        std::vector<std::string_view> views(args_[i].begin(), args_[i].end());
-        if (!connection_->Append(views)) return Lost("cannot queue a command");
+        views_.assign(args_[i].begin(), args_[i].end());
+        if (!connection_->Append(views_)) return Lost("cannot queue a command");
     }
+    if (!connection_->Flush()) return Lost(connection_->Error());
+    batch.connection = connectionCount_;
+}
+
+// Reads and drops replies that no batch waits for; false when the connection failed.
+bool RedisTables::SkipReplies(size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!connection_->Read()) return false;
+    return true;
+}
+
+void RedisTables::Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) {
+    results.assign(ops.size(), TableResult{});
+    if (inFlight_.empty()) Start(ops);   // a caller that skipped Start gets it done here
+    while (inFlight_.front().discard) {
+        const InFlight skip = inFlight_.front();
+        inFlight_.pop_front();
+        if (inFlight_.empty()) Start(ops);
+        if (skip.connection == connectionCount_ && Connected() && !SkipReplies(skip.replies)) Lost(connection_->Error());
+    }
+    const InFlight batch = inFlight_.front();
+    inFlight_.pop_front();
+    // Sent on a connection lost since: those replies are gone, the requests get "-98".
+    if (batch.connection == 0 || batch.connection != connectionCount_ || !Connected()) return;
     bool flushed = false;
-    for (size_t i = 0; i < ops.size(); ++i) {
+    for (size_t i = 0; i < ops.size() && i < batch.replies; ++i) {
         const RedisReplyPtr reply = connection_->Read();
         if (!reply) return Lost(connection_->Error());
         // An error answers this request only ("-98"): a Redis still loading, out of memory, or one
@@ -133,6 +164,8 @@ void RedisTables::Run(std::span<const TableOp> ops, std::vector<TableResult>& re
         }
         Read(ops[i], *reply, results[i]);
     }
+    // Not the ops it was started with: the replies left over must not answer the next batch.
+    if (batch.replies > ops.size() && !SkipReplies(batch.replies - ops.size())) return Lost(connection_->Error());
     if (flushed) Lost("its scripts were flushed");
 }
 
@@ -190,6 +223,15 @@ bool RedisTables::Notify(int instance, std::string_view message) {
     if (!EnsureConnected()) return false;
     const std::string channel = InstanceChannel(instance);
     const std::string_view publish[] = {"PUBLISH", channel, message};
+    if (!inFlight_.empty()) {
+        // Batches are in flight: their replies come first, so this one is read and dropped later.
+        if (!connection_->Append(publish) || !connection_->Flush()) {
+            Lost(connection_->Error());
+            return false;
+        }
+        inFlight_.push_back({1, connectionCount_, true});
+        return true;
+    }
     const RedisReplyPtr r = connection_->Command(publish);
     if (!r) {
         Lost(connection_->Error());

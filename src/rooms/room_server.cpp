@@ -19,7 +19,7 @@ std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys k
             std::move(shared.warn));
     server->loop_ = std::make_unique<ReceiveLoop>(
         server->socket_, [s](std::span<const char> d, const Endpoint& from) { s->OnDatagram(d, from); },
-        [s] { s->SendReplies(); });
+        [s] { s->SendReplies(false); }, [s] { s->SendReplies(true); });
     return server;
 }
 
@@ -45,12 +45,16 @@ void RoomServer::OnDatagram(std::span<const char> datagram, const Endpoint& from
     service_.Handle(datagram, from, Now(), out_);
 }
 
-// The replies of a whole batch leave in one system call where the system allows.
-void RoomServer::SendReplies() {
+// The replies of a whole batch leave in one system call where the system allows. With shared
+// tables a batch's round trip overlaps the reading of the next one; when nothing more is waiting
+// (idle) every started batch is answered before the thread waits.
+void RoomServer::SendReplies(bool idle) {
     {
         std::lock_guard lock(mutex_);
-        service_.Complete(Now(), out_);   // the shared tables answer the whole batch in one round trip
+        if (idle) service_.Complete(Now(), out_);
+        else service_.Overlap(Now(), out_);
     }
+    if (out_.empty()) return;
     sending_.clear();
     for (const Outgoing& o : out_) sending_.push_back({o.to, o.text});
     socket_.SendMany(sending_);
