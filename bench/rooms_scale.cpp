@@ -284,17 +284,23 @@ void BM_RedisTablesCeiling(benchmark::State& state) {
     }
 }
 
-bool WaitReply(ts::UdpSocket& s, int ms, std::string_view code = {}) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+// The next reply's code ("001", "004", ...) within ms; nullopt when none came.
+std::optional<std::string> NextReply(ts::UdpSocket& s, Clock::time_point until) {
     char buffer[ts::kMaxDatagram];
     Endpoint from;
     for (auto now = Clock::now(); now < until; now = Clock::now()) {
         pollfd p{s.Descriptor(), POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left, 1))) != 1) continue;
-        const auto n = s.ReceiveFrom(buffer, from);
-        if (n && (code.empty() || std::string_view(buffer, *n).starts_with(code))) return true;
+        if (const auto n = s.ReceiveFrom(buffer, from)) return std::string(buffer, std::min<size_t>(*n, 3));
     }
+    return std::nullopt;
+}
+
+bool WaitReply(ts::UdpSocket& s, int ms, std::string_view code) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (const auto reply = NextReply(s, until))
+        if (*reply == code) return true;
     return false;
 }
 
@@ -324,11 +330,13 @@ void PairingLatency(benchmark::State& state, const std::string& name, const Endp
             ts::UdpSocket& a = held.emplace_back(Phone());
             ts::UdpSocket& b = held.emplace_back(Phone());
             // As the game does: "000", then "001A" on "001"; the two requests also give the service
-            // the credit to push a's "004" at once.
+            // the credit to push a's "004" at once. A "004" already to a's "000" means a searcher
+            // an earlier miss left waiting took it: both are out of the queue again, a miss.
             ask(a, first, ts::request_body::kSearch);
-            bool ok = WaitReply(a, 1000);
+            const auto soon = [] { return Clock::now() + std::chrono::seconds(1); };
+            bool ok = NextReply(a, soon()) == std::string(ts::reply_code::kQueued);
             if (ok) ask(a, first, ts::request_body::kSearchAck);
-            ok = ok && WaitReply(a, 1000);
+            ok = ok && NextReply(a, soon()) == std::string(ts::reply_code::kSearching);
             const auto start = Clock::now();
             if (ok) ask(b, toward, ts::request_body::kSearch);
             ok = ok && WaitReply(b, 1000, ts::reply_code::kMatchFoundDirect) &&
@@ -353,8 +361,9 @@ void PairingLatency(benchmark::State& state, const std::string& name, const Endp
     state.counters["missed"] = missed;
 }
 
+// Own servers for every run: a port the system hands out again would still hold its pairing.
 void BM_PairingLatencyInMemory(benchmark::State& state) {
-    static Group alone(0, 0);
+    const Group alone(0, 0);
     PairingLatency(state, "pairing latency in memory", alone.Where(), alone.Where());
 }
 
@@ -362,7 +371,7 @@ void BM_PairingLatencyInMemory(benchmark::State& state) {
 // An emptied Redis first: searchers the rate runs left waiting would take the second phone's pairing.
 void BM_PairingLatencyRedisAcrossInstances(benchmark::State& state) {
     if (!NeedRedis(state)) return;
-    static Group left(1, 70), right(1, 80);
+    const Group left(1, 70), right(1, 80);
     if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
     PairingLatency(state, "pairing latency via redis, across instances", left.Where(), right.Where());
 }
