@@ -52,7 +52,7 @@ struct Options {
     double seconds = 1;
     int clientThreads = 4;
     int phones = 64;
-    int window = 2;
+    int window = 8;   // 2048 in flight: enough to keep four instances busy
     int pairings = 300;
 };
 
@@ -118,7 +118,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const auto config = Unlimited(firstInstance + i);
             ts::SharedStore store;
-            store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::SecureRandom64, error);
+            store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::PooledSecureRandom(), error);
             if (!store.tables) std::abort();
             store.channel = Redis()->Target();
             servers_.push_back(ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store)));
@@ -256,7 +256,7 @@ void BM_RedisTablesCeiling(benchmark::State& state) {
             threads.emplace_back([&, t] {
                 if (!Opts().client.empty()) tb::PinThisThread(Opts().client.Nth(static_cast<size_t>(t)));
                 std::string error;
-                const auto tables = ts::RedisTables::Open(Redis()->Target(), Unlimited(90 + t), ts::SecureRandom64, error);
+                const auto tables = ts::RedisTables::Open(Redis()->Target(), Unlimited(90 + t), ts::PooledSecureRandom(), error);
                 if (!tables) return;
                 std::vector<ts::TableOp> ops(32);
                 std::vector<ts::TableResult> results;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace ts {
 namespace {
@@ -40,7 +41,16 @@ std::optional<SharedPairing> ReadPairing(std::string_view index, std::string_vie
 
 RedisTables::RedisTables(const RedisTarget& target, const RoomServiceConfig& config, std::function<uint64_t()> random,
                          Log log)
-    : target_(target), config_(config), random_(std::move(random)), log_(std::move(log)), prefix_(kRedisKeyPrefix) {}
+    : target_(target), config_(config), random_(std::move(random)), log_(std::move(log)), prefix_(kRedisKeyPrefix) {
+    fixed_.instance = std::to_string(config.instance);
+    fixed_.maxSearchers = std::to_string(config.quickMatch.maxSearchers);
+    fixed_.perAddressSearchers = std::to_string(config.quickMatch.perAddress);
+    fixed_.silentDrop = Millis(config.quickMatch.silentDrop);
+    fixed_.pairingLifetime = Millis(config.quickMatch.pairingLifetime);
+    fixed_.maxRooms = std::to_string(config.rooms.maxRooms);
+    fixed_.perAddressRooms = std::to_string(config.rooms.perAddress);
+    fixed_.roomLifetime = Millis(config.rooms.lifetime);
+}
 
 std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const RoomServiceConfig& config,
                                                std::function<uint64_t()> random, std::string& error, Log log) {
@@ -91,26 +101,42 @@ bool RedisTables::EnsureConnected() {
     return true;
 }
 
-std::vector<std::string> RedisTables::Arguments(const TableOp& op) {
-    const std::string seen = FormatEndpointText(op.seen), reported = FormatEndpointText(op.reported);
-    const std::string address = FormatIPv4(op.seen.address), instance = std::to_string(config_.instance);
+// Into the strings of a reused vector: once they have grown, a batch allocates nothing here.
+void RedisTables::Arguments(const TableOp& op, std::vector<std::string>& args) {
+    size_t n = 0;
+    const auto put = [&](std::string_view v) -> std::string& {
+        if (n == args.size()) args.emplace_back();
+        return args[n++].assign(v);
+    };
+    const auto endpoint = [&](const Endpoint& e) { AppendEndpointText(put({}), e); };
+    const auto address = [&](uint32_t a) {
+        std::string& s = put({});
+        s.resize(16);
+        s.resize(FormatIPv4(a, s.data()));
+    };
+    const auto number = [&](uint64_t v) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        put({digits, static_cast<size_t>(end - digits)});
+    };
     switch (op.kind) {
         case TableOp::Kind::Search:
-            return {"EVALSHA", searchSha_, "0", prefix_, seen, reported, address, op.acknowledged ? "1" : "0", instance,
-                    std::to_string(random_() % kSeedRange), std::to_string(config_.quickMatch.maxSearchers),
-                    std::to_string(config_.quickMatch.perAddress), Millis(config_.quickMatch.silentDrop),
-                    Millis(config_.quickMatch.pairingLifetime)};
-        case TableOp::Kind::CreateRoom: {
-            std::vector<std::string> args{"EVALSHA", createSha_, "0", prefix_, seen, reported, address, instance,
-                                          std::to_string(config_.rooms.maxRooms), std::to_string(config_.rooms.perAddress),
-                                          Millis(config_.rooms.lifetime)};
-            for (int i = 0; i < kIdCandidates; ++i) args.push_back(fmt::format("{}.{:06}", config_.instance, random_() % 1000000));
-            return args;
-        }
+            put("EVALSHA"), put(searchSha_), put("0"), put(prefix_), endpoint(op.seen), endpoint(op.reported);
+            address(op.seen.address), put(op.acknowledged ? "1" : "0"), put(fixed_.instance);
+            number(random_() % kSeedRange), put(fixed_.maxSearchers), put(fixed_.perAddressSearchers);
+            put(fixed_.silentDrop), put(fixed_.pairingLifetime);
+            break;
+        case TableOp::Kind::CreateRoom:
+            put("EVALSHA"), put(createSha_), put("0"), put(prefix_), endpoint(op.seen), endpoint(op.reported);
+            address(op.seen.address), put(fixed_.instance), put(fixed_.maxRooms), put(fixed_.perAddressRooms);
+            put(fixed_.roomLifetime);
+            for (int i = 0; i < kIdCandidates; ++i) put(fmt::format("{}.{:06}", config_.instance, random_() % 1000000));
+            break;
         case TableOp::Kind::JoinRoom:
-            return {"EVALSHA", joinSha_, "0", prefix_, op.roomId, Millis(config_.rooms.lifetime)};
+            put("EVALSHA"), put(joinSha_), put("0"), put(prefix_), put(op.roomId), put(fixed_.roomLifetime);
+            break;
     }
-    return {};
+    args.resize(n);
 }
 
 void RedisTables::Run(std::span<const TableOp> ops, std::vector<TableResult>& results) {
@@ -124,7 +150,7 @@ void RedisTables::Start(std::span<const TableOp> ops) {
     if (ops.empty() || !EnsureConnected()) return;
     if (args_.size() < ops.size()) args_.resize(ops.size());
     for (size_t i = 0; i < ops.size(); ++i) {
-        args_[i] = Arguments(ops[i]);
+        Arguments(ops[i], args_[i]);
         views_.assign(args_[i].begin(), args_[i].end());
         if (!connection_->Append(views_)) return Lost("cannot queue a command");
     }

@@ -37,7 +37,7 @@ private:
     bool Connect(std::string& error);
     bool EnsureConnected();
     void Lost(const std::string& why);
-    std::vector<std::string> Arguments(const TableOp& op);
+    void Arguments(const TableOp& op, std::vector<std::string>& args);
     void Read(const TableOp& op, const redisReply& reply, TableResult& result);
     bool SkipReplies(size_t count);
 
@@ -53,6 +53,10 @@ private:
     std::function<uint64_t()> random_;
     Log log_;
     std::string prefix_;
+    struct {                         // the arguments every call of a kind repeats, as text once
+        std::string instance, maxSearchers, perAddressSearchers, silentDrop, pairingLifetime;
+        std::string maxRooms, perAddressRooms, roomLifetime;
+    } fixed_;
     std::unique_ptr<RedisConnection> connection_;
     std::string searchSha_, createSha_, joinSha_;
     Clock::time_point nextAttempt_{};
