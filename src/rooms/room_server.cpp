@@ -4,6 +4,13 @@
 #include "rooms/secure_random.h"
 
 namespace ts {
+namespace {
+
+// Requests gathered before a round trip to the shared tables starts while more are waiting:
+// fewer, larger round trips cost the store and us fewer system calls and wake-ups per request.
+constexpr size_t kRoundTripBatch = 128;
+
+}  // namespace
 
 std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys keys, const RoomServiceConfig& config,
                                               std::string& error, RoomService::Log log, SharedStore shared) {
@@ -52,7 +59,7 @@ void RoomServer::SendReplies(bool idle) {
     {
         std::lock_guard lock(mutex_);
         if (idle) service_.Complete(Now(), out_);
-        else service_.Overlap(Now(), out_);
+        else if (service_.WaitingForTables() >= kRoundTripBatch) service_.Overlap(Now(), out_);
     }
     if (out_.empty()) return;
     sending_.clear();

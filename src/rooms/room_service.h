@@ -73,6 +73,7 @@ public:
     void Deliver(std::string_view message, double now, std::vector<Outgoing>& out);
 
     const RoomCounters& Counters() const { return counters_; }
+    size_t WaitingForTables() const { return ops_.size(); }
     size_t SearcherCount() const { return quick_.SearcherCount(); }
     size_t RoomCount() const { return rooms_.Count(); }
     size_t TrackedSources() const { return guard_.AddressCount() + guard_.EndpointCount(); }
