@@ -258,14 +258,14 @@ void BM_RedisTablesCeiling(benchmark::State& state) {
                 std::string error;
                 const auto tables = ts::RedisTables::Open(Redis()->Target(), Unlimited(90 + t), ts::PooledSecureRandom(), error);
                 if (!tables) return;
-                std::vector<ts::TableOp> ops(32);
+                std::vector<ts::TableOp> ops(128);   // the batch the server starts under load
                 std::vector<ts::TableResult> results;
                 int64_t mine = 0;
                 for (uint64_t round = 0;; ++round) {
                     const auto now = Clock::now();
                     if (now >= until) break;
                     for (size_t i = 0; i < ops.size(); ++i) {
-                        const uint16_t port = static_cast<uint16_t>(20000 + t * 256 + static_cast<int>((round * 32 + i) % 128));
+                        const uint16_t port = static_cast<uint16_t>(20000 + t * 256 + static_cast<int>(i));
                         ops[i] = {ts::TableOp::Kind::Search, {ts::kLoopbackAddress, port}, {ts::kLoopbackAddress, port},
                                   (round & 1) != 0, {}};
                     }
