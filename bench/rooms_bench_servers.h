@@ -18,7 +18,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +107,19 @@ public:
         t.address = kLoopbackAddress;
         t.port = port_;
         return t;
+    }
+    // CPU seconds the server has used so far (user and system, from /proc); 0 when unreadable.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');   // the name may hold spaces; the fields follow it
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(text.substr(close + 2));
+        std::string skip;
+        for (int i = 3; i < 14; ++i) fields >> skip;   // state .. cmajflt
+        unsigned long long user = 0, system = 0;
+        fields >> user >> system;
+        return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
     // Our private Redis, nobody else's: every run starts from empty tables.
     bool Forget() const {

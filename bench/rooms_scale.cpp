@@ -185,14 +185,23 @@ std::string Shares(const std::vector<uint64_t>& before, const std::vector<uint64
     return s;
 }
 
+// How much of one core Redis used since `since` (it runs the scripts on one thread).
+std::string RedisBusy(double cpuBefore, Clock::time_point since) {
+    const double wall = std::chrono::duration<double>(Clock::now() - since).count();
+    return ", redis busy " + Fixed(100 * (Redis()->CpuSeconds() - cpuBefore) / wall) + "% of a core";
+}
+
 // One timed run; a run that got no answer at all says so and is skipped, not averaged in.
 void Measure(benchmark::State& state, const std::string& name, const Endpoint& server, bool anyReply,
              const Group* group = nullptr) {
     for (auto _ : state) {
         const auto before = group ? group->Requests() : std::vector<uint64_t>{};
+        const double redisBefore = group ? Redis()->CpuSeconds() : 0;
+        const auto started = Clock::now();
         const tb::LoadResult r = tb::RunLoad(Plan(server, anyReply));
         state.SetIterationTime(r.seconds);
-        const std::string spread = group ? Shares(before, group->Requests()) : "";
+        std::string spread = group ? Shares(before, group->Requests()) : "";
+        if (group) spread += RedisBusy(redisBefore, started);
         if (r.answered == 0) {
             Say(name + ": no answer in " + Fixed(r.seconds, 1) + " s (refused " + std::to_string(r.refused) +
                 ", lost " + std::to_string(r.lost) + "): run skipped");
@@ -248,6 +257,7 @@ void BM_RedisTablesCeiling(benchmark::State& state) {
     if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
     for (auto _ : state) {
         std::atomic<int64_t> done{0};
+        const double cpuBefore = Redis()->CpuSeconds();
         const auto start = Clock::now();
         const auto from = start + std::chrono::milliseconds(150);
         const auto until = from + std::chrono::milliseconds(static_cast<int64_t>(Opts().seconds * 1000));
@@ -279,7 +289,7 @@ void BM_RedisTablesCeiling(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(until - from).count();
         state.SetIterationTime(seconds);
         Say("redis tables ceiling (" + std::to_string(Opts().clientThreads) + " connections, no UDP): " +
-            Fixed(static_cast<double>(done.load()) / seconds) + " searches/s");
+            Fixed(static_cast<double>(done.load()) / seconds) + " searches/s" + RedisBusy(cpuBefore, start));
         state.SetItemsProcessed(done.load());
     }
 }
