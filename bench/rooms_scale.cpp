@@ -9,7 +9,7 @@
 // phase can run longer than it says, and each prints a line to stderr when it ends. The
 // instances run in-process, each with its own socket, receive thread and Redis connections, as
 // separate processes would; the per-source limits are raised because every phone is on
-// 127.0.0.1. Flags of our own (before Google Benchmark's): --client-cpus=LIST,
+// 127.0.0.1. Flags of our own, taken out before Google Benchmark reads the rest: --client-cpus=LIST,
 // --service-cpus=LIST, --redis-cpus=LIST (e.g. 0-3), --seconds=S, --client-threads=N,
 // --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N.
 #include "bench_cpus.h"
