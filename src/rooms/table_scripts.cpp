@@ -125,25 +125,26 @@ const std::string_view kBatch =
     "end\n"
 
     // Each kind with the fewest arguments it reads. The whole batch is checked before any
-    // request runs, so a malformed one changes nothing.
+    // request runs, so a malformed one changes nothing; the second pass walks the same steps.
     "local kinds = {s = {search, 5}, c = {create, 3}, j = {join, 1}}\n"
     "local last = #ARGV\n"
-    "local steps = {}\n"
     "local i = 10\n"
     "while i <= last do\n"
     "  local kind, n = kinds[ARGV[i]], tonumber(ARGV[i + 1])\n"
     "  if not kind or not n or n % 1 ~= 0 or n < kind[2] or i + 1 + n > last then\n"
     "    return redis.error_reply('ERR malformed batch at argument ' .. i)\n"
     "  end\n"
-    "  steps[#steps + 1] = {kind[1], i + 2, n}\n"
     "  i = i + 2 + n\n"
     "end\n"
     // A failed Redis call answers its own request only, as it would have in a call of its own.
     "local answers = {}\n"
-    "for k, s in ipairs(steps) do\n"
-    "  local ok, r = pcall(s[1], s[2], s[3])\n"
+    "i = 10\n"
+    "while i <= last do\n"
+    "  local n = tonumber(ARGV[i + 1])\n"
+    "  local ok, r = pcall(kinds[ARGV[i]][1], i + 2, n)\n"
     "  if not ok then r = {err = type(r) == 'table' and r.err or tostring(r)} end\n"
-    "  answers[k] = r\n"
+    "  answers[#answers + 1] = r\n"
+    "  i = i + 2 + n\n"
     "end\n"
     "return answers\n";
 
