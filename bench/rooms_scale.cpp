@@ -1,35 +1,42 @@
 // The room service past one process: requests answered per second by 1, 2 and 4 instances
 // sharing one UDP port and one Redis, next to the in-memory single instance and our UDP echo
-// floor, all measured in this run on loopback. Goals: 4 instances >= 2.5x one Redis-backed
-// instance; one Redis-backed instance >= 0.5x the in-memory one. Also the pairing latency (p50,
-// p99) with and without Redis. The instances run in-process, each with its own socket, receive
-// thread and Redis connections, as separate processes would; the per-source limits are raised
-// because every request comes from 127.0.0.1. Redis is a private redis-server on a free port.
-#include "platform/net/receive_loop.h"
-#include "platform/net/udp_socket.h"
+// floor, all measured in this run on loopback with the same load client. Goals: 4 instances >=
+// 2.5x one Redis-backed instance; one Redis-backed instance >= 0.5x the in-memory one. Also the
+// pairing latency (p50, p99) with and without Redis, the client's own ceiling (echo on four
+// sockets sharing a port) and Redis's own ceiling for the same table work without UDP.
+//
+// Every measurement is one timed run of fixed length (warm-up, measured time, drain), so no
+// phase can run longer than it says, and each prints a line to stderr when it ends. The
+// instances run in-process, each with its own socket, receive thread and Redis connections, as
+// separate processes would; the per-source limits are raised because every phone is on
+// 127.0.0.1. Flags of our own, taken out before Google Benchmark reads the rest: --client-cpus=LIST,
+// --service-cpus=LIST, --redis-cpus=LIST (e.g. 0-3), --seconds=S, --client-threads=N,
+// --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N.
+#include "bench_cpus.h"
+#include "rooms_bench_servers.h"
+#include "rooms_load_client.h"
+
+#include "build_settings/build_settings.h"
 #include "rooms/redis_tables.h"
 #include "rooms/room_server.h"
 #include "rooms/secure_random.h"
-#include "build_settings/build_settings.h"
+#include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/service_request.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +45,20 @@ namespace {
 
 using ts::Endpoint;
 using Clock = std::chrono::steady_clock;
+namespace tb = ts::bench;
 
-ts::UdpSocket Loopback() {
-    std::string error;
-    auto s = ts::UdpSocket::Bind({ts::kLoopbackAddress, 0}, error);
-    if (!s) std::abort();
-    return std::move(*s);
+struct Options {
+    tb::CpuList client, service, redis;
+    double seconds = 1;
+    int clientThreads = 4;
+    int phones = 64;
+    int window = 8;   // 2048 in flight: enough to keep four instances busy
+    int pairings = 300;
+};
+
+Options& Opts() {
+    static Options options;
+    return options;
 }
 
 const ts::WireKeys& Keys() {
@@ -51,75 +66,24 @@ const ts::WireKeys& Keys() {
     return keys;
 }
 
-// The floor: every datagram straight back, on the same receive loop the service uses.
-class EchoServer {
-public:
-    EchoServer() : socket_(Loopback()), loop_(socket_, [this](std::span<const char> d, const Endpoint& from) {
-                                              socket_.SendTo(from, d);
-                                          }) {}
-    Endpoint Where() const { return socket_.LocalEndpoint(); }
+void Say(const std::string& line) { std::fprintf(stderr, "rooms_scale: %s\n", line.c_str()), std::fflush(stderr); }
 
-private:
-    ts::UdpSocket socket_;
-    ts::ReceiveLoop loop_;
-};
-
-// A private redis-server: loopback, a port that was free, nothing saved, files in a temp folder.
-class RedisServer {
-public:
-    RedisServer() {
-        char dir[] = "/tmp/ts-bench-redis.XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        dir_ = dir;
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(ts::kLoopbackAddress);
-        socklen_t len = sizeof a;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::close(fd);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);   // a killed run must not leave a Redis behind
-            const int null = ::open("/dev/null", O_RDWR);
-            dup2(null, 1), dup2(null, 2);
-            const std::string p = std::to_string(port_);
-            execlp("redis-server", "redis-server", "--bind", "127.0.0.1", "--port", p.c_str(), "--save", "",
-                   "--appendonly", "no", "--dir", dir, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 250 && !up_; ++i) {
-            std::string error;
-            up_ = ts::RedisConnection::Open(Target(), error) != nullptr;
-            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+std::string Fixed(double v, int digits = 0) {   // "." whatever the locale
+    const auto scale = std::pow(10.0, digits);
+    const auto n = static_cast<long long>(std::llround(v * scale));
+    std::string s = std::to_string(n / static_cast<long long>(scale));
+    if (digits > 0) {
+        std::string frac = std::to_string(std::llabs(n % static_cast<long long>(scale)));
+        s += "." + std::string(static_cast<size_t>(digits) - frac.size(), '0') + frac;
     }
-    ~RedisServer() {
-        if (pid_ > 0) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    bool Up() const { return up_; }
-    ts::RedisTarget Target() const {
-        ts::RedisTarget t;
-        t.address = ts::kLoopbackAddress;
-        t.port = port_;
-        return t;
-    }
+    return s;
+}
 
-private:
-    std::string dir_;
-    uint16_t port_ = 0;
-    pid_t pid_ = -1;
-    bool up_ = false;
-};
-
-RedisServer* Redis() {
-    static RedisServer* redis = [] {
-        if (std::system("command -v redis-server >/dev/null 2>&1") != 0) return static_cast<RedisServer*>(nullptr);
-        static RedisServer server;
+tb::RedisServer* Redis() {
+    static tb::RedisServer* redis = [] {
+        if (std::system("command -v redis-server >/dev/null 2>&1") != 0) return static_cast<tb::RedisServer*>(nullptr);
+        static tb::RedisServer server(Opts().redis);
+        if (!server.Up()) Say("redis-server did not answer within 5 s: the Redis measurements are skipped");
         return server.Up() ? &server : nullptr;
     }();
     return redis;
@@ -132,13 +96,18 @@ ts::RoomServiceConfig Unlimited(int instance) {
     config.sources.perSecond = 1e12;
     config.quickMatch.maxSearchers = 1 << 20;
     config.quickMatch.perAddress = 1 << 20;
+    // The in-memory queue pairs a searcher only a second after its first poll (the Redis tables
+    // have no such wait); the latency is the service's, not that rule's.
+    config.quickMatch.settle = 0;
     return config;
 }
 
-// A group of instances on one shared port; count 0 is the in-memory single instance.
+// A group of instances on one shared port; count 0 is the in-memory single instance. Their
+// threads are started on the service's cores.
 class Group {
 public:
     Group(int count, int firstInstance) {
+        tb::ScopedAffinity pin(Opts().service);
         std::string error;
         if (count == 0) {
             servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1), error));
@@ -149,7 +118,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const auto config = Unlimited(firstInstance + i);
             ts::SharedStore store;
-            store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::SecureRandom64, error);
+            store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::PooledSecureRandom(), error);
             if (!store.tables) std::abort();
             store.channel = Redis()->Target();
             servers_.push_back(ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store)));
@@ -158,172 +127,320 @@ public:
         }
     }
     Endpoint Where() const { return servers_.front()->LocalEndpoint(); }
-    Endpoint Instance(size_t i) const { return servers_[i]->LocalEndpoint(); }
+    std::vector<uint64_t> Requests() const {
+        std::vector<uint64_t> r;
+        for (const auto& s : servers_) r.push_back(s->Counters().requests);
+        return r;
+    }
+    std::vector<uint64_t> Unavailable() const {
+        std::vector<uint64_t> r;
+        for (const auto& s : servers_) r.push_back(s->Counters().unavailable);
+        return r;
+    }
 
 private:
     std::vector<std::unique_ptr<ts::RoomServer>> servers_;
 };
 
 Group& GroupOf(int count) {
-    static Group memory(0, 0), one(1, 10), two(2, 20), four(4, 40);
-    return count == 0 ? memory : count == 1 ? one : count == 2 ? two : four;
+    static Group memory(0, 0);
+    if (count == 0) return memory;
+    static Group one(1, 10), two(2, 20), four(4, 40);
+    return count == 1 ? one : count == 2 ? two : four;
 }
 
-bool WaitReply(ts::UdpSocket& s, int ms) {
-    pollfd p{s.Descriptor(), POLLIN, 0};
-    if (poll(&p, 1, ms) != 1) return false;
-    char buffer[ts::kMaxDatagram];
-    Endpoint from;
-    return s.ReceiveFrom(buffer, from).has_value();
+// What a phone searching for a quick match sends, in turn, as the game does after its first "001".
+std::vector<std::string> SearchRequests(uint16_t port) {
+    return {*ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", port, ts::request_body::kSearch}, 321),
+            *ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", port, ts::request_body::kSearchAck}, 322)};
 }
 
-// Many phones, each with a few requests in flight; every reply is replaced at once. Phones on
-// distinct ports are what lets the kernel spread them over the instances on the shared port.
-// Each benchmark thread drives its own phones; items are replies.
-void Spread(benchmark::State& state, const Endpoint& server) {
-    constexpr size_t kPhones = 32, kWindow = 8;
-    std::vector<ts::UdpSocket> phones;
-    std::vector<std::vector<std::string>> requests;
-    for (size_t i = 0; i < kPhones; ++i) {
-        phones.push_back(Loopback());
-        const uint16_t port = phones.back().LocalEndpoint().port;
-        requests.push_back({*ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", port, "000"}, 321),
-                            *ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", port, "001A"}, 322)});
-    }
-    std::vector<size_t> next(kPhones, 0);
-    std::vector<ts::DatagramOut> out;
-    auto queue = [&](size_t phone, size_t n) {
-        out.clear();
-        for (size_t i = 0; i < n; ++i) out.push_back({server, requests[phone][next[phone]++ % 2]});
-        phones[phone].SendMany(out);
-    };
-    for (size_t i = 0; i < kPhones; ++i) queue(i, kWindow);
-    std::vector<pollfd> fds(kPhones);
-    const std::unique_ptr<ts::ReceivedDatagram[]> replies(new ts::ReceivedDatagram[kWindow]);
-    int64_t received = 0, lost = 0;
+// "001", "002" and "004" answer a search; "-98" (Redis away) and "-99" do not.
+bool AnswersSearch(std::string_view reply) {
+    using namespace ts::reply_code;
+    return reply.starts_with(kQueued) || reply.starts_with(kSearching) || reply.starts_with(kMatchFoundDirect);
+}
+
+tb::LoadPlan Plan(const Endpoint& server, bool anyReply) {
+    tb::LoadPlan plan;
+    plan.server = server;
+    plan.threads = Opts().clientThreads;
+    plan.phonesPerThread = Opts().phones;
+    plan.window = Opts().window;
+    plan.measure = std::chrono::milliseconds(static_cast<int64_t>(Opts().seconds * 1000));
+    plan.cpus = Opts().client;
+    plan.requests = SearchRequests;
+    if (anyReply) plan.answers = [](std::string_view) { return true; };
+    else plan.answers = AnswersSearch;
+    return plan;
+}
+
+std::string Shares(const std::vector<uint64_t>& before, const std::vector<uint64_t>& after) {
+    if (after.size() < 2) return "";
+    uint64_t total = 0;
+    for (size_t i = 0; i < after.size(); ++i) total += after[i] - before[i];
+    std::string s = " spread";
+    for (size_t i = 0; i < after.size(); ++i)
+        s += " " + Fixed(total ? 100.0 * static_cast<double>(after[i] - before[i]) / static_cast<double>(total) : 0) + "%";
+    return s;
+}
+
+// How much of one core Redis used since `since` (it runs the scripts on one thread).
+std::string RedisBusy(double cpuBefore, Clock::time_point since) {
+    const double wall = std::chrono::duration<double>(Clock::now() - since).count();
+    return ", redis busy " + Fixed(100 * (Redis()->CpuSeconds() - cpuBefore) / wall) + "% of a core";
+}
+
+// One timed run; a run that got no answer at all says so and is skipped, not averaged in.
+void Measure(benchmark::State& state, const std::string& name, const Endpoint& server, bool anyReply,
+             const Group* group = nullptr) {
     for (auto _ : state) {
-        for (size_t i = 0; i < kPhones; ++i) fds[i] = {phones[i].Descriptor(), POLLIN, 0};
-        if (poll(fds.data(), fds.size(), 100) <= 0) {   // everything in flight lost: start again
-            lost += static_cast<int64_t>(kPhones * kWindow);
-            for (size_t i = 0; i < kPhones; ++i) queue(i, kWindow);
-            continue;
+        const auto before = group ? group->Requests() : std::vector<uint64_t>{};
+        const double redisBefore = group ? Redis()->CpuSeconds() : 0;
+        const auto started = Clock::now();
+        const tb::LoadResult r = tb::RunLoad(Plan(server, anyReply));
+        state.SetIterationTime(r.seconds);
+        std::string spread = group ? Shares(before, group->Requests()) : "";
+        if (group) spread += RedisBusy(redisBefore, started);
+        if (r.answered == 0) {
+            Say(name + ": no answer in " + Fixed(r.seconds, 1) + " s (refused " + std::to_string(r.refused) +
+                ", lost " + std::to_string(r.lost) + "): run skipped");
+            state.SkipWithError("no answer within the measured time");
+            return;
         }
-        for (size_t i = 0; i < kPhones; ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            const size_t n = phones[i].ReceiveMany({replies.get(), kWindow});
-            received += static_cast<int64_t>(n);
-            queue(i, n);
-        }
+        Say(name + ": " + Fixed(r.PerSecond()) + " answered/s (refused " + std::to_string(r.refused) + ", lost " +
+            std::to_string(r.lost) + ")" + spread);
+        state.SetItemsProcessed(r.answered);
+        state.counters["refused"] = static_cast<double>(r.refused);
+        state.counters["lost"] = static_cast<double>(r.lost);
     }
-    state.SetItemsProcessed(received);
-    state.counters["lost"] = static_cast<double>(lost);
-    for (auto& p : phones)
-        while (WaitReply(p, 20)) {
-        }
+}
+
+bool NeedRedis(benchmark::State& state) {
+    if (Redis()) return true;
+    state.SkipWithError("redis-server is not installed or did not start (scripts/setup.sh installs it)");
+    for (auto _ : state) {
+    }
+    return false;
+}
+
+void BM_ClientCeiling(benchmark::State& state) {
+    static tb::EchoServer echo = [] {
+        tb::ScopedAffinity pin(Opts().service);
+        return tb::EchoServer(4);
+    }();
+    Measure(state, "client ceiling (echo on 4 sockets)", echo.Where(), true);
 }
 
 void BM_EchoFloor(benchmark::State& state) {
-    static EchoServer echo;
-    Spread(state, echo.Where());
+    static tb::EchoServer echo = [] {
+        tb::ScopedAffinity pin(Opts().service);
+        return tb::EchoServer(1);
+    }();
+    Measure(state, "echo floor (1 socket)", echo.Where(), true);
 }
 
-void BM_RoomsInMemory(benchmark::State& state) { Spread(state, GroupOf(0).Where()); }
+void BM_RoomsInMemory(benchmark::State& state) { Measure(state, "in memory x1", GroupOf(0).Where(), false); }
 
 void BM_RoomsRedis(benchmark::State& state) {
-    if (!Redis()) {
-        state.SkipWithError("redis-server is not installed or did not start (scripts/setup.sh installs it)");
-        for (auto _ : state) {
-        }
-        return;
+    if (!NeedRedis(state)) return;
+    const int count = static_cast<int>(state.range(0));
+    Group& group = GroupOf(count);
+    if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
+    Measure(state, "redis x" + std::to_string(count), group.Where(), false, &group);
+}
+
+// Redis's own ceiling for the same work: the search script run through the tables' own
+// pipelined calls from as many connections as client threads, with no UDP in the way.
+void BM_RedisTablesCeiling(benchmark::State& state) {
+    if (!NeedRedis(state)) return;
+    if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
+    for (auto _ : state) {
+        std::atomic<int64_t> done{0};
+        const double cpuBefore = Redis()->CpuSeconds();
+        const auto start = Clock::now();
+        const auto from = start + std::chrono::milliseconds(150);
+        const auto until = from + std::chrono::milliseconds(static_cast<int64_t>(Opts().seconds * 1000));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Opts().clientThreads; ++t)
+            threads.emplace_back([&, t] {
+                if (!Opts().client.empty()) tb::PinThisThread(Opts().client.Nth(static_cast<size_t>(t)));
+                std::string error;
+                const auto tables = ts::RedisTables::Open(Redis()->Target(), Unlimited(90 + t), ts::PooledSecureRandom(), error);
+                if (!tables) return;
+                std::vector<ts::TableOp> ops(128);   // the batch the server starts under load
+                std::vector<ts::TableResult> results;
+                int64_t mine = 0;
+                for (uint64_t round = 0;; ++round) {
+                    const auto now = Clock::now();
+                    if (now >= until) break;
+                    for (size_t i = 0; i < ops.size(); ++i) {
+                        const uint16_t port = static_cast<uint16_t>(20000 + t * 256 + static_cast<int>(i));
+                        ops[i] = {ts::TableOp::Kind::Search, {ts::kLoopbackAddress, port}, {ts::kLoopbackAddress, port},
+                                  (round & 1) != 0, {}};
+                    }
+                    tables->Run(ops, results);
+                    if (Clock::now() < from) continue;
+                    for (const auto& r : results) mine += r.status != ts::TableResult::Status::Unavailable;
+                }
+                done += mine;
+            });
+        for (auto& t : threads) t.join();
+        const double seconds = std::chrono::duration<double>(until - from).count();
+        state.SetIterationTime(seconds);
+        Say("redis tables ceiling (" + std::to_string(Opts().clientThreads) + " connections, no UDP): " +
+            Fixed(static_cast<double>(done.load()) / seconds) + " searches/s" + RedisBusy(cpuBefore, start));
+        state.SetItemsProcessed(done.load());
     }
-    Spread(state, GroupOf(static_cast<int>(state.range(0))).Where());
+}
+
+// The next reply's code ("001", "004", ...) within ms; nullopt when none came.
+std::optional<std::string> NextReply(ts::UdpSocket& s, Clock::time_point until) {
+    char buffer[ts::kMaxDatagram];
+    Endpoint from;
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        pollfd p{s.Descriptor(), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left, 1))) != 1) continue;
+        if (const auto n = s.ReceiveFrom(buffer, from)) return std::string(buffer, std::min<size_t>(*n, 3));
+    }
+    return std::nullopt;
+}
+
+bool WaitReply(ts::UdpSocket& s, int ms, std::string_view code) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (const auto reply = NextReply(s, until))
+        if (*reply == code) return true;
+    return false;
+}
+
+ts::UdpSocket Phone() {
+    std::string error;
+    auto s = ts::UdpSocket::Bind({ts::kLoopbackAddress, 0}, error);
+    if (!s) std::abort();
+    return std::move(*s);
 }
 
 // Pairing latency: a fresh phone waits on `first`, a second one searches on `toward`; the
-// time from the second one's "000" until both hold their "004". p50 and p99 over the run.
-void PairingLatency(benchmark::State& state, const Endpoint& first, const Endpoint& toward) {
+// time from the second one's "000" until both hold their "004". Each pairing may take a
+// second at most, and the whole phase 20 s; p50 and p99 over the pairings made.
+void PairingLatency(benchmark::State& state, const std::string& name, const Endpoint& first, const Endpoint& toward) {
+    const auto phaseEnd = Clock::now() + std::chrono::seconds(20);
     std::vector<double> micros;
-    auto matched = [](ts::UdpSocket& s, const Clock::time_point until) {
-        char buffer[ts::kMaxDatagram];
-        Endpoint from;
-        while (Clock::now() < until) {
-            pollfd p{s.Descriptor(), POLLIN, 0};
-            if (poll(&p, 1, 50) != 1) continue;
-            const auto n = s.ReceiveFrom(buffer, from);
-            if (n && *n >= 3 && std::string_view(buffer, 3) == "004") return true;
-        }
-        return false;
-    };
+    int missed = 0;
     // Every phone keeps its socket to the end: a port the system handed out again would still
     // hold its earlier pairing.
-    std::vector<ts::UdpSocket> held;
-    held.reserve(2 * static_cast<size_t>(state.max_iterations));
+    std::deque<ts::UdpSocket> held;   // a deque: the references to the last two stay valid
+    const auto ask = [](ts::UdpSocket& s, const Endpoint& to, std::string_view body) {
+        s.SendTo(to, *ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", s.LocalEndpoint().port, body}, 400));
+    };
     for (auto _ : state) {
-        ts::UdpSocket& a = held.emplace_back(Loopback());
-        ts::UdpSocket& b = held.emplace_back(Loopback());
-        const auto ask = [](ts::UdpSocket& s, const Endpoint& to, std::string_view body) {
-            s.SendTo(to, *ts::BuildServiceRequest(Keys(), {0, "127.0.0.1", s.LocalEndpoint().port, body}, 400));
-        };
-        // As the game does: "000", then "001A" on "001"; the two requests also give the service
-        // the credit to push a's "004" at once.
-        ask(a, first, "000");
-        if (!WaitReply(a, 1000)) continue;
-        ask(a, first, "001A");
-        if (!WaitReply(a, 1000)) continue;
-        const auto start = Clock::now();
-        ask(b, toward, "000");
-        const auto until = start + std::chrono::seconds(1);
-        if (matched(b, until) && matched(a, until))
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        const auto began = Clock::now();
+        for (int i = 0; i < Opts().pairings && Clock::now() < phaseEnd; ++i) {
+            ts::UdpSocket& a = held.emplace_back(Phone());
+            ts::UdpSocket& b = held.emplace_back(Phone());
+            // As the game does: "000", then "001A" on "001"; the two requests also give the service
+            // the credit to push a's "004" at once. A "004" already to a's "000" means a searcher
+            // an earlier miss left waiting took it: both are out of the queue again, a miss.
+            ask(a, first, ts::request_body::kSearch);
+            const auto soon = [] { return Clock::now() + std::chrono::seconds(1); };
+            bool ok = NextReply(a, soon()) == std::string(ts::reply_code::kQueued);
+            if (ok) ask(a, first, ts::request_body::kSearchAck);
+            ok = ok && NextReply(a, soon()) == std::string(ts::reply_code::kSearching);
+            const auto start = Clock::now();
+            if (ok) ask(b, toward, ts::request_body::kSearch);
+            ok = ok && WaitReply(b, 1000, ts::reply_code::kMatchFoundDirect) &&
+                 WaitReply(a, 1000, ts::reply_code::kMatchFoundDirect);
+            if (ok) micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            else ++missed;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
     }
+    if (Clock::now() >= phaseEnd) Say(name + ": the phase ran out of its 20 s, figures over the pairings made");
     std::sort(micros.begin(), micros.end());
-    if (micros.empty()) return;
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    if (micros.empty()) {
+        Say(name + ": no pairing completed (" + std::to_string(missed) + " missed)");
+        return state.SkipWithError("no pairing completed");
+    }
+    const double p50 = micros[micros.size() / 2], p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    Say(name + ": p50 " + Fixed(p50) + " us, p99 " + Fixed(p99) + " us over " + std::to_string(micros.size()) +
+        " pairings (" + std::to_string(missed) + " missed)");
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
     state.counters["paired"] = static_cast<double>(micros.size());
+    state.counters["missed"] = missed;
 }
 
-// Own servers, and an emptied Redis: searchers the rate runs left waiting would take the
-// second phone's pairing.
+// Own servers for every run: a port the system hands out again would still hold its pairing.
 void BM_PairingLatencyInMemory(benchmark::State& state) {
-    static Group alone(0, 0);
-    PairingLatency(state, alone.Where(), alone.Where());
-}
-
-void ForgetEverything() {
-    std::string error;
-    const auto redis = ts::RedisConnection::Open(Redis()->Target(), error);
-    const std::string_view flush[] = {"FLUSHALL"};
-    if (!redis || !redis->Command(flush)) std::abort();   // our private Redis, nobody else's
+    const Group alone(0, 0);
+    PairingLatency(state, "pairing latency in memory", alone.Where(), alone.Where());
 }
 
 // Across two instances on their own ports: the first phone's "004" comes through its channel.
+// An emptied Redis first: searchers the rate runs left waiting would take the second phone's pairing.
 void BM_PairingLatencyRedisAcrossInstances(benchmark::State& state) {
-    if (!Redis()) {
-        state.SkipWithError("redis-server is not installed or did not start");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    static Group left(1, 70), right(1, 80);
-    ForgetEverything();
-    PairingLatency(state, left.Where(), right.Where());
+    if (!NeedRedis(state)) return;
+    const Group left(1, 70), right(1, 80);
+    if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
+    PairingLatency(state, "pairing latency via redis, across instances", left.Where(), right.Where());
 }
 
-#define TS_RATE(fn) BENCHMARK(fn)->UseRealTime()->MinTime(1.0)->Threads(1)->Repetitions(3)->ReportAggregatesOnly(true)
+#define TS_RATE(fn) \
+    BENCHMARK(fn)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
+TS_RATE(BM_ClientCeiling);
 TS_RATE(BM_EchoFloor);
 TS_RATE(BM_RoomsInMemory);
 TS_RATE(BM_RoomsRedis)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4);
-BENCHMARK(BM_PairingLatencyInMemory)->Iterations(300)->UseRealTime();
-BENCHMARK(BM_PairingLatencyRedisAcrossInstances)->Iterations(300)->UseRealTime();
+TS_RATE(BM_RedisTablesCeiling);
+BENCHMARK(BM_PairingLatencyInMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairingLatencyRedisAcrossInstances)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Our flags, each "--name=value", taken out before Google Benchmark reads the rest.
+bool TakeFlag(std::string_view arg) {
+    const auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=') return std::nullopt;
+        return arg.substr(name.size() + 1);
+    };
+    const auto number = [](std::string_view v, double lo, double hi) {
+        double n = lo;
+        std::from_chars(v.data(), v.data() + v.size(), n);   // "." whatever the locale; junk leaves lo
+        return std::clamp(n, lo, hi);
+    };
+    Options& o = Opts();
+    for (auto [name, list] : {std::pair{"--client-cpus", &o.client}, std::pair{"--service-cpus", &o.service},
+                              std::pair{"--redis-cpus", &o.redis}})
+        if (const auto v = value(name)) {
+            const auto parsed = tb::CpuList::Parse(*v);
+            if (!parsed) {
+                std::fprintf(stderr, "rooms_scale: %s wants a list like 0-3,8; got \"%.*s\"\n", name,
+                             static_cast<int>(v->size()), v->data());
+                std::exit(2);
+            }
+            *list = *parsed;
+            return true;
+        }
+    if (const auto v = value("--seconds")) return o.seconds = number(*v, 0.1, 30), true;
+    if (const auto v = value("--client-threads")) return o.clientThreads = static_cast<int>(number(*v, 1, 32)), true;
+    if (const auto v = value("--phones")) return o.phones = static_cast<int>(number(*v, 1, 1024)), true;
+    if (const auto v = value("--window")) return o.window = static_cast<int>(number(*v, 1, 64)), true;
+    if (const auto v = value("--pairings")) return o.pairings = static_cast<int>(number(*v, 1, 10000)), true;
+    return false;
+}
 
 }  // namespace
 
 // Repetitions are interleaved at random, so the goals compare figures taken moments apart.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args{argv[0]};
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
+    args.push_back(interleave.data());
+    for (int i = 1; i < argc; ++i)
+        if (!TakeFlag(argv[i])) args.push_back(argv[i]);
+    const Options& o = Opts();
+    Say("client " + std::to_string(o.clientThreads) + " threads x " + std::to_string(o.phones) + " phones x window " +
+        std::to_string(o.window) + ", " + Fixed(o.seconds, 1) + " s per run; cpus: client " + o.client.Text() +
+        ", service " + o.service.Text() + ", redis " + o.redis.Text());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -65,7 +65,7 @@ StoreOutcome OpenStore(const ts::RoomsOptions& o, const ts::RoomServiceConfig& c
     const auto address = ResolveIPv4(o.redis->host);
     if (address) {
         target.address = *address;
-        store.tables = RedisTables::Open(target, config, SecureRandom64, error, PrintWarning);
+        store.tables = RedisTables::Open(target, config, PooledSecureRandom(), error, PrintWarning);
     } else {
         error = "cannot resolve the Redis host " + o.redis->host;
     }

@@ -11,8 +11,6 @@ namespace {
 
 timeval Millis(int ms) { return {ms / 1000, (ms % 1000) * 1000}; }
 
-constexpr size_t kMaxArgs = 64;   // our scripts take a handful; a bound keeps the stack vectors small
-
 }  // namespace
 
 std::string DescribeRedisTarget(const RedisTarget& target) {
@@ -52,10 +50,18 @@ RedisConnection::~RedisConnection() { redisFree(context_); }
 
 bool RedisConnection::Append(std::span<const std::string_view> args) {
     if (args.empty() || args.size() > kMaxArgs || Broken()) return false;
-    const char* argv[kMaxArgs];
-    size_t lengths[kMaxArgs];
-    for (size_t i = 0; i < args.size(); ++i) argv[i] = args[i].data(), lengths[i] = args[i].size();
-    return redisAppendCommandArgv(context_, static_cast<int>(args.size()), argv, lengths) == REDIS_OK;
+    argv_.resize(args.size());
+    lengths_.resize(args.size());
+    for (size_t i = 0; i < args.size(); ++i) argv_[i] = args[i].data(), lengths_[i] = args[i].size();
+    return redisAppendCommandArgv(context_, static_cast<int>(args.size()), argv_.data(), lengths_.data()) == REDIS_OK;
+}
+
+bool RedisConnection::Flush() {
+    int done = 0;
+    // Each write takes what the socket accepts, waiting at most the command timeout for room.
+    while (!done)
+        if (Broken() || redisBufferWrite(context_, &done) != REDIS_OK) return false;
+    return true;
 }
 
 RedisReplyPtr RedisConnection::Read() {

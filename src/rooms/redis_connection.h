@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -27,6 +28,9 @@ using RedisReplyPtr = std::unique_ptr<redisReply, RedisReplyFree>;
 
 class RedisConnection {
 public:
+    // The most arguments one command may carry: a batch script call of the largest batch fits.
+    static constexpr size_t kMaxArgs = 4096;
+
     // Connects and authenticates; nullptr and a one-line reason in error.
     static std::unique_ptr<RedisConnection> Open(const RedisTarget& target, std::string& error);
     ~RedisConnection();
@@ -35,6 +39,7 @@ public:
 
     // Pipelining: Append any number of commands, then Read one reply for each, in order.
     bool Append(std::span<const std::string_view> args);
+    bool Flush();                    // sends what was appended, without waiting for replies
     RedisReplyPtr Read();            // nullptr: the connection failed (Broken() from then on)
     RedisReplyPtr Command(std::span<const std::string_view> args);
     bool Broken() const { return context_->err != 0; }
@@ -49,6 +54,8 @@ public:
 private:
     explicit RedisConnection(redisContext* context) : context_(context) {}
     redisContext* context_;
+    std::vector<const char*> argv_;  // reused by Append: a batch's call allocates nothing here
+    std::vector<size_t> lengths_;
 };
 
 }  // namespace ts

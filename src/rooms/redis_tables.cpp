@@ -9,12 +9,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace ts {
 namespace {
 
 constexpr uint64_t kSeedRange = 987654321;   // as the in-memory queue draws them
 constexpr int kIdCandidates = 16;
+// The longest request (a room creation: kind, count, three endpoints and its candidates) times
+// the requests of one call, with the head: what one call may hand the connection.
+static_assert(3 + table_scripts::kBatchHead + RedisTables::kMaxCallRequests * (2 + 3 + kIdCandidates) <=
+              RedisConnection::kMaxArgs);
 constexpr auto kFirstBackoff = std::chrono::milliseconds(100);
 constexpr auto kLastBackoff = std::chrono::milliseconds(2000);
 
@@ -40,7 +46,16 @@ std::optional<SharedPairing> ReadPairing(std::string_view index, std::string_vie
 
 RedisTables::RedisTables(const RedisTarget& target, const RoomServiceConfig& config, std::function<uint64_t()> random,
                          Log log)
-    : target_(target), config_(config), random_(std::move(random)), log_(std::move(log)), prefix_(kRedisKeyPrefix) {}
+    : target_(target), config_(config), random_(std::move(random)), log_(std::move(log)), prefix_(kRedisKeyPrefix) {
+    fixed_.instance = std::to_string(config.instance);
+    fixed_.maxSearchers = std::to_string(config.quickMatch.maxSearchers);
+    fixed_.perAddressSearchers = std::to_string(config.quickMatch.perAddress);
+    fixed_.silentDrop = Millis(config.quickMatch.silentDrop);
+    fixed_.pairingLifetime = Millis(config.quickMatch.pairingLifetime);
+    fixed_.maxRooms = std::to_string(config.rooms.maxRooms);
+    fixed_.perAddressRooms = std::to_string(config.rooms.perAddress);
+    fixed_.roomLifetime = Millis(config.rooms.lifetime);
+}
 
 std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const RoomServiceConfig& config,
                                                std::function<uint64_t()> random, std::string& error, Log log) {
@@ -52,20 +67,28 @@ std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const 
 bool RedisTables::Connect(std::string& error) {
     connection_ = RedisConnection::Open(target_, error);
     if (!connection_) return false;
-    // Loaded at every connect: a restarted Redis has forgotten them.
-    for (auto [script, sha] : {std::pair{table_scripts::kSearch, &searchSha_}, std::pair{table_scripts::kCreateRoom, &createSha_},
-                               std::pair{table_scripts::kJoinRoom, &joinSha_}}) {
-        const std::string_view load[] = {"SCRIPT", "LOAD", script};
-        const RedisReplyPtr r = connection_->Command(load);
-        if (!r || r->type != REDIS_REPLY_STRING) {
-            error = "Redis at " + DescribeRedisTarget(target_) + " did not load a script: " +
-                    (r ? std::string(r->str ? r->str : "", r->len) : connection_->Error());
-            connection_.reset();
-            return false;
-        }
-        *sha = std::string(r->str, r->len);
+    ++connectionCount_;
+    // Loaded at every connect: a restarted Redis has forgotten it.
+    const std::string_view load[] = {"SCRIPT", "LOAD", table_scripts::kBatch};
+    const RedisReplyPtr r = connection_->Command(load);
+    if (!r || r->type != REDIS_REPLY_STRING) {
+        error = "Redis at " + DescribeRedisTarget(target_) + " did not load a script: " +
+                (r ? std::string(r->str ? r->str : "", r->len) : connection_->Error());
+        connection_.reset();
+        return false;
     }
+    batchSha_ = std::string(r->str, r->len);
+    Head();
     return true;
+}
+
+// What every call repeats: the script and the batch's common values, once per call.
+void RedisTables::Head() {
+    head_ = {"EVALSHA", batchSha_, "0", prefix_, fixed_.instance, fixed_.maxSearchers, fixed_.perAddressSearchers,
+             fixed_.silentDrop, fixed_.pairingLifetime, fixed_.maxRooms, fixed_.perAddressRooms, fixed_.roomLifetime};
+    static_assert(table_scripts::kBatchHead == 9, "the head above passes the script's nine common values");
+    headBytes_ = 0;
+    for (const std::string& a : head_) headBytes_ += a.size();
 }
 
 void RedisTables::Lost(const std::string& why) {
@@ -90,50 +113,131 @@ bool RedisTables::EnsureConnected() {
     return true;
 }
 
-std::vector<std::string> RedisTables::Arguments(const TableOp& op) {
-    const std::string seen = FormatEndpointText(op.seen), reported = FormatEndpointText(op.reported);
-    const std::string address = FormatIPv4(op.seen.address), instance = std::to_string(config_.instance);
+// One request after the others in args_, into strings that are reused once they have grown.
+void RedisTables::Encode(const TableOp& op) {
+    const size_t first = used_;
+    const auto put = [&](std::string_view v) -> std::string& {
+        if (used_ == args_.size()) args_.emplace_back();
+        return args_[used_++].assign(v);
+    };
+    const auto endpoint = [&](const Endpoint& e) { AppendEndpointText(put({}), e); };
+    const auto address = [&](uint32_t a) {
+        std::string& s = put({});
+        s.resize(16);
+        s.resize(FormatIPv4(a, s.data()));
+    };
+    const auto number = [&](uint64_t v) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        put({digits, static_cast<size_t>(end - digits)});
+    };
     switch (op.kind) {
         case TableOp::Kind::Search:
-            return {"EVALSHA", searchSha_, "0", prefix_, seen, reported, address, op.acknowledged ? "1" : "0", instance,
-                    std::to_string(random_() % kSeedRange), std::to_string(config_.quickMatch.maxSearchers),
-                    std::to_string(config_.quickMatch.perAddress), Millis(config_.quickMatch.silentDrop),
-                    Millis(config_.quickMatch.pairingLifetime)};
-        case TableOp::Kind::CreateRoom: {
-            std::vector<std::string> args{"EVALSHA", createSha_, "0", prefix_, seen, reported, address, instance,
-                                          std::to_string(config_.rooms.maxRooms), std::to_string(config_.rooms.perAddress),
-                                          Millis(config_.rooms.lifetime)};
-            for (int i = 0; i < kIdCandidates; ++i) args.push_back(fmt::format("{}.{:06}", config_.instance, random_() % 1000000));
-            return args;
-        }
-        case TableOp::Kind::JoinRoom:
-            return {"EVALSHA", joinSha_, "0", prefix_, op.roomId, Millis(config_.rooms.lifetime)};
+            put("s"), put("5"), endpoint(op.seen), endpoint(op.reported), address(op.seen.address);
+            put(op.acknowledged ? "1" : "0"), number(random_() % kSeedRange);
+            break;
+        case TableOp::Kind::CreateRoom:
+            put("c"), number(3 + kIdCandidates), endpoint(op.seen), endpoint(op.reported), address(op.seen.address);
+            for (int i = 0; i < kIdCandidates; ++i) {
+                std::string& id = put({});
+                fmt::format_to(std::back_inserter(id), "{}.{:06}", config_.instance, random_() % 1000000);
+            }
+            break;
+        case TableOp::Kind::JoinRoom: put("j"), put("1"), put(op.roomId); break;
     }
-    return {};
+    size_t bytes = 0;
+    for (size_t i = first; i < used_; ++i) bytes += args_[i].size();
+    encoded_.push_back({used_, bytes});
 }
 
 void RedisTables::Run(std::span<const TableOp> ops, std::vector<TableResult>& results) {
-    results.assign(ops.size(), TableResult{});
+    Start(ops);
+    Finish(ops, results);
+}
+
+void RedisTables::Start(std::span<const TableOp> ops) {
+    InFlight& batch = inFlight_.emplace_back();
     if (ops.empty() || !EnsureConnected()) return;
-    args_.resize(ops.size());
-    for (size_t i = 0; i < ops.size(); ++i) {
-        args_[i] = Arguments(ops[i]);
-        std::vector<std::string_view> views(args_[i].begin(), args_[i].end());
-        if (!connection_->Append(views)) return Lost("cannot queue a command");
+    if (!SendCalls(ops, batch.calls)) return Lost("cannot queue a command");
+    if (!connection_->Flush()) return Lost(connection_->Error());
+    batch.connection = connectionCount_;
+}
+
+// Appends the batch as script calls of at most kMaxCallRequests requests and kMaxCallBytes of
+// arguments each. Every request is encoded first, in order, so its seed or room ids do not
+// depend on where the calls are cut.
+bool RedisTables::SendCalls(std::span<const TableOp> ops, size_t& calls) {
+    used_ = 0;
+    encoded_.clear();
+    for (const TableOp& op : ops) Encode(op);
+    for (size_t first = 0; first < ops.size();) {
+        size_t end = first, bytes = headBytes_;
+        while (end < ops.size() && end - first < kMaxCallRequests &&
+               (end == first || bytes + encoded_[end].bytes <= kMaxCallBytes))
+            bytes += encoded_[end++].bytes;
+        views_.assign(head_.begin(), head_.end());
+        const size_t from = first == 0 ? 0 : encoded_[first - 1].end;
+        views_.insert(views_.end(), args_.begin() + static_cast<std::ptrdiff_t>(from),
+                      args_.begin() + static_cast<std::ptrdiff_t>(encoded_[end - 1].end));
+        // Counted before the append: a call half-queued on a connection that then fails is
+        // still one reply the batch cannot read, and the count is only used with the connection.
+        callSizes_.push_back(end - first);
+        ++calls;
+        if (!connection_->Append(views_)) return false;
+        first = end;
     }
+    return true;
+}
+
+// Reads and drops replies that no batch waits for; false when the connection failed.
+bool RedisTables::SkipReplies(size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!connection_->Read()) return false;
+    return true;
+}
+
+void RedisTables::Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) {
+    results.assign(ops.size(), TableResult{});
+    if (inFlight_.empty()) Start(ops);   // a caller that skipped Start gets it done here
+    while (inFlight_.front().discard) {
+        const InFlight skip = inFlight_.front();
+        inFlight_.pop_front();
+        if (inFlight_.empty()) Start(ops);
+        if (skip.connection == connectionCount_ && Connected() && !SkipReplies(skip.calls)) Lost(connection_->Error());
+    }
+    const InFlight batch = inFlight_.front();
+    inFlight_.pop_front();
+    reading_.assign(callSizes_.begin(), callSizes_.begin() + static_cast<std::ptrdiff_t>(batch.calls));
+    callSizes_.erase(callSizes_.begin(), callSizes_.begin() + static_cast<std::ptrdiff_t>(batch.calls));
+    // Sent on a connection lost since: those replies are gone, the requests get "-98".
+    if (batch.connection == 0 || batch.connection != connectionCount_ || !Connected()) return;
     bool flushed = false;
-    for (size_t i = 0; i < ops.size(); ++i) {
+    size_t first = 0;
+    for (const size_t size : reading_) {
         const RedisReplyPtr reply = connection_->Read();
         if (!reply) return Lost(connection_->Error());
-        // An error answers this request only ("-98"): a Redis still loading, out of memory, or one
-        // whose scripts were flushed (then they are loaded again on a new connection).
-        if (reply->type == REDIS_REPLY_ERROR) {
-            flushed = flushed || std::string_view(reply->str, reply->len).starts_with("NOSCRIPT");
-            continue;
-        }
-        Read(ops[i], *reply, results[i]);
+        // Not the ops it was started with: what lies past them answers nobody.
+        const size_t from = std::min(first, ops.size()), to = std::min(first + size, ops.size());
+        ReadCall(ops.subspan(from, to - from), *reply, std::span(results).subspan(from, to - from), flushed);
+        first += size;
     }
     if (flushed) Lost("its scripts were flushed");
+}
+
+// One script call's answers. An error answers its requests only ("-98"): a Redis still loading,
+// out of memory, or one whose scripts were flushed (then they are loaded again on a new
+// connection); an answer missing or of the wrong shape is no answer for its request.
+void RedisTables::ReadCall(std::span<const TableOp> ops, const redisReply& reply, std::span<TableResult> results,
+                           bool& flushed) {
+    if (reply.type == REDIS_REPLY_ERROR) {
+        flushed = flushed || std::string_view(reply.str, reply.len).starts_with("NOSCRIPT");
+        return;
+    }
+    if (reply.type != REDIS_REPLY_ARRAY) return;
+    for (size_t i = 0; i < ops.size() && i < reply.elements; ++i) {
+        const redisReply* answer = reply.element[i];
+        if (answer && answer->type == REDIS_REPLY_ARRAY) Read(ops[i], *answer, results[i]);
+    }
 }
 
 void RedisTables::Read(const TableOp& op, const redisReply& r, TableResult& result) {
@@ -190,6 +294,15 @@ bool RedisTables::Notify(int instance, std::string_view message) {
     if (!EnsureConnected()) return false;
     const std::string channel = InstanceChannel(instance);
     const std::string_view publish[] = {"PUBLISH", channel, message};
+    if (!inFlight_.empty()) {
+        // Batches are in flight: their replies come first, so this one is read and dropped later.
+        if (!connection_->Append(publish) || !connection_->Flush()) {
+            Lost(connection_->Error());
+            return false;
+        }
+        inFlight_.push_back({1, connectionCount_, true});
+        return true;
+    }
     const RedisReplyPtr r = connection_->Command(publish);
     if (!r) {
         Lost(connection_->Error());

@@ -4,6 +4,13 @@
 #include "rooms/secure_random.h"
 
 namespace ts {
+namespace {
+
+// Requests gathered before a round trip to the shared tables starts while more are waiting:
+// fewer, larger round trips cost the store and us fewer system calls and wake-ups per request.
+constexpr size_t kRoundTripBatch = 128;
+
+}  // namespace
 
 std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys keys, const RoomServiceConfig& config,
                                               std::string& error, RoomService::Log log, SharedStore shared) {
@@ -19,7 +26,7 @@ std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys k
             std::move(shared.warn));
     server->loop_ = std::make_unique<ReceiveLoop>(
         server->socket_, [s](std::span<const char> d, const Endpoint& from) { s->OnDatagram(d, from); },
-        [s] { s->SendReplies(); });
+        [s] { s->SendReplies(false); }, [s] { s->SendReplies(true); });
     return server;
 }
 
@@ -45,12 +52,16 @@ void RoomServer::OnDatagram(std::span<const char> datagram, const Endpoint& from
     service_.Handle(datagram, from, Now(), out_);
 }
 
-// The replies of a whole batch leave in one system call where the system allows.
-void RoomServer::SendReplies() {
+// The replies of a whole batch leave in one system call where the system allows. With shared
+// tables a batch's round trip overlaps the reading of the next one; when nothing more is waiting
+// (idle) every started batch is answered before the thread waits.
+void RoomServer::SendReplies(bool idle) {
     {
         std::lock_guard lock(mutex_);
-        service_.Complete(Now(), out_);   // the shared tables answer the whole batch in one round trip
+        if (idle) service_.Complete(Now(), out_);
+        else if (service_.WaitingForTables() >= kRoundTripBatch) service_.Overlap(Now(), out_);
     }
+    if (out_.empty()) return;
     sending_.clear();
     for (const Outgoing& o : out_) sending_.push_back({o.to, o.text});
     socket_.SendMany(sending_);

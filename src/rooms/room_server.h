@@ -44,7 +44,7 @@ private:
                std::unique_ptr<SharedTables> tables);
     void OnDatagram(std::span<const char> datagram, const Endpoint& from);
     void Deliver(std::string_view message);
-    void SendReplies();
+    void SendReplies(bool idle);
     double Now() const;
 
     UdpSocket socket_;

@@ -202,10 +202,27 @@ void RoomService::Queue(TableOp op, double now, std::vector<Outgoing>& out) {
 }
 
 void RoomService::Complete(double now, std::vector<Outgoing>& out) {
-    if (!shared_ || ops_.empty()) return;
+    if (!shared_) return;
+    AnswerStarted(now, out);
+    if (ops_.empty()) return;
     shared_->Run(ops_, results_);
     for (size_t i = 0; i < ops_.size(); ++i) Answer(ops_[i], results_[i], now, out);
     ops_.clear();
+}
+
+void RoomService::Overlap(double now, std::vector<Outgoing>& out) {
+    if (!shared_) return;
+    AnswerStarted(now, out);
+    if (ops_.empty()) return;
+    std::swap(started_, ops_);   // both keep their capacity: no allocation once grown
+    shared_->Start(started_);
+}
+
+void RoomService::AnswerStarted(double now, std::vector<Outgoing>& out) {
+    if (started_.empty()) return;
+    shared_->Finish(started_, results_);
+    for (size_t i = 0; i < started_.size(); ++i) Answer(started_[i], results_[i], now, out);
+    started_.clear();
 }
 
 void RoomService::Answer(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out) {

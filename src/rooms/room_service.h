@@ -65,10 +65,15 @@ public:
     void UseSharedTables(SharedTables* tables) { shared_ = tables; }
     // Runs the requests that wait for the shared tables and answers them; nothing without them.
     void Complete(double now, std::vector<Outgoing>& out);
+    // Answers the batch started at the last call and starts the requests waiting now, to be
+    // answered at the next call (or Complete): the tables work on one batch while the server
+    // reads the next. A server that overlaps must call Complete before it waits for traffic.
+    void Overlap(double now, std::vector<Outgoing>& out);
     // A message from another instance through our channel (see instance_message.h).
     void Deliver(std::string_view message, double now, std::vector<Outgoing>& out);
 
     const RoomCounters& Counters() const { return counters_; }
+    size_t WaitingForTables() const { return ops_.size(); }
     size_t SearcherCount() const { return quick_.SearcherCount(); }
     size_t RoomCount() const { return rooms_.Count(); }
     size_t TrackedSources() const { return guard_.AddressCount() + guard_.EndpointCount(); }
@@ -112,7 +117,9 @@ private:
     std::vector<QuickMatch::NewPair> made_;   // reused: no allocation per poll once grown
     RoomLimits roomLimits_;
     SharedTables* shared_ = nullptr;
+    void AnswerStarted(double now, std::vector<Outgoing>& out);
     std::vector<TableOp> ops_;                // waiting for Complete
+    std::vector<TableOp> started_;            // sent to the tables, answers not read yet
     std::vector<TableResult> results_;
     std::unordered_map<uint64_t, OwnerGreetings> owners_;   // shared tables: by owner endpoint
 };

@@ -48,6 +48,11 @@ public:
     virtual ~SharedTables() = default;
     // One result per op, in order. Unavailable for every op the store could not answer.
     virtual void Run(std::span<const TableOp> ops, std::vector<TableResult>& results) = 0;
+    // The same in two steps, so the store works on one batch while the next is read: Start
+    // sends ops without waiting; Finish waits for the results of the oldest batch started (the
+    // same ops). A store that cannot overlap does it all in Finish.
+    virtual void Start(std::span<const TableOp> ops) { (void)ops; }
+    virtual void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) { Run(ops, results); }
     // Hands message to the instance's channel; false when the store cannot be reached.
     virtual bool Notify(int instance, std::string_view message) = 0;
     virtual int Instance() const = 0;

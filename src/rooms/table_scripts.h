@@ -1,23 +1,27 @@
 #pragma once
-// The Lua scripts that change the shared tables in Redis. Each runs as one atomic step, so two
-// instances never pair the same searcher twice or hand out one room id twice. Keys are built
-// from the prefix passed as the first argument; every key they write carries an expiry.
+// The Lua script that changes the shared tables in Redis. One call runs a whole batch of
+// requests as one atomic step, so two instances never pair the same searcher twice or hand out
+// one room id twice. Keys are built from the prefix passed as the first argument; every key it
+// writes carries an expiry.
 #include <string_view>
 
 namespace ts::table_scripts {
 
-// ARGV: prefix, seen, reported, address, acknowledged (0/1), instance, seed, maxSearchers,
-// perAddress, silentMs, pairingMs. Returns {"full"}, {"waiting"}, {"searching"} or
-// {"paired", index, seed, ep0, ep1}, followed when this call made a pairing by
-// hostSeen, guestSeen, hostInstance, guestInstance, ep0, ep1, seed.
-extern const std::string_view kSearch;
-
-// ARGV: prefix, seen, reported, address, instance, maxRooms, perAddress, lifetimeMs, then the
-// candidate ids. Returns {"created", id} or {"full"}.
-extern const std::string_view kCreateRoom;
-
-// ARGV: prefix, id, lifetimeMs. Returns {"found", ownerSeen, ownerReported, ownerInstance} or
-// {"none"}; a join renews the room.
-extern const std::string_view kJoinRoom;
+// ARGV: prefix, instance, maxSearchers, searchersPerAddress, silentMs, pairingMs, maxRooms,
+// roomsPerAddress, roomLifetimeMs (the batch's common values, kBatchHead of them), then each
+// request as kind, count, then count arguments:
+//   "s" search: seen, reported, address, acknowledged (0/1), seed
+//   "c" create a room: seen, reported, address, then the candidate ids
+//   "j" join a room: id
+// Returns one answer per request, in order:
+//   search  {"full"}, {"waiting"}, {"searching"} or {"paired", index, seed, ep0, ep1}, followed
+//           when this request made a pairing by hostSeen, guestSeen, hostInstance,
+//           guestInstance, ep0, ep1, seed
+//   create  {"created", id} or {"full"}
+//   join    {"found", ownerSeen, ownerReported, ownerInstance} or {"none"}; a join renews the room
+// A request whose Redis call failed gets that error as its answer; the others still run. A
+// malformed batch is refused whole before any request runs.
+extern const std::string_view kBatch;
+inline constexpr int kBatchHead = 9;
 
 }  // namespace ts::table_scripts

@@ -177,6 +177,41 @@ TEST(ReceiveLoop, StopsUnderAFloodAndSurvivesAThrowingHandler) {
     EXPECT_FALSE(loop.Running());
 }
 
+// A server that leaves work pending past a batch end (the rooms' Redis round trip) finishes it
+// in the idle call, so that call must come after the last batch before the thread waits again,
+// even when the socket empties exactly at the end of the loop's last burst (8 reads of 32).
+TEST(ReceiveLoop, CallsIdleAfterTheLastBatchOnceTheSocketIsEmpty) {
+    UdpSocket server = BindLoopback(), client = BindLoopback();
+    for (int i = 0; i < 8 * 32; ++i) ASSERT_TRUE(client.SendTo(server.LocalEndpoint(), std::string_view("x")));
+    std::mutex mutex;
+    std::string events;   // d: a datagram, b: a batch end, i: idle
+    const auto note = [&](char e) {
+        std::lock_guard lock(mutex);
+        events += e;
+    };
+    ReceiveLoop loop(server, [&](std::span<const char>, const Endpoint&) { note('d'); }, [&] { note('b'); },
+                     [&] { note('i'); });
+    const auto quietUntil = [&](std::chrono::steady_clock::time_point until) {
+        std::string seen;
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+            std::lock_guard lock(mutex);
+            if (!events.empty() && events == seen && events.back() == 'i') return events;
+            seen = events;
+        }
+        std::lock_guard lock(mutex);
+        return events;
+    };
+    std::string first = quietUntil(std::chrono::steady_clock::now() + 5s);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), 'i');
+    EXPECT_EQ(first.find("di"), std::string::npos);   // every datagram's batch ended before the idle call
+
+    ASSERT_TRUE(client.SendTo(server.LocalEndpoint(), std::string_view("later")));
+    const std::string second = quietUntil(std::chrono::steady_clock::now() + 5s);
+    EXPECT_EQ(second.substr(first.size()), "dbi");
+}
+
 TEST(UdpNetwork, OpensSendsReceivesAndClosesAgain) {
     UdpNetwork a, b;
     Inbox inbox;

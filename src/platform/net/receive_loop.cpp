@@ -12,8 +12,8 @@
 
 namespace ts {
 
-ReceiveLoop::ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd)
-    : socket_(socket), handler_(std::move(handler)), batchEnd_(std::move(batchEnd)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+ReceiveLoop::ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd, Idle idle)
+    : socket_(socket), handler_(std::move(handler)), batchEnd_(std::move(batchEnd)), idle_(std::move(idle)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wakeFd_ < 0) std::abort();   // without it the thread could never be stopped safely
     thread_ = std::thread([this] { Run(); });
 }
@@ -35,17 +35,30 @@ void ReceiveLoop::Run() {
     constexpr size_t kBatch = 32;
     const std::unique_ptr<ReceivedDatagram[]> batch(new ReceivedDatagram[kBatch]);   // once per thread
     pollfd fds[2] = {{socket_.Descriptor(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const auto idle = [this] {
+        try {
+            if (idle_) idle_();
+        } catch (...) {
+        }
+    };
+    bool drained = true;   // the last read found the socket empty: the idle call was made
     for (;;) {
-        if (::poll(fds, 2, -1) < 0) {
+        // Not drained: only look, so the idle call comes before any real wait.
+        const int ready = ::poll(fds, 2, drained ? -1 : 0);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents) return;
-        if (!fds[0].revents) continue;
+        if (!fds[0].revents) {
+            if (!drained) drained = true, idle();
+            continue;
+        }
         // Drain what is waiting, but look at the wake-up again between bursts so a flood
         // cannot hold Stop() off.
+        size_t count = 0;
         for (int burst = 0; burst < 8; ++burst) {
-            const size_t count = socket_.ReceiveMany({batch.get(), kBatch});
+            count = socket_.ReceiveMany({batch.get(), kBatch});
             if (count == 0) break;
             for (size_t i = 0; i < count; ++i) {
                 try {
@@ -58,6 +71,8 @@ void ReceiveLoop::Run() {
             } catch (...) {
             }
         }
+        drained = count == 0;
+        if (drained) idle();
     }
 }
 

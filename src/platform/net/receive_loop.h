@@ -19,8 +19,12 @@ public:
     // server can send its replies together.
     using BatchEnd = std::function<void()>;
 
+    // Called on the receive thread when the socket has nothing more waiting, just before the
+    // thread waits again, so a server can finish what it left pending for the next batch.
+    using Idle = std::function<void()>;
+
     // Starts the thread. The socket must outlive the loop (Stop, or destroy the loop, first).
-    ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd = {});
+    ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd = {}, Idle idle = {});
     ~ReceiveLoop();
     ReceiveLoop(const ReceiveLoop&) = delete;
     ReceiveLoop& operator=(const ReceiveLoop&) = delete;
@@ -36,6 +40,7 @@ private:
     UdpSocket& socket_;
     Handler handler_;
     BatchEnd batchEnd_;
+    Idle idle_;
     int wakeFd_ = -1;   // an eventfd: a write makes poll() return
     std::thread thread_;
 };
