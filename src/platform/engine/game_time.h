@@ -16,6 +16,9 @@ public:
     uint64_t FrameCount() const { return frame_; }          // frames started so far
     float maxDelta = 0.1f;                                  // a hitch never advances play by more than this
     bool paused = false;                                    // set by the backend on focus loss
+    // Set by the game while others wait on it (a two-player session): the backend then stops
+    // no clock on focus loss, or two windows on one machine could never play each other.
+    bool keepRunningUnfocused = false;
 
     void BeginFrame(float measuredSeconds) {                // the backend's clock, once per frame
         rawDelta_ = measuredSeconds < 0 ? 0 : measuredSeconds;
