@@ -30,10 +30,11 @@ while [[ $# -gt 0 ]]; do
     --display) display="${2#:}"; shift 2 ;;
     --ports) base="$2"; shift 2 ;;
     --duel-service) duel_service="$2"; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "two-windows: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
+[[ -z "$display" || "$display" =~ ^[0-9]+$ ]] || { echo "two-windows: --display wants a number" >&2; exit 2; }
 [[ "$base" =~ ^[0-9]+$ ]] && (( base >= 1024 && base <= 65000 )) || { echo "two-windows: --ports wants 1024..65000" >&2; exit 2; }
 for program in tapsphere tapsphere-rooms; do
   [[ -x "$bin/$program" ]] || { echo "two-windows: $bin/$program is missing: run scripts/setup.sh release" >&2; exit 2; }
@@ -49,8 +50,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-rm -rf "$out"
 mkdir -p "$out"
+rm -f "$out"/duel-*.png "$out"/duel-*.log "$out"/room-*.png "$out"/room-*.log   # only what an earlier run left
 work="$(mktemp -d "${TMPDIR:-/tmp}/tapsphere-two-windows.XXXXXX")"
 trap 'cleanup; rm -rf "$work"' EXIT
 
@@ -65,6 +66,8 @@ else
   Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.1; done
+  sleep 0.2
+  kill -0 "${pids[-1]}" 2>/dev/null || { echo "two-windows: Xvfb could not take display :$display (in use?)" >&2; exit 1; }
 fi
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
 echo "two-windows: display $DISPLAY, results in $out"
