@@ -6,6 +6,7 @@
 #include "platform/engine/render.h"
 #include "services/global_game_helper.h"
 #include "services/resource_paths.h"
+#include "twoplayer/avatar_name_tag.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/vexa_p2p_net.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -86,7 +87,14 @@ void PlayerP2PNet::CreateAvatar(int peerIndex, std::string_view body) {
             if (auto* animator = rig->Get<Animator>()) animator->SetFloat("Speed_f", kAvatarSpeed);
     MakeSeeThrough(*avatar);
     avatar->transform.SetLocalPosition({0, 0, 0});
+    if (!nameLayer_) nameLayer_ = &AvatarNameTag::MakeLayer(world);
+    AvatarNameTag::Attach(*avatar, *nameLayer_, DisplayName(*peer));
     peer->avatar = avatar;
+}
+
+void PlayerP2PNet::ShowAvatarName(const PeerInfo& peer) {
+    if (Object* avatar = peer.avatar.get())
+        if (auto* tag = avatar->Get<AvatarNameTag>()) tag->SetName(DisplayName(peer));
 }
 
 void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {

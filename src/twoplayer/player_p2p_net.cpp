@@ -117,6 +117,7 @@ void PlayerP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
     peer.signedIn = parsed->signedIn;
     // Labels read "<...>" as markup: a name from the wire is sanitized again before it is shown.
     peer.name = ShownName(ts::SanitizeName(parsed->name));
+    ShowAvatarName(peer);
 }
 
 void PlayerP2PNet::SendIdentity(int target) {

@@ -95,6 +95,7 @@ public:
     void CreateAvatar(int peer, std::string_view body);   // "100"
     void MovePeer(int peer, std::string_view body);       // "120"
     static int ModelIdFor(int stickId);             // a stick model this game has, else 0
+    Object* NameLayer() const { return nameLayer_.get(); }   // the canvas of the avatars' names, once made
 
     // Result (match_result.cpp).
     void PeerEnded(int peer, bool won);             // "099" / "098"
@@ -139,6 +140,7 @@ private:
     PeerInfo* Peer(int index);
     PeerInfo* OwnPeer();
     double Clock() const;
+    void ShowAvatarName(const PeerInfo& peer);      // the avatar's label follows a name that came late
 
     std::array<Timer, kMaxTimers> timers_{};
     size_t timerCount_ = 0;
@@ -148,6 +150,7 @@ private:
     int shownCountdown_ = -1;
     int shownSecond_ = 0;
     double searchStart_ = -1;
+    Ref<Object> nameLayer_;                         // made with the first avatar of the scene
 };
 
 }  // namespace ts

@@ -69,7 +69,9 @@ void VexaP2PNet::Awake() {
 
 void VexaP2PNet::OnDestroy() {
     Shutdown();
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance.get() != this) return;
+    Instance = nullptr;
+    if (Engine::Exists()) E().time.keepRunningUnfocused = false;
 }
 
 // ---- Connect -----------------------------------------------------------------------------------
@@ -287,6 +289,9 @@ void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
 
 void VexaP2PNet::Update() {
     clockSeconds = GlobalHelper::UnixSeconds();
+    // The service and the other phones keep their clocks when this window loses the focus: a
+    // search, countdown or match that stopped here would drop this phone or stall the others.
+    E().time.keepRunningUnfocused = NeedsRealTime() && MatchFlags::PlayMode() > 0;
     SendDuePeerMessages();
     TakePeerMessages();
     if (MatchFlags::PlayMode() != 1) return;   // service replies wait for two-player play

@@ -126,6 +126,24 @@ TEST_F(Runtime, FocusLossStopsTheGameClockAndReleasesHeldInput) {
     EXPECT_LT(engine().time.Delta(), 0.09f) << "the time away does not arrive as one long frame";
 }
 
+TEST_F(Runtime, AGameOthersWaitOnKeepsItsClockWithoutTheFocus) {
+    Open();
+    Frames(2);
+    engine().time.keepRunningUnfocused = true;   // a two-player session
+    PushWindowEvent(runtime(), SDL_WINDOWEVENT_FOCUS_LOST);
+    Frames(1);
+    EXPECT_FALSE(engine().time.paused);
+    const double before = engine().time.Elapsed();
+    Frames(3);
+    EXPECT_GT(engine().time.Elapsed(), before);
+    engine().time.keepRunningUnfocused = false;  // the session ended while still in the background
+    Frames(1);
+    EXPECT_TRUE(engine().time.paused);
+    const double stopped = engine().time.Elapsed();
+    Frames(2);
+    EXPECT_EQ(engine().time.Elapsed(), stopped);
+}
+
 TEST_F(Runtime, ALostContextIsRebuiltAndDrawsTheSameFrame) {
     Open();
     AddCameraAndLight(engine());

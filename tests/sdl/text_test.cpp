@@ -52,6 +52,56 @@ TEST_F(Layout, CjkBreaksBetweenCharactersAndUsesItsFace) {
     EXPECT_LT(mixed.runs[0].x, mixed.runs[1].x);
 }
 
+std::string Joined(const TextBlock& b) {
+    std::string text;
+    for (const PlacedRun& run : b.runs) text += run.text;
+    return text;
+}
+
+// A one-line label with an ellipsis keeps the longest start that fits with "…" after it.
+TEST_F(Layout, AnEllipsisCutsALineToTheWidthAndLeavesWhatFitsAlone) {
+    const std::string name = "#Bartholomew Wolfgang..";
+    const int full = Lay(name, false, 0).width;
+    auto cut = [&](std::string_view text, float width) {
+        TextLayoutRequest r;
+        r.base.size = 20;
+        const std::vector<TextSpan> spans = ParseMarkup(text, r.base);
+        r.spans = &spans;
+        r.wrap = false;
+        r.maxWidth = width;
+        r.ellipsis = true;
+        return TextLayout(fonts).Build(r);
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (const float share : {0.9f, 0.6f, 0.3f}) {
+        SCOPED_TRACE(share);
+        const float width = static_cast<float>(full) * share;
+        const TextBlock b = cut(name, width);
+        const std::string shown = Joined(b);
+        EXPECT_LE(b.width, static_cast<int>(width));
+        ASSERT_GE(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(name.rfind(kept, 0), 0u) << shown << ": the start of the name";
+        EXPECT_NE(kept.back(), ' ') << "no space is left before the ellipsis";
+        // One character more (past the spaces the cut dropped) would not have fitted.
+        const size_t next = name.find_first_not_of(' ', kept.size());
+        const std::string longer = name.substr(0, next + 1) + ellipsis;
+        EXPECT_GT(Lay(longer, false, 0).width, static_cast<int>(width)) << longer;
+    }
+    EXPECT_EQ(Joined(cut(name, static_cast<float>(full))), name) << "a name that fits stays whole";
+    EXPECT_EQ(Joined(cut(name, 1)), ellipsis) << "nothing fits: the ellipsis alone";
+    const TextBlock styled = cut("Ann <color=red>Wolfgang</color>", static_cast<float>(Lay("Ann Wolf", false, 0).width));
+    ASSERT_EQ(styled.runs.size(), 2u) << "each kept span keeps its style";
+    EXPECT_EQ(styled.runs[1].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(styled.runs[1].text.substr(styled.runs[1].text.size() - ellipsis.size()), ellipsis);
+    if (fonts.HasCjk()) {
+        const TextBlock cjk = cut("点击球体开始游戏", static_cast<float>(Lay("点击球体开始游戏", false, 0).width) / 2);
+        EXPECT_EQ(Joined(cjk).rfind("点击", 0), 0u) << Joined(cjk);
+        EXPECT_LE(cjk.width, Lay("点击球体开始游戏", false, 0).width / 2);
+    }
+}
+
 TEST_F(Layout, LinesAlignInsideTheBlock) {
     const std::string text = "a much longer first line\nshort";
     for (auto [align, expect] : {std::pair{TextAlign::UpperLeft, 0}, std::pair{TextAlign::MiddleCenter, 1},

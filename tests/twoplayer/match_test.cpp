@@ -8,9 +8,11 @@
 #include "platform/engine/physics.h"
 #include "platform/engine/render.h"
 #include "platform/engine/ui.h"
+#include "services/global_game_helper.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 #include "services/match_flags.h"
+#include "twoplayer/avatar_name_tag.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/two_player_fixture.h"
 #include "twoplayer/vexa_p2p_net.h"
@@ -20,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,102 @@ TEST_F(MatchTest, PositionsAreTakenInSequenceAndTheFirstPlacesTheAvatarWithoutGl
     EXPECT_NEAR(avatar.transform.LocalPosition().x, 5, 1e-4);
 }
 
+// ---- Names over avatars and see-through avatars ------------------------------------------------
+
+TEST_F(MatchTest, AnAvatarShowsItsPlayersNameWhereItStandsOnTheScreen) {
+    StartDuel();
+    Receive("0030,Ann");
+    Receive("1003");
+    Object& avatar = *PeerA().avatar;
+    auto* tag = avatar.Get<AvatarNameTag>();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->Name(), "#Ann");
+    ASSERT_NE(tag->Label(), nullptr);
+    const Canvas* layer = tag->Label()->Parent()->Get<Canvas>();
+    ASSERT_NE(layer, nullptr);
+    const Object* menus = E().world.Find("MainUi");
+    ASSERT_NE(menus, nullptr);
+    EXPECT_LT(layer->sortOrder, menus->Get<Canvas>()->sortOrder) << "panels and the result cover the names";
+    Text* shadow = tag->Label()->FindChild("Shadow")->Get<Text>();
+    Text* front = tag->Label()->FindChild("Name")->Get<Text>();
+    EXPECT_EQ(shadow->GetText(), "#Ann");
+    EXPECT_TRUE(front->ellipsis && !front->wrap) << "a long name is cut to the label";
+
+    // On the screen above the avatar, and it follows the avatar.
+    Receive("1201_90_2_1_10_");
+    ASSERT_TRUE(tag->Shown());
+    const Vec2 at = tag->Label()->rect()->anchoredPosition;
+    EXPECT_GT(at.x, 0);
+    EXPECT_LT(at.x, kCanvasWidth);
+    EXPECT_GT(at.y, 0);
+    EXPECT_LT(at.y, E().screen.CanvasHeight());
+    Receive("120-1_90_2_2_10.05_");
+    Frames(10);
+    const Vec2 moved = tag->Label()->rect()->anchoredPosition;
+    EXPECT_GT(std::abs(moved.x - at.x), 5) << "two world units to the side move the name too";
+
+    // Behind the camera it shows nowhere rather than mirrored onto the screen.
+    const Transform& eye = GlobalGameHelper::MainCamera()->transform();
+    avatar.transform.SetPosition(eye.Position() - eye.Forward() * 5.f);
+    tag->Place();
+    EXPECT_FALSE(tag->Shown());
+    avatar.SetActive(false);
+    EXPECT_FALSE(tag->Label()->ActiveSelf()) << "a hidden avatar hides its name";
+    avatar.SetActive(true);
+    EXPECT_TRUE(tag->Label()->ActiveSelf());
+}
+
+TEST_F(MatchTest, ANameShownOverAnAvatarIsTheCheckedBoundedOneAndFollowsALateIdentity) {
+    struct Case {
+        std::string identity;
+        std::string shown;
+    } cases[] = {
+        {"1,Zed", "Zed"},
+        {"0,<b>Eve</b>", "# b Eve /b "},   // no markup reaches the label
+        {"0,WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "#WWWWWWWWWWWWWWW.."},   // 40 letters: 15 and ".."
+        {"0,Ann\tLee|x", "#Ann Lee x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity);
+        StartDuel();
+        Receive("1003");
+        auto* tag = PeerA().avatar->Get<AvatarNameTag>();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->Name(), DisplayName(PeerA())) << "no name yet: the guest name of the list";
+        Receive("003" + c.identity);
+        EXPECT_EQ(tag->Name(), c.shown);
+        const Text* front = tag->Label()->FindChild("Name")->Get<Text>();
+        ASSERT_EQ(front->Spans().size(), 1u);
+        EXPECT_EQ(front->Spans()[0].text, c.shown);
+    }
+}
+
+TEST_F(MatchTest, AvatarsAreSeeThroughAndGoWithTheirNamesAtTheNextAttempt) {
+    StartDuel();
+    Receive("1003");
+    Object& avatar = *PeerA().avatar;
+    std::vector<MeshRenderer*> renderers;
+    avatar.GetAll(renderers, true);
+    ASSERT_FALSE(renderers.empty());
+    for (const MeshRenderer* r : renderers) {
+        ASSERT_NE(r->material, nullptr);
+        EXPECT_TRUE(r->material->transparent);
+        EXPECT_NEAR(r->material->color.a, 0.6f, 1e-4);
+    }
+    std::vector<MeshRenderer*> own;
+    play().stick->GetAll(own, true);
+    ASSERT_FALSE(own.empty());
+    for (const MeshRenderer* r : own) {
+        EXPECT_FALSE(r->material->transparent) << "the shared materials of the own stick stay solid";
+        EXPECT_EQ(r->material->color.a, 1);
+    }
+    const Ref<Object> label = avatar.Get<AvatarNameTag>()->Label();
+    ASSERT_TRUE(label);
+    StartDuel();   // a new attempt clears the stick holder
+    EXPECT_FALSE(PeerA().avatar);
+    EXPECT_FALSE(label) << "the name went with its avatar";
+}
+
 TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
     StartDuel();
     Frames(120);   // two seconds
@@ -284,7 +383,7 @@ TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
     for (size_t i = 0; i < 3; ++i) {
         net().peers[i].state = states[i];
         net().peers[i].score = scores[i];
-        net().peers[i].name = "P" + std::to_string(i);
+        net().peers[i].name = fmt::format("P{}", i);   // (a concatenation here trips a false -Wrestrict of GCC 12)
         net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
     }
     match().RefreshStandings();

@@ -85,7 +85,10 @@ TEST_F(ReceiveThreadTest, RepliesAndCheckedPeerMessagesReachTheFrameAndTheRestIs
     PeerSends(std::string("000000") + "\xff\xff\xff");
     PeerSends({datagram, size});
     EXPECT_TRUE(FramesUntil([&] { return net().peers[0].name == "Ann"; }));
-    EXPECT_EQ(net().peers[0].lastHeard, VexaP2PNet::clockSeconds);
+    // Stamped in the frame that took it, one frame before the name was applied: the wall clock's
+    // second may have turned in between.
+    EXPECT_GE(net().peers[0].lastHeard, VexaP2PNet::clockSeconds - 1);
+    EXPECT_LE(net().peers[0].lastHeard, VexaP2PNet::clockSeconds);
 }
 
 TEST_F(ReceiveThreadTest, ShutdownStopsTheThreadPromptlyAndLaterDatagramsAreIgnored) {

@@ -42,6 +42,24 @@ TEST_F(TwoPlayerTest, ConnectResolvesOpensAndReportsTheServiceRequestEnvelope) {
     EXPECT_EQ(wire().OpenCalls(), opens);
 }
 
+// Another window taking the focus must not stop a copy that the service and the others wait on.
+TEST_F(TwoPlayerTest, TheGameAsksToRunOnUnfocusedWhileInTwoPlayerModeWithItsSocketOpen) {
+    Frames(1);
+    EXPECT_FALSE(E().time.keepRunningUnfocused);
+    ASSERT_TRUE(ConnectNow());
+    EnterTwoPlayer();
+    Frames(1);
+    EXPECT_TRUE(E().time.keepRunningUnfocused);
+    play().isTwoPlayer = 0;   // back home
+    Frames(1);
+    EXPECT_FALSE(E().time.keepRunningUnfocused);
+    EnterTwoPlayer();
+    Frames(1);
+    net().Shutdown();
+    Frames(1);
+    EXPECT_FALSE(E().time.keepRunningUnfocused);
+}
+
 TEST_F(TwoPlayerTest, AnUnresolvableServiceSaysItIsGoneOnce) {
     LogCapture log;
     Log::SetLevel(LogLevel::Debug);

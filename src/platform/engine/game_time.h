@@ -19,6 +19,9 @@ public:
     bool paused = false;                                    // set by the backend on focus loss
     bool held = false;                                      // set by the game: its pause card is up
     bool Stopped() const { return paused || held; }          // no game time passes
+    // Set by the game while others wait on it (a two-player session): the backend then stops
+    // no clock on focus loss, or two windows on one machine could never play each other.
+    bool keepRunningUnfocused = false;
 
     void BeginFrame(float measuredSeconds) {                // the backend's clock, once per frame
         rawDelta_ = measuredSeconds < 0 ? 0 : measuredSeconds;

@@ -80,6 +80,9 @@ public:
     Color color = Color::White();
     TextAlign alignment = TextAlign::MiddleCenter;
     bool wrap = true;
+    // A one-line label (wrap off) too wide for its rectangle is cut and ends in "…", so a name
+    // of any width keeps to its place.
+    bool ellipsis = false;
     bool bold = false;
     bool raycastTarget = false;
 

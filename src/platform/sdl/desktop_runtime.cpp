@@ -82,7 +82,7 @@ void DesktopRuntime::FollowDrawableSize() {
 void DesktopRuntime::SetFocus(bool focused) {
     if (focused_ == focused) return;
     focused_ = focused;
-    engine_->time.paused = !focused;   // the game clock stops; frames keep coming, with no time in them
+    engine_->time.paused = Backgrounded();   // the game clock stops; frames keep coming, with no time in them
     if (focused) {
         audio_->ResumeAll();
         clock_.Restart();
@@ -131,7 +131,10 @@ void DesktopRuntime::SyncTextInput() {
     else if (!wanted && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
+bool DesktopRuntime::Backgrounded() const { return !focused_ && !engine_->time.keepRunningUnfocused; }
+
 void DesktopRuntime::StepFrame() {
+    engine_->time.paused = Backgrounded();   // the game may have started or ended a session meanwhile
     engine_->Step(clock_.Tick());
     SyncTextInput();
 }
@@ -145,7 +148,7 @@ void DesktopRuntime::Present() {
     }
     if (glGetError() == kContextLost) LoseContext();
     if (device_.ShowPending()) clock_.Restart();   // the dialog's wait is no game time
-    if (!focused_) SDL_WaitEventTimeout(nullptr, 50);   // in the background: a slow, cheap pace
+    if (Backgrounded()) SDL_WaitEventTimeout(nullptr, 50);   // in the background: a slow, cheap pace
     clock_.WaitForNextFrame();
 }
 

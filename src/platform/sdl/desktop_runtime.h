@@ -46,6 +46,7 @@ private:
     void WindowEvent(const SDL_WindowEvent& w);
     void FollowDrawableSize();
     void SetFocus(bool focused);
+    bool Backgrounded() const;              // unfocused, and nothing asks to run on regardless
     void SyncTextInput();
     PointerSpace Space() const;
 

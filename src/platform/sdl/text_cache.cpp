@@ -17,12 +17,13 @@ const TextQuad* TextCache::Get(const UiDrawItem& label, float pixelsPerUnit, uin
     key.version = text.Version();
     key.pixelsPerUnit = pixelsPerUnit;
     key.fontSize = text.fontSize;
-    key.wrapWidth = text.wrap ? rectSize.x : 0;
+    key.wrapWidth = text.wrap || text.ellipsis ? rectSize.x : 0;
     key.r = text.color.r;
     key.g = text.color.g;
     key.b = text.color.b;
     key.alignment = text.alignment;
     key.wrap = text.wrap;
+    key.ellipsis = text.ellipsis;
     key.bold = text.bold;
     Entry& e = entries_[&text];
     const bool lost = !e.empty && (e.inAtlas ? !atlas_.Holds(e.slot) : !e.texture);   // the atlas started over
@@ -54,6 +55,7 @@ void TextCache::Render(const UiDrawItem& label, const Key& key, Entry& e) {
     r.pixelsPerUnit = key.pixelsPerUnit;
     r.wrap = text.wrap;
     r.maxWidth = key.wrapWidth * key.pixelsPerUnit;
+    r.ellipsis = text.ellipsis;
     r.alignment = text.alignment;
     const TextBlock block = layout_.Build(r);
     int w = 0, h = 0;

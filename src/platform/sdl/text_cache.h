@@ -39,7 +39,7 @@ private:
         float pixelsPerUnit = 0, fontSize = 0, wrapWidth = 0;
         float r = 0, g = 0, b = 0;           // alpha is applied when drawn, so fades cost nothing
         TextAlign alignment = TextAlign::MiddleCenter;
-        bool wrap = false, bold = false;
+        bool wrap = false, ellipsis = false, bold = false;
         bool operator==(const Key&) const = default;
     };
     struct Entry {

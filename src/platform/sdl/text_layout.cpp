@@ -19,6 +19,35 @@ int HorizontalOffset(TextAlign a, int room) {
     }
 }
 
+constexpr const char* kEllipsis = "\xE2\x80\xA6";   // U+2026
+
+size_t CodePoints(const std::vector<TextSpan>& spans) {
+    size_t n = 0;
+    for (const TextSpan& s : spans)
+        for (size_t i = 0; i < s.text.size(); ++n) NextCodePoint(s.text, i);
+    return n;
+}
+
+// The first `keep` code points of the spans, less the spaces the cut leaves at their end, then
+// "…" in the style of the last character kept.
+void KeepStart(const std::vector<TextSpan>& spans, size_t keep, std::vector<TextSpan>& out) {
+    out.clear();
+    for (const TextSpan& s : spans) {
+        if (keep == 0) break;
+        size_t i = 0;
+        for (; i < s.text.size() && keep > 0; --keep) NextCodePoint(s.text, i);
+        out.push_back({s.text.substr(0, i), s.style});
+    }
+    while (!out.empty()) {
+        std::string& t = out.back().text;
+        while (!t.empty() && IsSpace(static_cast<unsigned char>(t.back()))) t.pop_back();
+        if (!t.empty()) break;
+        out.pop_back();
+    }
+    if (out.empty()) out.push_back({std::string(), spans.front().style});
+    out.back().text += kEllipsis;
+}
+
 }  // namespace
 
 TTF_Font* TextLayout::FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit) {
@@ -121,16 +150,45 @@ void TextLayout::BreakLines(bool wrap, float maxWidth) {
     lines_.push_back(line);
 }
 
+int TextLayout::WidestLine() const {
+    int widest = 0;
+    for (const Line& l : lines_) widest = std::max(widest, l.width);
+    return widest;
+}
+
+const std::vector<TextSpan>& TextLayout::CutToFit(const std::vector<TextSpan>& spans, float pixelsPerUnit, float maxWidth) {
+    // What is kept only grows wider with each character, so the longest start that fits is
+    // found by halving; an ellipsis alone stays even where it does not fit.
+    size_t fits = 0, tooWide = CodePoints(spans);
+    while (tooWide - fits > 1) {
+        const size_t keep = fits + (tooWide - fits) / 2;
+        KeepStart(spans, keep, cut_);
+        Split(cut_);
+        Measure(cut_, pixelsPerUnit);
+        BreakLines(false, 0);
+        (static_cast<float>(WidestLine()) <= maxWidth ? fits : tooWide) = keep;
+    }
+    KeepStart(spans, fits, cut_);
+    return cut_;
+}
+
 TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     TextBlock block;
     if (!r.spans || r.spans->empty()) return block;
-    const std::vector<TextSpan>& spans = *r.spans;
+    const std::vector<TextSpan>* source = r.spans;
     if (fonts_.OpenCount() > 48) fonts_.CloseSizes();   // after many sizes (resizes): start over
-    Split(spans);
-    Measure(spans, r.pixelsPerUnit);
+    Split(*source);
+    Measure(*source, r.pixelsPerUnit);
     BreakLines(r.wrap, r.maxWidth);
+    if (r.ellipsis && !r.wrap && r.maxWidth > 0 && lines_.size() == 1 && static_cast<float>(WidestLine()) > r.maxWidth) {
+        source = &CutToFit(*source, r.pixelsPerUnit, r.maxWidth);
+        Split(*source);
+        Measure(*source, r.pixelsPerUnit);
+        BreakLines(false, 0);
+    }
+    const std::vector<TextSpan>& spans = *source;
     TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
-    for (const Line& l : lines_) block.width = std::max(block.width, l.width);
+    block.width = WidestLine();
     int top = 0;
     for (const Line& line : lines_) {
         int ascent = 0, skip = 0, height = 0;

@@ -16,7 +16,8 @@ struct TextLayoutRequest {
     TextStyle base;                       // size in canvas units
     float pixelsPerUnit = 1;              // canvas units to pixels
     bool wrap = true;
-    float maxWidth = 0;                   // pixels, when wrapping
+    float maxWidth = 0;                   // pixels, when wrapping or cutting
+    bool ellipsis = false;                // one line wider than maxWidth is cut and ends in "…"
     TextAlign alignment = TextAlign::MiddleCenter;
 };
 
@@ -49,12 +50,16 @@ private:
     void Split(const std::vector<TextSpan>& spans);
     void Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit);
     void BreakLines(bool wrap, float maxWidth);
+    int WidestLine() const;
+    // The longest start of the one line that fits maxWidth with "…" after it.
+    const std::vector<TextSpan>& CutToFit(const std::vector<TextSpan>& spans, float pixelsPerUnit, float maxWidth);
     TTF_Font* FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit);
 
     FontSet& fonts_;
     std::vector<Piece> pieces_;
     std::vector<Atom> atoms_;
     std::vector<Line> lines_;
+    std::vector<TextSpan> cut_;
 };
 
 }  // namespace ts
