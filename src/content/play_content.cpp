@@ -201,10 +201,11 @@ void BuildBall(World& world, PlayerController& play, const PlayTuning& t) {
 
 // The stick stands on the front of the ball (toward -z), where both spin axes move the surface:
 // the x spin carries the cells toward the camera, the y spin (the one a tap reverses) sideways.
-// The holder's y is the ground's normal and its z the running direction (world -y).
+// The holder's y is the ground's normal and its z the running direction (world -y). It sits half
+// the stick's offset behind, so the stick itself stands on the idle spin's axis.
 void BuildStickHolder(World& world, PlayerController& play, const PlayTuning& t) {
     Object& holder = world.Create("StickHolder");
-    holder.transform.SetPosition({0, 0, -t.ballRadius});
+    holder.transform.SetPosition({0, play.stickOffset.z, -t.ballRadius});
     holder.transform.SetRotation(LookRotation({0, -1, 0}, {0, 0, -1}));
     play.stickHolder = &holder;
 }

@@ -150,9 +150,9 @@ TEST_F(MenusTest, TheTwoPlayerRulesShowOnceWithTheWinningLead) {
 
 TEST_F(MenusTest, ComingBackFromAPauseDuringPlayShieldsTheStick) {
     StartAttemptAndTap();
-    game().Seconds(3.5f);   // the first tap's shield is over
+    game().Seconds(0.5f);
     BlockManager& stick = *play().stickBlock;
-    stick.SetCellState(BlockManager::kCleared);
+    stick.cellState = BlockManager::kDot;   // the first tap's shield is over
     engine().time.paused = true;   // the window lost focus
     game().Frames(30);
     EXPECT_FALSE(stick.Shielded());
