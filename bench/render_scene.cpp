@@ -2,6 +2,7 @@
 // world 1 level 100 (its ball of 228 cells with their dots and walls, the stick, the sky and the
 // in-game panel's UI), running with the stick shielded so the attempt never ends. Prints its
 // launch-to-first-frame clock and its frame rate (window 540 x 960, vsync off).
+#include "plain_cell.h"
 #include "render_bench_common.h"
 
 #include "content/game_content.h"
@@ -43,7 +44,7 @@ void Tap(DesktopRuntime& rt) {
 
 // The main scene as the game builds it, an attempt at the level started as the restart button
 // starts one, and the stick shielded for good. False when the level never became ready.
-bool StartPlaying(DesktopRuntime& rt) {
+bool StartPlaying(DesktopRuntime& rt, bool plainCells) {
     Engine& e = rt.engine();
     RegisterGameContent(e);
     e.scenes.Load("MainScene");
@@ -57,6 +58,7 @@ bool StartPlaying(DesktopRuntime& rt) {
     MainController* mc = MainController::Instance.get();
     PlayerController* play = PlayerController::Instance.get();
     if (!mc || !play) return false;
+    if (plainCells) play->cellTemplate = Prefab{PlainCell};   // the reference: the cells of before
     mc->gameState = MainController::kOver;
     mc->startAllowed = 1;
     play->StartAttempt();
@@ -77,8 +79,11 @@ int main(int argc, char** argv) {
     using namespace ts;
     const double seconds = bench::SecondsArg(argc, argv);
     std::string screenshot;   // --screenshot FILE: the scene as measured
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+    bool plainCells = false;  // --plain-cells: without pads and caps, as the look was before
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+        if (std::string(argv[i]) == "--plain-cells") plainCells = true;
+    }
     const std::string data = (std::filesystem::temp_directory_path() / ("ts_bench_" + std::to_string(getpid()))).string();
     WindowOptions o;
     o.vsync = false;
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        if (!bench::StartPlaying(rt)) {
+        if (!bench::StartPlaying(rt, plainCells)) {
             std::fprintf(stderr, "the level did not start\n");
             return 1;
         }
