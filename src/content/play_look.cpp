@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace ts {
 namespace look {
 
@@ -31,13 +33,29 @@ constexpr const char* kRoundDotPath = "Zorvik/Meshes/DotRound";
 constexpr const char* kDiamondDotPath = "Zorvik/Meshes/DotDiamond";
 
 // The pad: a flat hexagon a little narrower than the closest cells are apart (2.1 units in the
-// arcade world, 2.95 at level 1), so the ball shows between the pads as seams.
-constexpr float kPadRadius = 1.25f;
-constexpr float kPadThickness = 0.06f;
+// arcade world, 2.95 at level 1), so the ball shows between the pads as seams. Four triangles and
+// no sides: 228 of them cover much of the screen, and on a software rasteriser pixels and
+// triangles are what a frame costs.
+constexpr float kPadRadius = 1.15f;
+constexpr float kPadThickness = 0.05f;   // how far it floats over the ground
 // The dot is a lens lying on its pad: the cell scale narrows it with the cells, never its height,
 // so on the smallest cells it is round.
 constexpr float kDotLens = 0.6f;
 constexpr float kCapDepth = 0.24f;      // the wall's top band
+
+// In the xy plane facing -z (out of the ball, in a cell), wound as the renderer's front faces.
+std::shared_ptr<Mesh> HexPad(float radius) {
+    auto m = std::make_shared<Mesh>();
+    for (int k = 0; k < 6; ++k) {
+        const float a = static_cast<float>(k) * 1.0471976f;
+        m->vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+        m->normals.push_back({0, 0, -1});
+        m->uvs.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    }
+    m->indices = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 5, 4};   // clockwise seen from -z
+    m->RecalculateBounds();
+    return m;
+}
 
 std::shared_ptr<Material> Lit(uint32_t rgba) {
     auto m = std::make_shared<Material>();
@@ -65,8 +83,7 @@ Object& BuildCell(World& world, const CellParts& parts, const PlayTuning& t) {
     cellBlock.role = BlockManager::kCell;
 
     Object& pad = world.Create("Pad", &cell);
-    pad.transform.SetLocalPosition({0, 0, -kPadThickness * 0.5f});
-    pad.transform.SetLocalEulerAngles({90, 0, 0});   // the cylinder's axis along the cell's z
+    pad.transform.SetLocalPosition({0, 0, -kPadThickness});
     AddRenderer(pad, parts.pad, parts.padMaterial);
 
     Object& dot = world.Create("Dot", &cell);
@@ -81,11 +98,12 @@ Object& BuildCell(World& world, const CellParts& parts, const PlayTuning& t) {
     AddRenderer(dotMesh, parts.dot, parts.dotMaterial);
 
     Object& wall = world.Create("Wall", &cell);
+    // The cap stands on the box rather than over its top, so no pixel of the wall is drawn twice.
     Object& wallMesh = world.Create("WallMesh", &wall);
-    wallMesh.transform.SetLocalPosition({0, 0, -t.wallHeight * 0.5f});
+    wallMesh.transform.SetLocalPosition({0, 0, -(t.wallHeight - kCapDepth) * 0.5f});
     AddRenderer(wallMesh, parts.wall, parts.wallMaterial);   // first under the wall: the play gives it the world's material
     Object& cap = world.Create("WallCap", &wall);
-    cap.transform.SetLocalPosition({0, 0, -t.wallHeight + kCapDepth * 0.5f - 0.01f});
+    cap.transform.SetLocalPosition({0, 0, -t.wallHeight + kCapDepth * 0.5f});
     AddRenderer(cap, parts.cap, parts.capMaterial);
     Collider::AddBox(wall, {t.wallWidth, t.wallWidth, t.wallHeight}, {0, 0, -t.wallHeight * 0.5f});
     BlockManager& wallBlock = wall.Add<BlockManager>();
@@ -118,15 +136,15 @@ void RegisterPlayLook(Resources& res, const PlayTuning& t) {
     res.AddMaterial(kDotPath, Lit(first.dot));
     res.AddMaterial(kCapPath, Lit(first.wallCap));
     const float dotRadius = t.dotRadius * 1.2f;
-    res.AddMesh(kRoundDotPath, meshes::Sphere(14, 9, dotRadius));
+    res.AddMesh(kRoundDotPath, meshes::Sphere(10, 6, dotRadius));   // 228 of them: few triangles each
     res.AddMesh(kDiamondDotPath, meshes::Sphere(4, 2, dotRadius * 1.25f));
     res.AddMesh(kDotMeshPath, std::make_shared<Mesh>(*res.LoadMesh(kRoundDotPath)));
 
     auto parts = std::make_shared<CellParts>();
-    parts->pad = meshes::Cylinder(kPadRadius, kPadThickness, 6);
+    parts->pad = HexPad(kPadRadius);
     parts->dot = res.LoadMesh(kDotMeshPath);
-    parts->wall = meshes::Box({t.wallWidth, t.wallWidth, t.wallHeight});
-    parts->cap = meshes::Box({t.wallWidth * 1.04f, t.wallWidth * 1.04f, kCapDepth});
+    parts->wall = meshes::Box({t.wallWidth, t.wallWidth, t.wallHeight - kCapDepth});
+    parts->cap = meshes::Box({t.wallWidth, t.wallWidth, kCapDepth});
     parts->padMaterial = res.LoadMaterial(kTilePath);
     parts->dotMaterial = res.LoadMaterial(kDotPath);
     parts->wallMaterial = res.LoadMaterial(look::WallMaterialPath(0));
