@@ -42,24 +42,33 @@ struct SparkLook {
     std::shared_ptr<Material> material = Unlit(Colours().spark);
 };
 
+// The effect flies to the stick's feet, so what shows of it rides a little above, in the holder's
+// up (its y): the spark, and the burst, which throws its sparks upward, away from the ground.
+constexpr float kSparkLift = 0.6f;
+
 Object& BuildCollectEffect(World& world, const SparkLook& look) {
     Object& fx = world.Create("CollectEffect");
-    auto& ps = fx.Add<ParticleSystem>();
-    ps.playOnAwake = false;
-    ps.loop = false;
-    ps.burst = 18;
-    ps.emissionRate = 0;
-    ps.startSpeed = 3.5f;
-    ps.startLifetime = 0.5f;
-    ps.startSize = 0.42f;
-    ps.startColor = Color::Hex(Colours().spark);
-    ps.endColor = Color::Hex(Colours().sparkFade);
-    ps.maxParticles = 18;
-    Object& spark = world.Create("Spark", &fx);   // flies to the stick, then gives way to the burst
-    spark.transform.SetLocalScale(Vec3(0.35f));
+    Object& spark = world.Create("Spark", &fx);   // first: it flies to the stick, then gives way to the burst
+    spark.transform.SetLocalPosition({0, kSparkLift, 0});
+    spark.transform.SetLocalScale(Vec3(0.5f));
     auto& r = spark.Add<MeshRenderer>();
     r.mesh = look.mesh;
     r.material = look.material;
+    Object& burst = world.Create("Burst", &fx);
+    burst.transform.SetLocalPosition({0, kSparkLift, 0});
+    burst.transform.SetLocalEulerAngles({-90, 0, 0});   // its forward, where sparks lean, is up
+    auto& ps = burst.Add<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.loop = false;
+    ps.burst = 20;
+    ps.emissionRate = 0;
+    ps.startSpeed = 3.5f;
+    ps.startLifetime = 0.55f;
+    ps.startSize = 0.5f;
+    ps.endSize = 0.1f;
+    ps.startColor = Color::Hex(Colours().spark);
+    ps.endColor = Color::Hex(Colours().sparkFade);
+    ps.maxParticles = 20;
     return fx;
 }
 
