@@ -294,6 +294,7 @@ void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
     place(PanelObject::LanguageList, mainscene::BuildLanguagePanel(w, canvas, main));
     mainscene::BuildHintPanel(w, canvas, main, play);
     mainscene::BuildMessageBox(w, canvas, main);
+    mainscene::BuildPauseCard(w, canvas, main);
     main.panels = panels;
     for (size_t id = 1; id < kPanelCount; ++id)   // all but the coin bar start hidden
         if (panels[id]) panels[id]->SetActive(false);

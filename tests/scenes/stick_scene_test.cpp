@@ -1,6 +1,6 @@
 // The stick selection scene from the home panel: the carousel's buttons and prices, buying and
 // using a stick until play spawns it, the random entry, and saved values that cannot be trusted.
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"

@@ -1,4 +1,4 @@
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 
 #include "content/game_content.h"
 #include "gameplay/main_controller.h"

@@ -1,5 +1,5 @@
 // The persistent objects: one of each across scene loads, and what they set up when they start.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "services/localization_service.h"
 

@@ -1,5 +1,5 @@
 // Coins, unlocked sticks and the saved records through the persistent helper.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"

@@ -1,5 +1,5 @@
 // The in-game message window: its texts, what it hides, and where its button goes.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "services/msg_window.h"
 

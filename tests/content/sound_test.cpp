@@ -3,7 +3,7 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/sound_manager.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/headless/recorders.h"
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"

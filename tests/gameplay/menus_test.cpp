@@ -2,8 +2,9 @@
 // two-player entry and the shield after the window comes back into focus.
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
+#include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/store/key_value_store.h"
 #include "menus/ui_query.h"
 #include "menus/vexa_panel_maker.h"
@@ -174,10 +175,15 @@ TEST_F(MenusTest, ComingBackFromAPauseDuringPlayShieldsTheStick) {
     game().Seconds(0.5f);
     BlockManager& stick = *play().stickBlock;
     stick.cellState = BlockManager::kDot;   // the first tap's shield is over
-    engine().time.paused = true;   // the window lost focus
+    engine().time.paused = true;   // the window lost focus: the pause card comes up
     game().Frames(30);
     EXPECT_FALSE(stick.Shielded());
-    engine().time.paused = false;
+    engine().time.paused = false;  // back in focus, the card waits for the player
+    game().Frames(30);
+    EXPECT_TRUE(main().pauseCard->card->ActiveInHierarchy());
+    EXPECT_FALSE(stick.Shielded());
+    ASSERT_TRUE(Click("PauseResume"));
+    RunUntil([&] { return !engine().time.Stopped(); }, 4);
     game().Frame();
     EXPECT_TRUE(stick.Shielded());
 }

@@ -1,6 +1,6 @@
 // Screen captures and sharing: the request, the capture file, the share that follows, and the
 // desktop's clipboard-and-notice share.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "platform/share/desktop_share.h"
 #include "services/localization_service.h"

@@ -3,7 +3,7 @@
 // progress found there, the done marks, and the back keys.
 #include "content/statics.h"
 #include "gameplay/main_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/files/file_system.h"
 #include "platform/files/save_writer.h"
 #include "platform/gameservices/local_cloud_copy.h"

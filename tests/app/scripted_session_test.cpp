@@ -10,7 +10,7 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/store/key_value_store.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"

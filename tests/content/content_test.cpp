@@ -2,7 +2,7 @@
 // icons drawn, the sounds clean at their ends and the two tracks seamless at their loop point.
 #include "content/sprites.h"
 #include "gameplay/sound_manager.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 

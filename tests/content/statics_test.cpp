@@ -34,7 +34,7 @@ TEST(GameStatics, EveryClassWithStaticsIsEnrolled) {
     for (const char* owner : {"PlayControl", "PlayerController", "MainController", "ScoreManager", "SoundManager",
                               "MatchFlags", "BtnManager", "LoadSceneManager", "GlobalHelper", "GlobalGameHelper",
                               "VexaGlobalConfig", "VexaGlobalManager", "GlobalMarketHelper", "LocalizationService", "Wallet",
-                              "AdPacing", "Progress", "LevelSceneController", "StoreSceneCtroller",
+                              "AdPacing", "Progress", "Sharing", "LevelSceneController", "StoreSceneCtroller",
                               "StickSceneController", "BgStarManager", "TwoPlayerEvents", "VexaP2PNet", "PlayerP2PNet"})
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }

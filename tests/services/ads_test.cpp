@@ -1,6 +1,6 @@
 // Advertising through GlobalHelper on a scripted service: set-up, pacing, the banner, rewarded
 // videos and where their rewards go.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "content/statics.h"
 

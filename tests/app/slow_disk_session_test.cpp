@@ -8,7 +8,7 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/files/slow_sync_file_system.h"
 #include "platform/gameservices/local_leaderboards.h"
 #include "platform/store/key_value_store.h"

@@ -1,5 +1,5 @@
 // The desktop stand-in for the advertising service, on its own and under GlobalHelper.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "services/localization_service.h"
 

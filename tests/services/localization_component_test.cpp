@@ -1,5 +1,5 @@
 // The translation service as the game reaches it, and the text elements that show its keys.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "content/statics.h"
 

@@ -4,7 +4,7 @@
 #include "app/script_runner.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/level_scene_controller.h"

@@ -2,7 +2,7 @@
 // choice leads.
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
-#include "main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/ads/scripted_ads.h"
 #include "menus/btn_manager.h"
 #include "services/global_helper.h"

@@ -1,5 +1,5 @@
 // The small shared operations: camera fitting, wrapping, the random pick, prices, the clock.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include <ctime>
 #include <set>

@@ -1,5 +1,5 @@
 // Leaderboards, sign-in and the cloud copy's merge rules.
-#include "services_fixture.h"
+#include "support/services_fixture.h"
 
 #include "platform/files/file_system.h"
 #include "platform/files/save_writer.h"
