@@ -46,7 +46,7 @@ struct PlayPalette {
     uint32_t flash;                          // the crash's flash
     uint32_t trail, trailFade;
     uint32_t avatarRing;                     // under a peer's avatar
-    bool shapeCoded;                         // dots as diamonds, walls with a bold dark cap
+    bool shapeCoded;                         // dots as diamonds, walls with a bold cap of another hue
 };
 
 inline constexpr PlayPalette kStandard{
@@ -67,8 +67,10 @@ inline constexpr PlayPalette kStandard{
     .shapeCoded = false,
 };
 
-// One look for every world: black sky, a dark ball, orange walls with black caps, white diamonds.
-inline constexpr PlayLook kHighContrastLook{0x1E2740FF, 0x3A4668FF, 0xFF8C00FF, 0x000000FF, 0xFFFFFFFF};
+// One look for every world: black sky, a dark ball, orange walls with a bold blue cap (blue and
+// orange stay apart for every colour vision, and a black cap vanished against the sky), white
+// diamonds.
+inline constexpr PlayLook kHighContrastLook{0x1E2740FF, 0x3A4668FF, 0xFF8C00FF, 0x1E3CFFFF, 0xFFFFFFFF};
 inline constexpr PlayPalette kHighContrast{
     .worlds = {{kHighContrastLook, kHighContrastLook, kHighContrastLook, kHighContrastLook}},
     .skies = {0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF},

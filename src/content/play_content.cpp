@@ -148,7 +148,7 @@ void BuildBall(World& world, PlayerController& play, const PlayTuning& t) {
     auto& r = ball.Add<MeshRenderer>();
     r.mesh = meshes::Sphere(48, 32, t.ballRadius);
     r.material = E().resources.LoadMaterial(look::BallMaterialPath(0));
-    r.drawOrder = 1;   // after the cells on it: the pads hide much of it
+    r.drawOrder = 2;   // after the cells and their pads (1), which hide much of it
     play.worldBall = &ball;
     play.cellContainer = &world.Create("CellContainer");
     for (int w = 0; w < look::kWorldLooks; ++w) {

@@ -68,10 +68,15 @@ struct CellParts {
     std::shared_ptr<Material> padMaterial, dotMaterial, wallMaterial, capMaterial;
 };
 
-void AddRenderer(Object& o, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material) {
+// Opaque draws rise through the draw order: the walls and dots first, then the pads they stand
+// on, then the ball (play_content), so most hidden pixels fail the depth test before they shade.
+constexpr int kPadDrawOrder = 1;
+
+MeshRenderer& AddRenderer(Object& o, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material) {
     auto& r = o.Add<MeshRenderer>();
     r.mesh = mesh;
     r.material = material;
+    return r;
 }
 
 // A cell: local z points into the ball, so its parts stand along -z. The wall part grows along
@@ -84,7 +89,7 @@ Object& BuildCell(World& world, const CellParts& parts, const PlayTuning& t) {
 
     Object& pad = world.Create("Pad", &cell);
     pad.transform.SetLocalPosition({0, 0, -kPadThickness});
-    AddRenderer(pad, parts.pad, parts.padMaterial);
+    AddRenderer(pad, parts.pad, parts.padMaterial).drawOrder = kPadDrawOrder;
 
     Object& dot = world.Create("Dot", &cell);
     dot.transform.SetLocalPosition({0, 0, -t.dotHeight});

@@ -22,7 +22,7 @@ const palette::PlayLook& LookOf(const palette::PlayPalette& colours, int world);
 
 void RegisterPlayLook(Resources& resources, const PlayTuning& tuning);   // materials, meshes, the cell template
 // Colours every play material for `world` from the palette; the shape-coded palette also turns
-// the dots into diamonds and shows the walls' dark caps.
+// the dots into diamonds and gives the walls' caps their bold colour.
 void ApplyPlayLook(Resources& resources, int world, bool highContrast);
 
 class PlayLookSwitch : public Component {
