@@ -12,8 +12,9 @@ class Engine;
 class Object;
 class World;
 
-// The tuned designer values of the play scene, checked with the autoplay bot (a practised player:
-// it wins level 1 of world 1 in about 7 attempts of 10, in some 30 s) and by eye in the window.
+// The tuned designer values of the play scene, checked with the autoplay bot (a practised player;
+// every attempt at a level starts alike, so it plays a level the same way each time: it wins about
+// half of the levels 1 to 12 of world 1, in some 35 s each) and by eye in the window.
 struct PlayTuning {
     // Idle: a slow turn about the axis through the stick (world z), that shows the ball on the home
     // panel and keeps the start cell under the stick while the level waits for the first tap. Play: degrees per second about the
