@@ -6,10 +6,15 @@
 // (a collect effect and a sound are made then: those frames allocate). Untouchable: the same
 // level with contacts tested but none taken, the steady frame.
 //
+// The look: the same untouchable frames with the cells as the game draws them (a pad under each,
+// the dot resting on it, walls with caps) and, as the reference in the same run, the plain cell
+// of before (a floating dot and a bare wall), so the dressing's cost shows beside it.
+//
 // New best every frame: a point each frame above the best, so each frame flushes the store
 // (goal: 40 us, no file call on the frame's thread); beside it the same frames with the flush
 // written on the frame's thread, as the game did before it had a writer thread.
 #include "alloc_counter.h"
+#include "plain_cell.h"
 #include "play_common.h"
 #include "platform/files/slow_sync_file_system.h"
 
@@ -44,6 +49,24 @@ void BM_PlayFrameLevel100(benchmark::State& state) {
     state.SetLabel(collects ? "shielded, collecting" : "untouchable");
 }
 BENCHMARK(BM_PlayFrameLevel100)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayFrameLevel100Look(benchmark::State& state) {
+    const bool dressed = state.range(0) != 0;
+    auto game = bench::MakePlayGame(1, 100);
+    if (!dressed) PlayerController::Instance->cellTemplate = Prefab{bench::PlainCell};
+    bench::StartRunning(*game);
+    PlayerController::Instance->stickBlock->cellState = CellState::NoContacts;
+    game->Seconds(20);
+    long long frames = 0;
+    const long long before = bench::Allocations();
+    for (auto _ : state) {
+        game->Frame();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames));
+    state.SetLabel(dressed ? "pads, resting dots, capped walls" : "plain cells (before)");
+}
+BENCHMARK(BM_PlayFrameLevel100Look)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PlayFrameLevel100NewBestEveryFrame(benchmark::State& state) {
     const bool writer = state.range(0) != 0;

@@ -1,6 +1,7 @@
 // Runs the render benchmarks as separate processes, in the same run, and judges the game by
 // their references: the game's play scene's frame rate against the 500-cube floor and its peak
-// memory against the bare clear-and-swap window; the whole game program, launched to draw one
+// memory against the bare clear-and-swap window, and the same scene with the plain cells of
+// before (no pads, no caps) as the reference for the look's cost; the whole game program, launched to draw one
 // frame and save it (`tapsphere --frames 1 --screenshot F`), against the bare window's launch to
 // first frame; and the headless game's one frame on its own clock. Run it under
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/bench/bench_render_compare
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
     const Result bare = Median(floor, {"--mode", "clear", "--seconds", secs}, runs);
     const Result cubes = Median(floor, {"--mode", "cubes", "--seconds", secs}, runs);
     const Result game = Median(scene, {"--seconds", secs}, runs);
-    if (!bare.ok || !cubes.ok || !game.ok) return 1;
+    const Result plain = Median(scene, {"--seconds", secs, "--plain-cells"}, runs);
+    if (!bare.ok || !cubes.ok || !game.ok || !plain.ok) return 1;
     // The game program itself, from launch to its first frame saved (and its exit), in a scratch save.
     const std::string tapsphere = SiblingPath(argv[0], "../tapsphere");
     const auto scratch = std::filesystem::temp_directory_path() / ("ts_bench_start_" + std::to_string(getpid()));
@@ -175,11 +177,13 @@ int main(int argc, char** argv) {
     row("bare clear and swap", bare);
     row("500 lit cubes, instanced", cubes);
     row("game play scene, level 100", game);
+    row("  the same, plain cells", plain);
     std::printf("%-28s %10s %18.1f\n", "tapsphere, 1 frame + shot", "", windowed);
     std::printf("%-28s %10s %18.1f\n", "tapsphere --headless, 1", "", headless);
     const double share = game.fps / cubes.fps, launch = game.firstFrameMs / bare.firstFrameMs, rss = game.peakRssMiB / bare.peakRssMiB;
     std::printf("scene fps / 500-cube fps      %6.1f %%   (goal >= 50 %%)  %s\n", share * 100, share >= 0.5 ? "met" : "MISSED");
     std::printf("scene fps                     %6.1f     (goal >= 60 with 2 cores)\n", game.fps);
+    std::printf("scene fps / plain-cell fps    %6.1f %%   (the pads and caps of the look)\n", game.fps / plain.fps * 100);
     std::printf("scene bench / bare first frame %5.2f x   (content, main scene, first frame)\n", launch);
     const double start = windowed / bare.firstFrameMs;
     std::printf("game run / bare first frame   %6.2f x   (goal <= 2)     %s\n", start, start <= 2 ? "met" : "MISSED");

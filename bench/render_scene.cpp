@@ -2,7 +2,9 @@
 // world 1 level 100 (its ball of 228 cells with their dots and walls, the stick, the sky and the
 // in-game panel's UI), running with the stick shielded so the attempt never ends. Prints its
 // launch-to-first-frame clock and its frame rate (window 540 x 960, vsync off; --window WxH for
-// another, such as 1280x720, whose play area is pillarboxed with the sky drawn in the bars).
+// another, such as 1280x720, whose play area is pillarboxed with the sky drawn in the bars;
+// --plain-cells for the cells without pads and caps, as the look was before).
+#include "plain_cell.h"
 #include "render_bench_common.h"
 
 #include "content/game_content.h"
@@ -44,7 +46,7 @@ void Tap(DesktopRuntime& rt) {
 
 // The main scene as the game builds it, an attempt at the level started as the restart button
 // starts one, and the stick shielded for good. False when the level never became ready.
-bool StartPlaying(DesktopRuntime& rt) {
+bool StartPlaying(DesktopRuntime& rt, bool plainCells) {
     Engine& e = rt.engine();
     RegisterGameContent(e);
     e.scenes.Load("MainScene");
@@ -58,6 +60,7 @@ bool StartPlaying(DesktopRuntime& rt) {
     MainController* mc = MainController::Instance.get();
     PlayerController* play = PlayerController::Instance.get();
     if (!mc || !play) return false;
+    if (plainCells) play->cellTemplate = Prefab{PlainCell};   // the reference: the cells of before
     mc->gameState = MainController::kOver;
     mc->startAllowed = 1;
     play->StartAttempt();
@@ -78,8 +81,11 @@ int main(int argc, char** argv) {
     using namespace ts;
     const double seconds = bench::SecondsArg(argc, argv);
     std::string screenshot;   // --screenshot FILE: the scene as measured
+    bool plainCells = false;  // --plain-cells: without pads and caps, as the look was before
     WindowOptions o;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--plain-cells") plainCells = true;
+        if (i + 1 >= argc) continue;
         if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
         if (std::string(argv[i]) == "--window" && std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) != 2) return 2;
     }
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        if (!bench::StartPlaying(rt)) {
+        if (!bench::StartPlaying(rt, plainCells)) {
             std::fprintf(stderr, "the level did not start\n");
             return 1;
         }

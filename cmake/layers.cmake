@@ -22,7 +22,7 @@ ts_layer(files          src/platform/files       engine)
 ts_layer(store          src/platform/store       files engine)
 ts_layer(device         src/platform/device      engine)
 ts_layer(share          src/platform/share       device engine)
-ts_layer(ads            src/platform/ads         engine)
+ts_layer(ads            src/platform/ads         engine build_settings)
 ts_layer(gameservices   src/platform/gameservices store files engine)
 
 # The backends: they drive the engine and implement the interfaces, and know nothing of the game.

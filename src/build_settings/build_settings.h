@@ -2,6 +2,8 @@
 // The values that make one build of the game: keys, secrets, texts, links and the palette.
 // Every copy of the game (and the room service) must agree on the hash seed, the record salt
 // and the shared secret, so they live here with their defaults instead of inside the logic.
+#include "build_settings/palette.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +18,12 @@ struct RgbaColor {
     static constexpr RgbaColor FromHex(uint32_t rgb) {   // 0xRRGGBB, opaque
         return {((rgb >> 16) & 0xFF) / 255.f, ((rgb >> 8) & 0xFF) / 255.f, (rgb & 0xFF) / 255.f, 1.f};
     }
+    static constexpr RgbaColor FromRgba(uint32_t rgba) {   // 0xRRGGBBAA, as the palette writes them
+        return {((rgba >> 24) & 0xFF) / 255.f, ((rgba >> 16) & 0xFF) / 255.f, ((rgba >> 8) & 0xFF) / 255.f, (rgba & 0xFF) / 255.f};
+    }
 };
+
+std::vector<RgbaColor> PaletteSkies();   // the standard play view's skies
 
 struct LanguageText {           // a text for one game language (code as in the localisation table)
     std::string language;
@@ -36,10 +43,7 @@ struct BuildSettings {
     std::string serviceIdPrefix = "tsp.";           // prefix of generated leaderboard ids: product code and a full stop
     int levelReportThreshold = 0;                   // a completed level above it goes to leaderboard 1
     std::string adPublisherId = "5f3c9a0e7b2d4c1a8e6f0b3d9c2a7e41";   // advertising account (32 hex digits)
-    std::vector<RgbaColor> backgroundColors = {     // main scene background palette
-        RgbaColor::FromHex(0x1E2A44), RgbaColor::FromHex(0x3B1F4A), RgbaColor::FromHex(0x14453D),
-        RgbaColor::FromHex(0x4A2A1C), RgbaColor::FromHex(0x22384F), RgbaColor::FromHex(0x46203A),
-        RgbaColor::FromHex(0x2D3F1E), RgbaColor::FromHex(0x1C3A4A)};
+    std::vector<RgbaColor> backgroundColors = PaletteSkies();   // main scene background palette
     std::string makerPageLink = "https://tapsphere.example/";           // the maker's page (intro scene)
     std::string musicCreditsLink = "https://tapsphere.example/music";   // the music credits page (intro scene)
     std::vector<std::string> storeLinks = {         // store page: entry 0 iOS and others, entry 1 Android

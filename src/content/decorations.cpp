@@ -1,6 +1,8 @@
 // Building the scenes' decorations: the moving water and the stars kept across loads.
 #include "content/decorations.h"
 
+#include "build_settings/palette.h"
+
 #include "gameplay/bg_star_manager.h"
 #include "gameplay/wave_gen.h"
 #include "platform/engine/engine.h"
@@ -97,7 +99,7 @@ Object& AddSelectionWater(World& world) {
     auto& renderer = water.Add<MeshRenderer>();
     renderer.mesh = WaterSheet();
     auto material = std::make_shared<Material>();
-    material->color = Color::Hex(0x2E8C9AFF);
+    material->color = Color::Hex(palette::kWater);
     material->texture = WaterTexture();
     renderer.material = material;
     auto& wave = water.Add<WaveGen>();
@@ -124,7 +126,7 @@ Object& AddBackgroundStars(World& world) {
     renderer.mesh = StarField();
     auto material = std::make_shared<Material>();
     material->shader = ShaderKind::Unlit;
-    material->color = Color::Hex(0xCFE8FFFF);
+    material->color = Color::Hex(palette::kStarlight);
     renderer.material = material;
     stars.Add<BgStarManager>();
     return stars;

@@ -28,6 +28,7 @@ using namespace ui;
 namespace {
 
 constexpr int kMainCanvasOrder = 10;
+constexpr float kStartHintAlphaFloor = 0.75f;   // "tap to start" pulses between this and full
 
 ButtonParts RoundIconButton(World& w, Object* parent, std::string name, Place place, const char* icon, Color fill = kSecondary) {
     ButtonStyle style;
@@ -224,10 +225,16 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
 Object& BuildStartHint(World& w, Object& canvas) {
     Object& panel = Panel(w, canvas, "StartHint");
+    // The words lie over the ball and the stick, so they sit on a dark plate with a shadow, and
+    // their pulse never fades them below what reads on it.
+    MakePanelImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -405}, {900, 230}), Color::Hex(palette::kTextPlate), 60);
+    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -366}, {960, 120}), "^tap_to_start", 76,
+                             Color::Hex(palette::kTextOutline));
+    shadow.bold = true;
     Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -360}, {960, 120}), "^tap_to_start", 76);
     tap.bold = true;
     MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -460}, {960, 80}), "^tap_to_turn", 40, kInkDim);
-    E().tweens.Fade(tap, 0.35f, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
+    E().tweens.Fade(tap, kStartHintAlphaFloor, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
     return panel;
 }
 

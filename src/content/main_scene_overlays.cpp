@@ -109,7 +109,7 @@ namespace mainscene {
 Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "Popup", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1060}, "^settings");
+    Object& card = Card(w, panel, {820, 1332}, "^settings");
     ButtonParts sound = WideButton(w, card, "SoundButton", -230, "Btn_SoundOn", "^sound");
     sound.manager->actionId = ToInt(MainAction::SoundSetting);
     sound.manager->soundMode = BtnManager::kSilent;   // the action plays the click unless all sound went off
@@ -118,6 +118,8 @@ Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
     WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
     WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = ToInt(TargetScene::Intro);
+    WideButton(w, card, "ReducedMotionButton", -1046, "Btn_ToggleOff", "^reduced_motion").manager->actionId = ToInt(MainAction::ReducedMotion);
+    WideButton(w, card, "HighContrastButton", -1182, "Btn_ToggleOff", "^high_contrast").manager->actionId = ToInt(MainAction::HighContrast);
     CloseButton(w, card, "PopupClose", main).manager->panelToOpen = ToInt(PanelFlow::BackRule);
     return panel;
 }

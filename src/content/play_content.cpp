@@ -2,6 +2,8 @@
 #include "content/play_content.h"
 
 #include "content/global_objects.h"
+#include "content/crash_feedback.h"
+#include "content/play_look.h"
 #include "content/play_sky_tint.h"
 #include "content/persistent_objects.h"
 #include "content/sounds.h"
@@ -14,120 +16,85 @@
 #include "platform/engine/engine.h"
 #include "services/scene_names.h"
 
-#include <fmt/format.h>
-
 #include <string>
 
 namespace ts {
 namespace {
 
-constexpr int kWorldLooks = 4;                       // worlds 0 .. 3
-constexpr const char* kCellPath = "Zorvik/Prefabs/Cell";
 constexpr const char* kCollectEffectPath = "Zorvik/Prefabs/CollectEffect";
 constexpr const char* kExplosionPath = "Zorvik/Prefabs/Explosion";
 constexpr const char* kTrailPath = "Zorvik/Prefabs/Trail";
 constexpr const char* kAvatarPath = "Zorvik/Prefabs/Avatar";
 constexpr const char* kSkyPath = "Zorvik/Materials/Sky";
 
-std::string BallMaterialPath(int world) { return fmt::format("Zorvik/Materials/Ball_{}", world); }
-std::string WallMaterialPath(int world) { return fmt::format("Zorvik/Materials/Wall_{}", world); }
-
-// Ball and wall colours per world: arcade blue-grey, then meadow, desert, ice.
-constexpr uint32_t kBallColors[kWorldLooks] = {0x3A4A6BFF, 0x3E7D4AFF, 0xC9A063FF, 0x9CC7DDFF};
-constexpr uint32_t kWallColors[kWorldLooks] = {0xFF5A6EFF, 0x8B5A2BFF, 0xB5452EFF, 0x3F6FB5FF};
-
-std::shared_ptr<Material> Lit(uint32_t rgba) {
-    auto m = std::make_shared<Material>();
-    m->color = Color::Hex(rgba);
-    return m;
-}
+const palette::PlayPalette& Colours() { return palette::kStandard; }
 
 std::shared_ptr<Material> Unlit(uint32_t rgba) {
-    auto m = Lit(rgba);
+    auto m = std::make_shared<Material>();
+    m->color = Color::Hex(rgba);
     m->shader = ShaderKind::Unlit;
     return m;
-}
-
-struct CellLook {
-    std::shared_ptr<Mesh> dot, wall;
-    std::shared_ptr<Material> dotMaterial, wallMaterial;
-};
-
-// A cell: local z points into the ball, so its parts stand along -z. The wall part grows along
-// its z scale from the ground up; the dot floats at the height the stick's contact sphere passes.
-Object& BuildCell(World& world, const CellLook& look, const PlayTuning& t) {
-    Object& cell = world.Create("Cell");
-    BlockManager& cellBlock = cell.Add<BlockManager>();
-    cellBlock.role = BlockManager::kCell;
-
-    Object& dot = world.Create("Dot", &cell);
-    dot.transform.SetLocalPosition({0, 0, -t.dotHeight});
-    auto& dotRenderer = dot.Add<MeshRenderer>();
-    dotRenderer.mesh = look.dot;
-    dotRenderer.material = look.dotMaterial;
-    Collider::AddSphere(dot, t.dotRadius);
-    BlockManager& dotBlock = dot.Add<BlockManager>();
-    dotBlock.role = BlockManager::kDotPart;
-
-    Object& wall = world.Create("Wall", &cell);
-    Object& wallMesh = world.Create("WallMesh", &wall);
-    wallMesh.transform.SetLocalPosition({0, 0, -t.wallHeight * 0.5f});
-    auto& wallRenderer = wallMesh.Add<MeshRenderer>();
-    wallRenderer.mesh = look.wall;
-    wallRenderer.material = look.wallMaterial;
-    Collider::AddBox(wall, {t.wallWidth, t.wallWidth, t.wallHeight}, {0, 0, -t.wallHeight * 0.5f});
-    BlockManager& wallBlock = wall.Add<BlockManager>();
-    wallBlock.role = BlockManager::kWallPart;
-
-    for (BlockManager* b : {&cellBlock, &dotBlock, &wallBlock}) {
-        b->dotPart = &dot;
-        b->wallPart = &wall;
-    }
-    wall.SetActive(false);
-    return cell;
 }
 
 // The spark's mesh and material, made once: a collect effect is spawned for every dot.
 struct SparkLook {
     std::shared_ptr<Mesh> mesh = meshes::Sphere(10, 8, 0.5f);
-    std::shared_ptr<Material> material = Unlit(0xFFF59DFF);
+    std::shared_ptr<Material> material = Unlit(Colours().spark);
 };
+
+// The effect flies to the stick's feet, so what shows of it rides a little above, in the holder's
+// up (its y): the spark, and the burst, which throws its sparks upward, away from the ground.
+constexpr float kSparkLift = 0.6f;
 
 Object& BuildCollectEffect(World& world, const SparkLook& look) {
     Object& fx = world.Create("CollectEffect");
-    auto& ps = fx.Add<ParticleSystem>();
-    ps.playOnAwake = false;
-    ps.loop = false;
-    ps.burst = 14;
-    ps.emissionRate = 0;
-    ps.startSpeed = 3;
-    ps.startLifetime = 0.45f;
-    ps.startSize = 0.2f;
-    ps.startColor = Color::Hex(0xFFF176FF);
-    ps.endColor = Color::Hex(0xFFB30000);
-    ps.maxParticles = 16;
-    Object& spark = world.Create("Spark", &fx);   // flies to the stick, then gives way to the burst
-    spark.transform.SetLocalScale(Vec3(0.35f));
+    Object& spark = world.Create("Spark", &fx);   // first: it flies to the stick, then gives way to the burst
+    spark.transform.SetLocalPosition({0, kSparkLift, 0});
+    spark.transform.SetLocalScale(Vec3(0.5f));
     auto& r = spark.Add<MeshRenderer>();
     r.mesh = look.mesh;
     r.material = look.material;
+    Object& burst = world.Create("Burst", &fx);
+    burst.transform.SetLocalPosition({0, kSparkLift, 0});
+    burst.transform.SetLocalEulerAngles({-90, 0, 0});   // its forward, where sparks lean, is up
+    auto& ps = burst.Add<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.loop = false;
+    ps.burst = 20;
+    ps.emissionRate = 0;
+    ps.startSpeed = 3.5f;
+    ps.startLifetime = 0.55f;
+    ps.startSize = 0.5f;
+    ps.endSize = 0.1f;
+    ps.startColor = Color::Hex(Colours().spark);
+    ps.endColor = Color::Hex(Colours().sparkFade);
+    ps.maxParticles = 20;
     return fx;
+}
+
+// Two bursts: chunks in the wall's colour thrown wide, and the stick's own colour in a tighter,
+// brighter puff. CrashFeedback colours them and plays them once the explosion is in place.
+ParticleSystem& Burst(Object& o, int count, float speed, float size, float lifetime) {
+    auto& ps = o.Add<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.loop = false;
+    ps.burst = count;
+    ps.emissionRate = 0;
+    ps.startSpeed = speed;
+    ps.startLifetime = lifetime;
+    ps.startSize = size;
+    ps.endSize = size * 0.3f;
+    ps.shapeRadius = 0.4f;
+    ps.gravity = 0;        // the engine's gravity is world -y, which is sideways on the ball's face
+    ps.maxParticles = count;
+    return ps;
 }
 
 Object& BuildExplosion(World& world) {
     Object& fx = world.Create("Explosion");
-    auto& ps = fx.Add<ParticleSystem>();
-    ps.loop = false;
-    ps.burst = 48;
-    ps.emissionRate = 0;
-    ps.startSpeed = 7;
-    ps.startLifetime = 0.9f;
-    ps.startSize = 0.45f;
-    ps.shapeRadius = 0.4f;
-    ps.gravity = -6;
-    ps.startColor = Color::Hex(0xFF7043FF);
-    ps.endColor = Color::Hex(0x42424200);
-    ps.maxParticles = 48;
+    auto& feedback = fx.Add<CrashFeedback>();
+    feedback.wallBits = &Burst(fx, 40, 8, 0.75f, 0.9f);
+    feedback.stickBits = &Burst(world.Create("StickBits", &fx), 28, 5, 0.6f, 0.7f);
     return fx;
 }
 
@@ -136,8 +103,8 @@ Object& BuildTrail(World& world) {
     auto& trail = o.Add<Trail>();
     trail.time = 0.35f;
     trail.startWidth = 0.35f;
-    trail.startColor = Color::Hex(0xFFFFFFC0);
-    trail.endColor = Color::Hex(0x80D8FF00);
+    trail.startColor = Color::Hex(Colours().trail);
+    trail.endColor = Color::Hex(Colours().trailFade);
     return o;
 }
 
@@ -154,15 +121,11 @@ Object& BuildAvatar(World& world) {
     ring.transform.SetLocalScale({1.2f, 0.04f, 1.2f});
     auto& rr = ring.Add<MeshRenderer>();
     rr.mesh = meshes::Cylinder(0.5f, 1, 20);
-    rr.material = Unlit(0x80D8FFFF);
+    rr.material = Unlit(Colours().avatarRing);
     return o;
 }
 
-void RegisterMaterials(Resources& res) {
-    for (int w = 0; w < kWorldLooks; ++w) {
-        res.AddMaterial(BallMaterialPath(w), Lit(kBallColors[w]));
-        res.AddMaterial(WallMaterialPath(w), Lit(kWallColors[w]));
-    }
+void RegisterSky(Resources& res) {
     auto sky = std::make_shared<Material>();
     sky->shader = ShaderKind::Sky;
     sky->SetFloat("_Rotation", 0);
@@ -170,13 +133,7 @@ void RegisterMaterials(Resources& res) {
 }
 
 void RegisterTemplates(Resources& res) {
-    const PlayTuning& t = DefaultPlayTuning();
-    auto look = std::make_shared<CellLook>();
-    look->dot = meshes::Sphere(12, 8, t.dotRadius * 0.8f);
-    look->wall = meshes::Box({t.wallWidth, t.wallWidth, t.wallHeight});
-    look->dotMaterial = Unlit(0xFFF8D6FF);
-    look->wallMaterial = res.LoadMaterial(WallMaterialPath(0));
-    res.AddPrefab(kCellPath, Prefab{[look](World& w) -> Object& { return BuildCell(w, *look, DefaultPlayTuning()); }});
+    RegisterPlayLook(res, DefaultPlayTuning());
     auto spark = std::make_shared<SparkLook>();
     res.AddPrefab(kCollectEffectPath, Prefab{[spark](World& w) -> Object& { return BuildCollectEffect(w, *spark); }});
     res.AddPrefab(kExplosionPath, Prefab{BuildExplosion});
@@ -190,21 +147,23 @@ void BuildBall(World& world, PlayerController& play, const PlayTuning& t) {
     Object& ball = world.Create("WorldBall");
     auto& r = ball.Add<MeshRenderer>();
     r.mesh = meshes::Sphere(48, 32, t.ballRadius);
-    r.material = E().resources.LoadMaterial(BallMaterialPath(0));
+    r.material = E().resources.LoadMaterial(look::BallMaterialPath(0));
+    r.drawOrder = 2;   // after the cells and their pads (1), which hide much of it
     play.worldBall = &ball;
     play.cellContainer = &world.Create("CellContainer");
-    for (int w = 0; w < kWorldLooks; ++w) {
-        play.ballMaterials.push_back(E().resources.LoadMaterial(BallMaterialPath(w)));
-        play.wallMaterials.push_back(E().resources.LoadMaterial(WallMaterialPath(w)));
+    for (int w = 0; w < look::kWorldLooks; ++w) {
+        play.ballMaterials.push_back(E().resources.LoadMaterial(look::BallMaterialPath(w)));
+        play.wallMaterials.push_back(E().resources.LoadMaterial(look::WallMaterialPath(w)));
     }
 }
 
 // The stick stands on the front of the ball (toward -z), where both spin axes move the surface:
 // the x spin carries the cells toward the camera, the y spin (the one a tap reverses) sideways.
-// The holder's y is the ground's normal and its z the running direction (world -y).
+// The holder's y is the ground's normal and its z the running direction (world -y). It sits half
+// the stick's offset behind, so the stick itself stands on the idle spin's axis.
 void BuildStickHolder(World& world, PlayerController& play, const PlayTuning& t) {
     Object& holder = world.Create("StickHolder");
-    holder.transform.SetPosition({0, 0, -t.ballRadius});
+    holder.transform.SetPosition({0, play.stickOffset.z, -t.ballRadius});
     holder.transform.SetRotation(LookRotation({0, -1, 0}, {0, 0, -1}));
     play.stickHolder = &holder;
 }
@@ -232,9 +191,12 @@ void BuildCameraRig(World& world, PlayerController& play, const PlayTuning& t) {
     tint.background = &image;
     tint.camera = &cam;
 
+    // From over the camera's left shoulder and above: a wall's top takes the most light, the side
+    // facing the camera less and the others only the ambient, so every wall reads as a box. At
+    // this intensity no face is lit past white, where the faces would merge into one flat shape.
     Object& light = world.Create("Directional Light");
-    light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.35f, -0.55f, 0.75f}), {0, 0, -1}));
-    light.Add<Light>().intensity = 1.1f;
+    light.transform.SetRotation(LookRotation(glm::normalize(Vec3{0.5f, -0.35f, 0.8f}), {0, 0, -1}));
+    light.Add<Light>().intensity = 0.7f;
 }
 
 void SetDesignerValues(PlayerController& play, const PlayTuning& t) {
@@ -243,7 +205,7 @@ void SetDesignerValues(PlayerController& play, const PlayTuning& t) {
     play.spinAcceleration = t.spinAcceleration;
     play.skyboxSpinRate = t.skyboxSpinRate;
     const Resources& res = E().resources;
-    play.cellTemplate = res.LoadPrefab(kCellPath);
+    play.cellTemplate = res.LoadPrefab(look::kCellPath);
     play.collectEffectTemplate = res.LoadPrefab(kCollectEffectPath);
     play.explosionTemplate = res.LoadPrefab(kExplosionPath);
     play.trailTemplate = res.LoadPrefab(kTrailPath);
@@ -259,7 +221,7 @@ const PlayTuning& DefaultPlayTuning() {
 
 void RegisterPlayContent(Engine& engine) {
     Resources& res = engine.resources;
-    RegisterMaterials(res);
+    RegisterSky(res);
     RegisterTemplates(res);
     RegisterStickModels(res);
     RegisterSounds(res);
@@ -269,6 +231,7 @@ Object& BuildPlayWorld(World& world) {
     const PlayTuning& t = DefaultPlayTuning();
     E().renderSettings.skybox = E().resources.LoadMaterial(kSkyPath);
     Object& controllers = world.Create("PlayerController");
+    controllers.Add<PlayLookSwitch>();
     MainController& main = world.Create("MainController").Add<MainController>();
     PlayerController& play = controllers.Add<PlayerController>();
     play.screen = &main;
@@ -276,6 +239,7 @@ Object& BuildPlayWorld(World& world) {
     BuildBall(world, play, t);
     BuildStickHolder(world, play, t);
     BuildCameraRig(world, play, t);
+    BuildCrashFlash(world);
     SetDesignerValues(play, t);
     return controllers;
 }

@@ -12,15 +12,17 @@ class Engine;
 class Object;
 class World;
 
-// The tuned designer values of the play scene, checked with the autoplay bot (a practised player:
-// it wins level 1 of world 1 in about 7 attempts of 10, in some 30 s) and by eye in the window.
+// The tuned designer values of the play scene, checked with the autoplay bot (a practised player;
+// every attempt at a level starts alike, so it plays a level the same way each time: it wins about
+// half of the levels 1 to 12 of world 1, in some 35 s each) and by eye in the window.
 struct PlayTuning {
-    // Idle: a slow turn that shows the ball on the home panel. Play: degrees per second about the
+    // Idle: a slow turn about the axis through the stick (world z), that shows the ball on the home
+    // panel and keeps the start cell under the stick while the level waits for the first tap. Play: degrees per second about the
     // world x and y axes at spin speed 1. 20 deg/s at radius 10 moves the ground 3.5 units/s
     // forward and as much sideways: a cell (3.3 units apart at level 1) every ~0.7 s, time enough
     // to see a wall coming, and still fast enough to leave behind the wall a collected dot raises
     // (it reaches the stick's contact sphere 0.76 s after the collect).
-    std::array<Vec3, 2> spinVectors{Vec3{4, 12, 0}, Vec3{20, 20, 0}};
+    std::array<Vec3, 2> spinVectors{Vec3{0, 0, 9}, Vec3{20, 20, 0}};
     float baseMaxSpinSpeed = 1.7f;       // every level starts at 1 + level / 200 and creeps toward this
     float spinAcceleration = 0.025f;     // per second: about 40 s to cover two thirds of the way
     float skyboxSpinRate = 1.5f;         // degrees per second: the sky drifts, never distracts

@@ -1,6 +1,7 @@
 // The services' templates: the message window.
 #include "content/global_objects.h"
 
+#include "build_settings/palette.h"
 #include "platform/engine/engine.h"
 #include "services/msg_window.h"
 
@@ -8,11 +9,12 @@ namespace ts {
 
 namespace {
 
-constexpr Color kShade{0, 0, 0, 0.55f};
-constexpr Color kPanel{0.13f, 0.15f, 0.21f, 0.98f};
-constexpr Color kBar{0.98f, 0.77f, 0.18f, 1};
-constexpr Color kButton{0.27f, 0.62f, 0.95f, 1};
-constexpr Color kDark{0.10f, 0.10f, 0.14f, 1};
+constexpr Color kShade = Color::Hex(palette::kShade);
+constexpr Color kPanel = Color::Hex(palette::kWindow);
+constexpr Color kBar = Color::Hex(palette::kGold);
+constexpr Color kButton = Color::Hex(palette::kButtonBlue);
+constexpr Color kDark = Color::Hex(palette::kInkDark);
+constexpr Color kInk = Color::Hex(palette::kInk);
 
 Object& Ui(World& world, const char* name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
     Object& o = world.Create(name, parent);
@@ -42,7 +44,7 @@ Object& BuildMsgWindow(World& world) {
     auto& panelImage = panel.Add<Image>();
     panelImage.color = kPanel;
     panelImage.raycastTarget = false;   // a tap on the panel reaches the background
-    Label(Ui(world, "Message", &panel, {0, 0}, {1, 1}, {0, 10}, {-80, -200}), 40, Color::White());
+    Label(Ui(world, "Message", &panel, {0, 0}, {1, 1}, {0, 10}, {-80, -200}), 40, kInk);
 
     Object& bar = Ui(world, "TitleBg", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 225}, {860, 90});
     bar.Add<Image>().color = kBar;
@@ -51,7 +53,7 @@ Object& BuildMsgWindow(World& world) {
     Object& button = Ui(world, "Button", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {380, 100});
     button.Add<Image>().color = kButton;
     button.Add<Button>();
-    Label(Ui(world, "Text", &button, {0, 0}, {1, 1}, {0, 0}, {0, 0}), 42, Color::White());
+    Label(Ui(world, "Text", &button, {0, 0}, {1, 1}, {0, 0}, {0, 0}), 42, kInk);
 
     root.Add<MsgWindow>();
     return root;

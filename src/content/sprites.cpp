@@ -195,6 +195,15 @@ const std::map<std::string, std::function<void(IconCanvas&)>>& Painters() {
                                   Segment(p, {0.3f, -0.24f}, {0.76f, 0.24f}, 0.075f)});
              }, kWhite);
          }},
+        {"Btn_ToggleOn", [](IconCanvas& c) {   // a switch thrown to the right
+             c.Paint([](Vec2 p) { return Box(p, {0, 0}, {0.78f, 0.4f}, 0.4f); }, kWhite);
+             c.Erase([](Vec2 p) { return Circle(p, {0.38f, 0}, 0.28f); });
+         }},
+        {"Btn_ToggleOff", [](IconCanvas& c) {  // and to the left, hollow
+             c.Paint([](Vec2 p) {
+                 return std::min(std::abs(Box(p, {0, 0}, {0.78f, 0.4f}, 0.4f)) - 0.06f, Circle(p, {-0.38f, 0}, 0.24f));
+             }, kWhite);
+         }},
         {"Btn_Music", [](IconCanvas& c) {
              c.Paint(MusicNotes, kWhite);
          }},

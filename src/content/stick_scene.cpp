@@ -22,7 +22,7 @@ using namespace ui;
 namespace {
 
 constexpr Color kNavy{0.07f, 0.08f, 0.14f, 1};
-constexpr Color kPink = Color::Hex(0xFF5A6EFF);
+constexpr Color kPink = Color::Hex(palette::kBuy);
 constexpr float kSlotWidth = 232;
 constexpr float kBandHeight = 300;
 

@@ -2,6 +2,7 @@
 // The bricks the scenes' interfaces are built from: placed rectangles, images, labels that show a
 // translated "^" key, and buttons (a rounded background, an icon child "Image", a label child
 // "Text" and the BtnManager that says what a click does). Colours of the game's look live here.
+#include "build_settings/palette.h"
 #include "platform/engine/engine.h"
 
 #include <string>
@@ -12,15 +13,15 @@ class BtnManager;
 
 namespace ui {
 
-// The game's look.
-inline constexpr Color kInk = Color::White();
-inline constexpr Color kInkDim{1, 1, 1, 0.72f};
-inline constexpr Color kPrimary{0.16f, 0.77f, 0.68f, 1};      // play, continue
-inline constexpr Color kSecondary{0.12f, 0.14f, 0.22f, 0.82f};
-inline constexpr Color kCard{0.08f, 0.09f, 0.15f, 0.94f};
-inline constexpr Color kShade{0, 0, 0, 0.55f};
-inline constexpr Color kGold{1.f, 0.79f, 0.22f, 1};
-inline constexpr Color kWarm{1.f, 0.45f, 0.36f, 1};
+// The game's look, from the one palette.
+inline constexpr Color kInk = Color::Hex(palette::kInk);
+inline constexpr Color kInkDim = Color::Hex(palette::kInkDim);
+inline constexpr Color kPrimary = Color::Hex(palette::kPrimary);      // play, continue
+inline constexpr Color kSecondary = Color::Hex(palette::kSecondary);
+inline constexpr Color kCard = Color::Hex(palette::kCard);
+inline constexpr Color kShade = Color::Hex(palette::kShade);
+inline constexpr Color kGold = Color::Hex(palette::kGold);
+inline constexpr Color kWarm = Color::Hex(palette::kWarm);
 
 // Where a rectangle goes in its parent: anchors, pivot, anchored position and size.
 struct Place {

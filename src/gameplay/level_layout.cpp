@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ts {
@@ -41,6 +42,39 @@ std::vector<int> WallIndices(std::string_view description, int cellCount, int wa
 
 std::vector<int> WallIndices(std::string_view description, const Layout& layout) {
     return WallIndices(description, layout.cellCount, layout.wallCount);
+}
+
+int StartCell(int cellCount) { return cellCount > 0 ? cellCount / 2 : -1; }
+
+std::vector<int> StartArea(int cellCount) {
+    std::vector<int> area;
+    const int start = StartCell(cellCount);
+    if (start < 0) return area;
+    area.push_back(start);
+    for (int step : kStartNeighbourSteps)
+        for (int at : {start - step, start + step})
+            if (at >= 0 && at < cellCount) area.push_back(at);
+    return area;
+}
+
+std::vector<int> StartingWalls(std::string_view description, const Layout& layout) {
+    std::vector<int> walls = WallIndices(description, layout);
+    const std::vector<int> area = StartArea(layout.cellCount);
+    std::erase_if(walls, [&area](int i) { return std::find(area.begin(), area.end(), i) != area.end(); });
+    return walls;
+}
+
+glm::quat StartTurn(glm::vec3 startPoint, glm::vec3 groundUnderStick) {
+    const float a = glm::length(startPoint), b = glm::length(groundUnderStick);
+    if (a < 1e-6f || b < 1e-6f) return glm::quat(1, 0, 0, 0);
+    const glm::vec3 from = -startPoint / a, to = groundUnderStick / b;   // the cell sits at -point
+    const float c = glm::dot(from, to);
+    if (c < -0.9999f) {   // opposite: half a turn about any axis across them
+        const glm::vec3 across = std::abs(from.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        return glm::angleAxis(3.14159265f, glm::normalize(glm::cross(from, across)));
+    }
+    const glm::vec3 axis = glm::cross(from, to);
+    return glm::normalize(glm::quat(1 + c, axis.x, axis.y, axis.z));   // the shortest arc
 }
 
 }  // namespace ts

@@ -119,6 +119,8 @@ private:
     void RunAction(const ButtonAction& action);
     void PressPlay();
     void CycleSoundSetting(BtnManager* source);
+    void ToggleViewSetting(MainAction which);           // reduced motion or high contrast, saved
+    void RefreshViewToggles();
     void ChooseContinue(MainAction action);
     void Restart();
     void RunTwoPlayerAction(MainAction action);

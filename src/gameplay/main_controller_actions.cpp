@@ -10,6 +10,8 @@
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
 #include "services/localization_service.h"
+#include "services/resource_paths.h"
+#include "services/view_settings.h"
 #include "services/vexa_global_config.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"
@@ -60,6 +62,7 @@ void MainController::RunAction(const ButtonAction& action) {
             break;
         case MainAction::Play: PressPlay(); break;
         case MainAction::SettingsPopup:
+            RefreshViewToggles();
             OpenPanel(PanelFlow::Popup);
             HidePanelObject(PanelObject::CoinBar);
             HidePanelObject(PanelObject::Home);
@@ -71,6 +74,8 @@ void MainController::RunAction(const ButtonAction& action) {
             break;
         case MainAction::StoreLink: E().device().OpenUrl(GlobalGameHelper::GetStoreLink()); break;
         case MainAction::SoundSetting: CycleSoundSetting(action.source); break;
+        case MainAction::ReducedMotion:
+        case MainAction::HighContrast: ToggleViewSetting(static_cast<MainAction>(id)); break;
         case MainAction::RefuseContinue:
         case MainAction::VideoContinue:
         case MainAction::CoinContinue: ChooseContinue(static_cast<MainAction>(id)); break;
@@ -147,6 +152,29 @@ void MainController::CycleSoundSetting(BtnManager* source) {
         });
     sound->SetSoundSetting(next);
     if (next != 1) BtnManager::PlayClick();
+}
+
+void MainController::ToggleViewSetting(MainAction which) {
+    KeyValueStore& prefs = Prefs();
+    if (which == MainAction::ReducedMotion) ViewSettings::SetReducedMotion(prefs, !ViewSettings::ReducedMotion(prefs));
+    if (which == MainAction::HighContrast) ViewSettings::SetHighContrast(prefs, !ViewSettings::HighContrast(prefs));
+    RefreshViewToggles();
+}
+
+// Each toggle's icon shows its setting as stored.
+void MainController::RefreshViewToggles() {
+    const KeyValueStore& prefs = Prefs();
+    const bool reduced = ViewSettings::ReducedMotion(prefs), contrast = ViewSettings::HighContrast(prefs);
+    object().world().Each<BtnManager>([&](BtnManager& b) {
+        bool on = false;
+        if (b.actionId == ToInt(MainAction::ReducedMotion)) on = reduced;
+        else if (b.actionId == ToInt(MainAction::HighContrast)) on = contrast;
+        else return;
+        Object* child = b.object().FindChild("Image");
+        Image* image = child ? child->Get<Image>() : nullptr;
+        if (auto sprite = E().resources.LoadSprite(paths::ButtonSprite(on ? "Btn_ToggleOn" : "Btn_ToggleOff")); image && sprite)
+            image->sprite = sprite;
+    });
 }
 
 void MainController::ChooseContinue(MainAction action) {

@@ -49,6 +49,8 @@ enum class MainAction : int {
     Share = 12,
     StoreLink = 13,
     SoundSetting = 15,
+    ReducedMotion = 16,     // settings: camera shake and flash of a crash off or on
+    HighContrast = 17,      // settings: the high-contrast, shape-coded play view
     RefuseContinue = 20,
     VideoContinue = 21,
     CoinContinue = 22,

@@ -159,6 +159,8 @@ private:
     void OpenHintPanel(MainScreen& screen);
     void ColourHintPanel(const MainScreen& screen);
     void ReturnHome();                                  // the built level back at the ball's home
+    void TurnToStart(int cellCount);                    // the start cell under the stick
+    void PopScoreLabel();                               // a short scale pulse of the score
     std::shared_ptr<Material> WallMaterial() const;
 
     bool KeyTapReachesPlay() const;                     // no panel lies over the middle of the screen

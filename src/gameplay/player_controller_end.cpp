@@ -27,6 +27,7 @@ constexpr int kFewPlaysForContinue = 5;      // no continue is offered until mor
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
 constexpr float kExplosionLife = 10;
+constexpr float kScorePopScale = 1.3f, kScorePopSeconds = 0.25f;
 constexpr int kLevelBoard = 1, kTotalLevelBoard = 2;   // leaderboards: level won, levels won in total
 constexpr int kLevelDataCloudPart = 2;
 
@@ -39,12 +40,22 @@ bool MusicMode2() {
 
 }  // namespace
 
+// A point shows on the score as a short pulse, so the eye that follows the stick still sees it.
+void PlayerController::PopScoreLabel() {
+    if (!remainingLabel) return;
+    Object& label = remainingLabel->object();
+    E().tweens.Kill(label, false);
+    label.transform.SetLocalScale(Vec3(kScorePopScale));
+    E().tweens.Scale(label, {1, 1, 1}, kScorePopSeconds).SetEase(Ease::OutQuad);
+}
+
 void PlayerController::OnScoreChanged(int score) {
     if (score > kFirstContinueScore - 1) {
         continuesAllowed = 1;
         if (score > motion::kSpeedUpScore) maxSpinSpeed = motion::MaxSpinSpeed(baseMaxSpinSpeed, score);
     }
     if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount <= 0 ? score : targetCount - score));
+    if (score > 0) PopScoreLabel();
     if (targetCount > 0 && continuesAllowed >= 1) {
         const float extra = std::floor(static_cast<float>(score - kFirstContinueScore) / continueScoreStep);
         if (extra > 0) continuesAllowed += extra;

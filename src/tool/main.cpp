@@ -129,7 +129,7 @@ Outcome LayoutCommand(Args& a) {
     const ts::Layout layout = ts::LayoutFor(*world, *level);
     Line(description);
     Line(fmt::format("{}", layout.cellCount));
-    for (int i : ts::WallIndices(description, layout)) Line(fmt::format("{}", i));
+    for (int i : ts::StartingWalls(description, layout)) Line(fmt::format("{}", i));
     return kDone;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -79,6 +82,51 @@ TEST(LevelLayout, WallsComeFromTheDescriptionWithTwoBlanksBeforeBoxPosIds) {
     const std::string first = "world: 1, level 3, packId tapsphere-pack-1  BoxPosIds  mId 0";
     EXPECT_EQ(walls[0], static_cast<int>(XXH32(first.data(), first.size(), DefaultBuildSettings().hashSeed) % 131));
 #endif
+}
+
+// The fair start, checked by distance on the ball rather than by the rule's own index steps: over
+// the first 100 levels of every world (and as many arcade layouts) the start cell and the eight
+// cells nearest to it stand no wall, and only those lose a wall of the draw, keeping its order.
+TEST(LevelLayout, TheStartCellAndItsNearestCellsStartWithoutAWall) {
+    std::vector<glm::vec3> points;
+    for (int world = 0; world <= 3; ++world) {
+        for (int level = 1; level <= 100; ++level) {
+            const Layout layout = LayoutFor(world, level);
+            const std::string description =
+                world == 0 ? fmt::format("{:.10f}", level * 0.0897) : LevelDescription(world, level, "tapsphere-pack-1");
+            SpherePoints(layout.cellCount, points);
+            const int start = StartCell(layout.cellCount);
+            ASSERT_GE(start, 0);
+            std::vector<std::pair<float, int>> byDistance;
+            for (int i = 0; i < layout.cellCount; ++i)
+                byDistance.emplace_back(glm::distance(points[static_cast<size_t>(i)], points[static_cast<size_t>(start)]), i);
+            std::sort(byDistance.begin(), byDistance.end());
+            std::vector<int> nearest;
+            for (size_t k = 0; k < 9; ++k) nearest.push_back(byDistance[k].second);   // the start cell first
+
+            const std::vector<int> drawn = WallIndices(description, layout), walls = StartingWalls(description, layout);
+            for (int cell : nearest)
+                EXPECT_EQ(std::count(walls.begin(), walls.end(), cell), 0) << world << "-" << level << " cell " << cell;
+            std::vector<int> kept;
+            for (int w : drawn)
+                if (std::find(nearest.begin(), nearest.end(), w) == nearest.end()) kept.push_back(w);
+            EXPECT_EQ(walls, kept) << world << "-" << level;
+        }
+    }
+}
+
+TEST(LevelLayout, TheStartTurnPutsTheStartCellUnderTheStick) {
+    std::vector<glm::vec3> points;
+    SpherePoints(151, points);
+    const glm::vec3 start = points[static_cast<size_t>(StartCell(151))];
+    for (const glm::vec3 ground : {glm::vec3(0, 0, -1), glm::vec3(0, -0.05f, -1), glm::vec3(0.3f, 0.8f, 0.1f)}) {
+        const glm::vec3 cell = StartTurn(start, ground) * (start * -kSphereRadius);
+        EXPECT_NEAR(glm::distance(cell, glm::normalize(ground) * kSphereRadius), 0, 1e-4f);
+    }
+    const glm::vec3 opposite = StartTurn(start, start) * (start * -kSphereRadius);   // half a turn
+    EXPECT_NEAR(glm::distance(opposite, start * kSphereRadius), 0, 1e-4f);
+    EXPECT_EQ(StartArea(0), std::vector<int>{});
+    EXPECT_EQ(StartArea(3), std::vector<int>{1});   // no neighbour steps fit: only the start cell
 }
 
 }  // namespace

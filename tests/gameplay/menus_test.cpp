@@ -53,6 +53,27 @@ TEST_F(MenusTest, ThePopUpScalesInAloneAndEscapeClosesIt) {
     EXPECT_TRUE(PanelShown(1));
 }
 
+// The two view toggles of the settings: each press flips its stored setting and the icon shows
+// it; a value saved earlier shows when the settings open.
+TEST_F(MenusTest, TheViewTogglesFlipTheirSettingsAndShowThem) {
+    engine().prefs().SetInt(keys::kHighContrast.name, 1);
+    ASSERT_TRUE(Click("HomeSettings"));
+    game().Seconds(0.6f);
+    auto icon = [&](const char* button) {
+        return main().panels[5]->FindChild(std::string("Card/") + button + "/Image")->Get<Image>()->sprite->name;
+    };
+    EXPECT_EQ(icon("HighContrastButton"), "Btn_ToggleOn");
+    EXPECT_EQ(icon("ReducedMotionButton"), "Btn_ToggleOff");
+    ASSERT_TRUE(Click("ReducedMotionButton"));
+    EXPECT_EQ(engine().prefs().GetInt(keys::kReducedMotion.name, 0), 1);
+    EXPECT_EQ(icon("ReducedMotionButton"), "Btn_ToggleOn");
+    ASSERT_TRUE(Click("HighContrastButton"));
+    EXPECT_EQ(engine().prefs().GetInt(keys::kHighContrast.name, 0), 0);
+    EXPECT_EQ(icon("HighContrastButton"), "Btn_ToggleOff");
+    ASSERT_TRUE(Click("ReducedMotionButton"));
+    EXPECT_EQ(engine().prefs().GetInt(keys::kReducedMotion.name, 1), 0);
+}
+
 TEST_F(MenusTest, SpaceEnterAndPadAPressPlayOnTheHomeAndResultPanels) {
     game().PressKey(Key::Space);
     game().Frame();
@@ -151,9 +172,9 @@ TEST_F(MenusTest, TheTwoPlayerRulesShowOnceWithTheWinningLead) {
 
 TEST_F(MenusTest, ComingBackFromAPauseDuringPlayShieldsTheStick) {
     StartAttemptAndTap();
-    game().Seconds(3.5f);   // the first tap's shield is over
+    game().Seconds(0.5f);
     BlockManager& stick = *play().stickBlock;
-    stick.SetCellState(BlockManager::kCleared);
+    stick.cellState = BlockManager::kDot;   // the first tap's shield is over
     engine().time.paused = true;   // the window lost focus: the pause card comes up
     game().Frames(30);
     EXPECT_FALSE(stick.Shielded());

@@ -16,10 +16,10 @@ protected:
     bool CardShown() { return pause().card->ActiveInHierarchy(); }
     bool CountdownShown() { return pause().countdownLabel->object().ActiveInHierarchy(); }
     Quat BallTurn() { return play().worldBall->transform.LocalRotation(); }
-    void RunForAWhile() {   // into the run, past the first tap's shield
+    void RunForAWhile() {   // into the run, its first tap's shield ended by hand
         StartAttemptAndTap();
-        game().Seconds(3.5f);
-        play().stickBlock->SetCellState(BlockManager::kCleared);
+        game().Seconds(0.5f);
+        play().stickBlock->cellState = BlockManager::kDot;
     }
 };
 

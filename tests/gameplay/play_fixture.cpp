@@ -55,13 +55,14 @@ int PlayTest::CountState(CellState state) {
 
 namespace ts::test {
 
+// A cell the stick already touches would bring no new contact, so the pick is one further away.
 BlockManager& PlayTest::CellUnderStick(CellState state) {
     BlockManager* pick = nullptr;
+    const Vec3 foot = play().stick->transform.Position();
     for (BlockManager* c : Cells())
-        if (c && c->cellState == state) { pick = c; break; }
+        if (c && c->cellState == state && glm::distance(c->object().transform.Position(), foot) > 2.f) { pick = c; break; }
     EXPECT_NE(pick, nullptr) << "no cell in state " << ToInt(state);
     Object& container = *play().cellContainer;
-    const Vec3 foot = play().stick->transform.Position();
     Vec3 local = glm::inverse(container.transform.Rotation()) * (foot - container.transform.Position());
     local = glm::normalize(local) * 10.f;
     pick->object().transform.SetLocalPosition(local);

@@ -85,7 +85,7 @@ TEST_F(ToolTest, PickAndLayoutPrintOneValuePerLineInDrawOrder) {
     const Output layout = RunTool({"layout", "1", "3"});
     const std::string description = LevelDescription(1, 3, DefaultBuildSettings().packId);
     expected = {description, "131"};
-    for (int v : WallIndices(description, LayoutFor(1, 3))) expected.push_back(std::to_string(v));
+    for (int v : StartingWalls(description, LayoutFor(1, 3))) expected.push_back(std::to_string(v));
     EXPECT_EQ(layout.exitCode, 0);
     EXPECT_EQ(layout.lines, expected);
 }

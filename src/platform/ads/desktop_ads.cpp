@@ -1,6 +1,7 @@
 // The desktop's advertising stand-in: banners, interstitials and rewarded videos of our own.
 #include "platform/ads/desktop_ads.h"
 
+#include "build_settings/palette.h"
 #include "platform/engine/engine.h"
 
 #include <fmt/format.h>
@@ -11,9 +12,9 @@ namespace ts {
 
 namespace {
 
-constexpr Color kCardColor{0.06f, 0.07f, 0.10f, 0.97f};
-constexpr Color kAccent{0.98f, 0.77f, 0.18f, 1};
-constexpr Color kButtonColor{0.22f, 0.25f, 0.32f, 1};
+constexpr Color kCardColor = Color::Hex(palette::kAdCard);
+constexpr Color kAccent = Color::Hex(palette::kGold);
+constexpr Color kButtonColor = Color::Hex(palette::kAdButton);
 
 Object& UiChild(Object& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
     Object& o = parent.world().Create(name, &parent);
@@ -144,8 +145,8 @@ void DesktopAds::OpenCard(AdFormat format) {
     bg.Add<Image>().color = kCardColor;   // takes every tap meant for the game beneath
     AddLabel(UiChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 120}), Words("^ad_title"), 72, kAccent).bold = true;
     const char* sub = format == AdFormat::RewardedVideo ? "^ad_reward_hint" : "^ad_sponsor";
-    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), Words(sub), 36, Color::White());
-    cardCounter_ = Ref<Text>(&AddLabel(UiChild(root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110, Color::White()));
+    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), Words(sub), 36, Color::Hex(palette::kInk));
+    cardCounter_ = Ref<Text>(&AddLabel(UiChild(root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110, Color::Hex(palette::kInk)));
 
     Object& button = UiChild(root, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {360, 110});
     button.Add<Image>().color = kButtonColor;
@@ -153,7 +154,7 @@ void DesktopAds::OpenCard(AdFormat format) {
     b.onClick = format == AdFormat::RewardedVideo ? std::function<void()>([this] { Skip(); })
                                                   : std::function<void()>([this] { CloseInterstitial(); });
     cardButton_ = Ref<Button>(&b);
-    cardButtonLabel_ = Ref<Text>(&AddLabel(UiChild(button, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 44, Color::White()));
+    cardButtonLabel_ = Ref<Text>(&AddLabel(UiChild(button, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 44, Color::Hex(palette::kInk)));
 
     card_ = Ref<Object>(&root);
     cardFormat_ = format;

@@ -99,6 +99,9 @@ public:
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;
     bool visible = true;
+    // Opaque meshes draw in rising order. A large backdrop that much else covers (the ball under
+    // its cells) draws late, so the depth test drops its covered pixels before they are shaded.
+    int drawOrder = 0;
     // A material of this renderer alone (copied from the shared one on first use).
     Material& OwnMaterial();
 };

@@ -47,9 +47,11 @@ void SceneRenderer::Collect(const Engine& engine, const CameraView& view, Render
         d.renderer = &r;
         d.depth = (view.view * model[3]).z;
         d.order = order;
+        d.drawOrder = r.drawOrder;
         (IsTransparent(m) ? transparent_ : opaque_).push_back(d);
     });
     std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
+        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         if (a.program != b.program) return a.program < b.program;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -138,7 +140,8 @@ void SceneRenderer::DrawMeshes(const Engine& engine, const CameraView& view, Ren
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i + 1;
         const Draw& a = opaque_[i];
-        while (j < opaque_.size() && opaque_[j].program == a.program && opaque_[j].texture == a.texture &&
+        while (j < opaque_.size() && opaque_[j].drawOrder == a.drawOrder && opaque_[j].program == a.program &&
+               opaque_[j].texture == a.texture &&
                opaque_[j].mesh == a.mesh && opaque_[j].mirrored == a.mirrored)
             ++j;
         DrawRange(opaque_, i, j - i, i, ctx);

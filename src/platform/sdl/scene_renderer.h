@@ -24,6 +24,7 @@ private:
         const MeshRenderer* renderer;
         float depth;                 // view-space z (more negative is farther)
         uint32_t order;              // creation order: the tie-break that keeps frames stable
+        int drawOrder;               // the renderer's: opaque draws rise through it
     };
     void Collect(const Engine& engine, const CameraView& view, RenderContext& ctx);
     void WriteInstances(const CameraView& view);
