@@ -70,11 +70,7 @@ Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "CoinBar");
-    Image& pill = MakePanelImage(w, &panel, "Coins", At({1, 1}, {-36, -64}, {290, 96}, {1, 0.5f}), kSecondary, 48);
-    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
-    Text& label = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "00", 54, kInk, TextAlign::MiddleRight);
-    label.bold = true;
-    main.coinLabel = &label;
+    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "00");
     return panel;
 }
 
@@ -85,7 +81,9 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
-    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 0}, {0, 590}, {580, 176}));
+    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
+    // Low on the screen: the chosen stick stands on the ball above the play button.
+    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 0}, {0, 440}, {580, 176}));
     main.playButtons.push_back(play.button);
 
     struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
@@ -95,7 +93,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
                          {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", kNoScene, ToInt(PanelFlow::TwoPlayerEntry)},
                          {"HomeStore", "Btn_Store", "^store", ToInt(TargetScene::Store), kNoPanel}};
     for (int i = 0; i < 4; ++i) {
-        ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 300}, {218, 200}),
+        ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 190}, {218, 200}),
                                   row[i].icon, row[i].label);
         b.manager->targetScene = row[i].target;
         b.manager->panelToOpen = row[i].panel;
@@ -151,6 +149,10 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
     MakeLabel(w, secondary.root, "Price", At({1, 0.5f}, {160, 0}, {120, 64}),
               fmt::format("{}", VexaGlobalConfig::Current().continueCost), 48, kGold, TextAlign::MiddleLeft).bold = true;
 
+    Text& hint = MakeLabel(w, &box, "NeedsSecondStick", Row(0.165f, {700, 60}), "^needs_second_stick", 36, kInkDim);
+    main.coinContinueHint = &hint.object();
+    hint.object().SetActive(false);
+
     ButtonStyle skip;
     skip.label = "^no_thanks";
     skip.fontSize = 44;
@@ -163,13 +165,14 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
 void BuildEndlessGroup(World& w, Object& box, MainController& main) {
     Object& group = Node(w, &box, "EndlessResult", Row(0.72f, {960, 300}));
     auto stat = [&](const char* name, float x, const char* key) -> Text& {
-        Image& card = MakePanelImage(w, &group, name, At({0.5f, 0.5f}, {x, 45}, {420, 190}), kSecondary, 40);
+        Image& card = MakeRoundedImage(w, &group, name, At({0.5f, 0.5f}, {x, 45}, {420, 190}), kSecondary, 40);
         MakeLabel(w, &card.object(), "Caption", At({0.5f, 1}, {0, -40}, {400, 56}), key, 36, kInkDim);
         Text& value = MakeLabel(w, &card.object(), "Value", At({0.5f, 0}, {0, 62}, {400, 110}), "000", 86);
         value.bold = true;
         return value;
     };
-    main.bestLabel = &stat("Best", -230, "^best");
+    // What the numbers are: the records as they stood before this attempt, which a new record beats.
+    main.bestLabel = &stat("Best", -230, "^best_before");
     main.launchBestLabel = &stat("SessionBest", 230, "^session_best");
     Text& record = MakeLabel(w, &group, "Record", At({0.5f, 0.5f}, {0, -105}, {960, 70}), "^high_score", 50, kGold);
     record.bold = true;

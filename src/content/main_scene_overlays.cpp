@@ -23,9 +23,10 @@ constexpr int kLanguagesPerPage = 7;
 void Shade(World& w, Object& panel, Color color = kShade) { AddImage(Node(w, &panel, "Shade", Fill()), color, nullptr, true); }
 
 Object& Card(World& w, Object& panel, Vec2 size, const char* titleKey) {
-    Image& card = MakePanelImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, size), kCard, 48);
+    Image& card = MakeRoundedImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, size), kCard, 48);
     card.raycastTarget = true;
-    Text& title = MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -80}, {size.x - 160, 100}), titleKey, 62);
+    // Kept clear of the closer in the corner: a long title shrinks rather than run under it.
+    Text& title = MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -80}, {size.x - 280, 100}), titleKey, 62);
     title.bold = true;
     return card.object();
 }
@@ -50,7 +51,7 @@ ButtonParts CloseButton(World& w, Object& card, std::string name, MainController
 }
 
 TextField& Field(World& w, Object& parent, std::string name, float y, size_t maxLength) {
-    Image& back = MakePanelImage(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 110}), {1, 1, 1, 0.12f}, 30);
+    Image& back = MakeRoundedImage(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 110}), {1, 1, 1, 0.12f}, 30);
     back.raycastTarget = true;
     TextField& field = back.object().Add<TextField>();
     field.maxLength = maxLength;
@@ -61,7 +62,7 @@ TextField& Field(World& w, Object& parent, std::string name, float y, size_t max
 Object& BuildCoinFly(World& w) {
     Object& root = Node(w, nullptr, "CoinFly", At({1, 1}, {-186, -170}, {300, 100}));
     auto& earned = root.Add<EarnedCoinsManager>();
-    Image& mover = MakePanelImage(w, &root, "Mover", At({0.5f, 0.5f}, {0, 0}, {300, 100}), kSecondary, 50);
+    Image& mover = MakeRoundedImage(w, &root, "Mover", At({0.5f, 0.5f}, {0, 0}, {300, 100}), kSecondary, 50);
     MakeImage(w, &mover.object(), "Coin", At({0, 0.5f}, {56, 0}, {78, 78}), kInk, Icon("Coin"));
     Text& amount = MakeLabel(w, &mover.object(), "Amount", Fill({110, 0}, {24, 0}), "+0", 56, kGold, TextAlign::MiddleLeft);
     amount.bold = true;
@@ -201,7 +202,7 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
 
 Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "MatchDisplay", Fill());
-    Image& bar = MakePanelImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
+    Image& bar = MakeRoundedImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
     MakeLabel(w, &bar.object(), "Caption", Fill({30, 0}, {150, 0}), "^opponent", 40, kInkDim, TextAlign::MiddleLeft);
     MakeLabel(w, &bar.object(), "Score", Fill({370, 0}, {30, 0}), "0", 56, kInk, TextAlign::MiddleRight).bold = true;
     MakeLabel(w, &bar.object(), "Status", At({0.5f, 0}, {0, -30}, {520, 50}), "", 32, kWarm);

@@ -206,6 +206,8 @@ void MainController::OpenContinueOffer() {
     if (Button* b = secondary ? secondary->Get<Button>() : nullptr) b->interactable = both;
     if (Image* image = ChildImage(secondary)) image->color = both ? enabledColor : disabledColor;
     if (coinPriceImage) coinPriceImage->color = both ? priceEnabledColor : priceDisabledColor;
+    // A disabled coin continue says why when the reason is one the player can act on.
+    if (coinContinueHint) coinContinueHint->SetActive(video && !coins && play && play->CoinContinueNeedsSecondStick());
     if (!video) {   // the primary button offers the coin continue; the disabled one shows the video
         SetSprite(primary, kCoinContinueSprite);
         SetSprite(secondary, kWatchAdSprite);

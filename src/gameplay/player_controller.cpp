@@ -235,6 +235,19 @@ void PlayerController::SpawnStick(int id) {
     if (stickBlock && stickBlock->role == BlockRole::TrailStick && trailTemplate) AttachTrail(*made);
 }
 
+// Home would otherwise be an empty ball: the stick the next attempt starts with stands on it.
+// It joins no level, so the idle spin's walls cannot end anything.
+void PlayerController::ShowStickAtHome() {
+    if (!stickHolder || (stick && stick->ActiveInHierarchy())) return;
+    const int chosen = Prefs().Get(keys::kStickId);
+    Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(chosen >= 0 ? ValidStickId(chosen) : 0));
+    if (!prefab) return;
+    if (Object* made = object().world().Instantiate(prefab, stickHolder.get())) {
+        made->transform.SetLocalPosition(stickOffset);
+        stick = made;
+    }
+}
+
 void PlayerController::AttachTrail(Object& stickObject) {
     const Vec3 scale = stickObject.transform.LocalScale();
     float halfHeight = 0;

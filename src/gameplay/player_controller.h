@@ -95,6 +95,8 @@ public:
     void AddHints(int delta);                           // "HintTotal" += delta (saved when non-zero)
     bool CanContinueWithCoins() const override;
     bool ContinueWouldBeGranted() const override;       // ContinueAttempt would not refuse now
+    bool CoinContinueNeedsSecondStick() const override;
+    void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
     void ShieldAfterPause() override;

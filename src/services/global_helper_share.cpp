@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 namespace ts {
 
 namespace {
@@ -123,8 +125,9 @@ ShareSheet& GlobalHelper::Share() {
         if (backends.makeShare) shareSheet_ = backends.makeShare();
         if (!shareSheet_)
             shareSheet_ = std::make_unique<DesktopShareSheet>([]() -> Device& { return Engine::Get().device(); }, [](const std::string& image) {
+                // The file name only: a full path is long, says little and shows the player's folders.
                 ShowMessage(image.empty() ? LocalizationService::Lookup("^share_copied")
-                                          : fmt::format("{}\n{}", LocalizationService::Lookup("^share_saved"), image));
+                                          : LocalizationService::Lookup("^share_saved", {std::filesystem::path(image).filename().string()}));
             });
     }
     return *shareSheet_;

@@ -10,6 +10,8 @@ namespace ts {
 void MsgWindow::Awake() {
     if (Object* button = object().FindChild("Button"))
         if (auto* b = button->Get<Button>()) b->onClick = [self = Ref<MsgWindow>(this)] { if (self) self->Press(); };
+    if (Object* closer = object().FindChild("Close"))
+        if (auto* b = closer->Get<Button>()) b->onClick = [self = Ref<MsgWindow>(this)] { if (self) self->Close(); };
     if (Object* bg = object().FindChild("Bg"))
         if (auto* b = bg->Get<Button>()) b->onClick = [self = Ref<MsgWindow>(this)] { if (self) self->TapOutside(); };
 }

@@ -121,6 +121,23 @@ void TextLayout::BreakLines(bool wrap, float maxWidth) {
     lines_.push_back(line);
 }
 
+TextBlock TextLayout::BuildFitting(TextLayoutRequest r, Vec2 box, float minScale, float* scaleUsed) {
+    const float pixelsPerUnit = r.pixelsPerUnit;
+    float scale = 1;
+    TextBlock block = Build(r);
+    // A few steps at most: each one aims at the size the overflow asks for.
+    for (int step = 0; step < 8 && scale > minScale; ++step) {
+        const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
+        if (w <= box.x + 1 && h <= box.y + 1) break;
+        const float wanted = std::min(w > box.x ? box.x / w : 1.f, h > box.y ? std::sqrt(box.y / h) : 1.f);
+        scale = std::max(minScale, scale * std::clamp(wanted, 0.5f, 0.95f));
+        r.pixelsPerUnit = pixelsPerUnit * scale;
+        block = Build(r);
+    }
+    if (scaleUsed) *scaleUsed = scale;
+    return block;
+}
+
 TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     TextBlock block;
     if (!r.spans || r.spans->empty()) return block;

@@ -37,6 +37,9 @@ class TextLayout {
 public:
     explicit TextLayout(FontSet& fonts) : fonts_(fonts) {}
     TextBlock Build(const TextLayoutRequest& request);
+    // As Build, but a block larger than `box` (pixels) is laid out again with smaller glyphs, down
+    // to `minScale` of their size; the lines still wrap at `maxWidth`. `scale` gets what was used.
+    TextBlock BuildFitting(TextLayoutRequest request, Vec2 box, float minScale, float* scale = nullptr);
     // RGBA pixels of the block, rows bottom-up, with `pad` clear pixels around it; false if empty.
     static bool Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>& rgba, int& width, int& height);
 
