@@ -234,6 +234,11 @@ Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerCon
     buy.manager->actionId = ToInt(MainAction::BuyHints);
     play.buyHintsImage = buy.icon;
     play.hintPriceLabel = &MakeLabel(w, buy.root, "Price", At({1, 0.5f}, {-80, 0}, {140, 80}), "C-10", 38, kGold);
+    if (RectTransform* words = buy.label->object().rect()) {   // the price keeps its corner
+        const Place room = Fill({116, 0}, {160, 0});
+        words->anchoredPosition = room.position;
+        words->sizeDelta = room.size;
+    }
     ButtonParts video = WideButton(w, card, "HintVideo", -640, "Btn_WatchAd0", "^hint_for_video");
     video.manager->actionId = ToInt(MainAction::VideoHints);
     play.videoHintsImage = video.icon;

@@ -83,5 +83,20 @@ TEST_F(Layout, SizeAndColourTagsReachTheRuns) {
     EXPECT_FALSE(TextLayout::Rasterize(Lay("", false, 0), 2, px, w, h));
 }
 
+
+TEST_F(Layout, EveryRunIsDrawnInsideTheBlockAtEverySize) {
+    // Words measured one by one add up to less than their line drawn whole: the block (and so
+    // the label's texture) must still hold the line's last glyph.
+    for (float size : {11.f, 14.f, 20.f, 27.f}) {
+        const TextBlock b = Lay("DejaVu Sans (Bitstream Vera licence)\nNoto Sans CJK (SIL OFL 1.1)", false, 0, TextAlign::MiddleRight, size);
+        ASSERT_EQ(b.runs.size(), 2u);
+        for (const auto& run : b.runs) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            EXPECT_EQ(run.x + w, b.width) << size << ": right-aligned " << run.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ts::test

@@ -147,7 +147,10 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     Measure(spans, r.pixelsPerUnit);
     BreakLines(r.wrap, r.maxWidth);
     TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
-    for (const Line& l : lines_) block.width = std::max(block.width, l.width);
+    // Lines are aligned by the width their runs are drawn with, which can be a few pixels more
+    // than their words measured one by one (rounded apiece): so the last glyph is never cut off.
+    struct DrawnLine { size_t firstRun; int width; };
+    std::vector<DrawnLine> drawn;
     int top = 0;
     for (const Line& line : lines_) {
         int ascent = 0, skip = 0, height = 0;
@@ -164,7 +167,8 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
             height = TTF_FontHeight(baseFont);
         }
         // Neighbouring pieces of one span and face are drawn as one run, for kerning and speed.
-        int x = HorizontalOffset(r.alignment, block.width - line.width);
+        int x = 0;
+        const size_t firstRun = block.runs.size();
         size_t run = block.runs.size();
         size_t runSpan = 0;
         FontFace runFace = FontFace::Latin;
@@ -187,11 +191,19 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
                 }
                 block.runs[run].text += p.text;
             }
+        closeRun();
+        drawn.push_back({firstRun, std::max(x, line.width)});
+        block.width = std::max(block.width, drawn.back().width);
         block.height = std::max(block.height, top + height);
         top += std::max(skip, 1);
         ++block.lines;
     }
     block.height = std::max(block.height, top);
+    for (size_t l = 0; l < drawn.size(); ++l) {
+        const size_t end = l + 1 < drawn.size() ? drawn[l + 1].firstRun : block.runs.size();
+        const int shift = HorizontalOffset(r.alignment, block.width - drawn[l].width);
+        for (size_t k = drawn[l].firstRun; k < end; ++k) block.runs[k].x += shift;
+    }
     return block;
 }
 
