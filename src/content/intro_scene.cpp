@@ -57,7 +57,7 @@ void BuildLinks(World& w) {
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     struct Link { const char* name; const char* icon; const char* label; int action; };
     const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", ToInt(IntroAction::MakerPage)},
-                          {"MusicCredits", "Btn_Music", "^credits", IntroSceneCtroller::kOpenCredits},
+                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneCtroller::kOpenCredits},
                           {"StoreLink", "Btn_Star", "^rate_us", ToInt(IntroAction::StoreLink)}};
     for (int i = 0; i < 3; ++i) {
         ButtonStyle style;

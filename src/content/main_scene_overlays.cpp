@@ -117,7 +117,7 @@ Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = ToInt(MainAction::Leaderboards);
     WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
     WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
-    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = ToInt(TargetScene::Intro);
+    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits_title").manager->targetScene = ToInt(TargetScene::Intro);
     CloseButton(w, card, "PopupClose", main).manager->panelToOpen = ToInt(PanelFlow::BackRule);
     return panel;
 }

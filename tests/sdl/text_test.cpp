@@ -98,5 +98,27 @@ TEST_F(Layout, EveryRunIsDrawnInsideTheBlockAtEverySize) {
     }
 }
 
+
+TEST_F(Layout, ALabelTooLargeForItsBoxShrinksButNotPastItsFloor) {
+    TextLayoutRequest r;
+    r.base.size = 40;
+    const std::vector<TextSpan> spans = ParseMarkup("Присоединиться к комнате", r.base);
+    r.spans = &spans;
+    r.wrap = true;
+    const TextBlock whole = TextLayout(fonts).Build(r);
+    struct Case { float boxShare; float floor; bool fits; };
+    for (const Case c : {Case{1.2f, 0.6f, true}, Case{0.75f, 0.6f, true}, Case{0.3f, 0.6f, false}}) {
+        const Vec2 box{static_cast<float>(whole.width) * c.boxShare, static_cast<float>(whole.height)};
+        r.maxWidth = box.x;
+        float scale = 0;
+        const TextBlock fitted = TextLayout(fonts).BuildFitting(r, box, c.floor, &scale);
+        EXPECT_GE(scale, c.floor) << c.boxShare;
+        EXPECT_LE(scale, 1) << c.boxShare;
+        EXPECT_EQ(fitted.width <= box.x + 1 && fitted.height <= box.y + 1, c.fits) << c.boxShare;
+        if (c.boxShare >= 1) { EXPECT_EQ(scale, 1) << "a label that fits keeps its size"; }
+        if (!c.fits) { EXPECT_EQ(scale, c.floor) << "smaller than the floor reads badly"; }
+    }
+}
+
 }  // namespace
 }  // namespace ts::test

@@ -56,6 +56,24 @@ TEST_F(MsgWindowTest, TheButtonDeliversItsActionIdAndCloses) {
     EXPECT_TRUE(Windows().empty());
 }
 
+TEST_F(MsgWindowTest, TheCloserShutsAnyWindowWithoutItsAction) {
+    Boot();
+    std::vector<int> actions;
+    GlobalHelper::messageActionHandler = [&](int id) { actions.push_back(id); };
+    GlobalHelper::ShowMessageBox("Play again?", "Match", "Yes", 47);
+    GlobalHelper::ShowMessage("A notice");
+    for (int open = 2; open > 0; --open) {
+        ASSERT_EQ(Windows().size(), static_cast<size_t>(open));
+        Object& top = Windows().back()->object();
+        const Rect card = top.FindChild("Panel")->rect()->CanvasRect();
+        const Rect closer = top.FindChild("Close")->rect()->CanvasRect();
+        EXPECT_TRUE(card.Contains(closer.Center())) << "the closer sits on the card";
+        TapAt(*top.FindChild("Close"));
+    }
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(actions.empty());
+}
+
 TEST_F(MsgWindowTest, ATextOnlyWindowClosesOnATapAndNewWindowsGoOnTop) {
     Boot();
     GlobalHelper::ShowMessage("first");
