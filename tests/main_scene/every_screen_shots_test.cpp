@@ -28,21 +28,8 @@ protected:
 };
 
 TEST_P(EveryScreenShotsTest, EveryScreenIsDrawnInsideItsFrame) {
-    WindowOptions window;
-    window.width = static_cast<int>(GetParam().x);
-    window.height = static_cast<int>(GetParam().y);
-    Open(window);
-    const std::string size = fmt::format("{}x{}", window.width, window.height);
-    KeyValueStore& prefs = engine().prefs();
-    prefs.SetInt(keys::kPlayTimes.name, 8);
-    prefs.SetInt(keys::kCoins.name, 140);
-    prefs.SetString(keys::kStickUnlocked.name, ",0,3,");
-    GlobalHelper::backends.makeAds = [] { return std::unique_ptr<AdService>(std::make_unique<ScriptedAds>()); };
-    RegisterGameContent(engine());
-    StartGame(engine());
-    FramesUntil([&] {
-        return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance && LoadSceneManager::Instance->completedLoads > 0;
-    });
+    OpenVeteranGame(GetParam(), 8, 140);
+    const std::string size = fmt::format("{}x{}", GetParam().x, GetParam().y);
     FontSet fonts;
     std::string error;
     ASSERT_TRUE(fonts.Open(error)) << error;

@@ -1,7 +1,13 @@
 #pragma once
 // What the screenshot tests of whole screens share: a fresh install per test, frames until a
 // condition, a shot kept as an artifact, and the glyph pixels inside a label's rectangle.
+#include "content/game_content.h"
 #include "content/statics.h"
+#include "platform/ads/scripted_ads.h"
+#include "platform/store/key_value_store.h"
+#include "scenes/load_scene_manager.h"
+#include "services/global_helper.h"
+#include "services/persisted_keys.h"
 #include "platform/engine/ui.h"
 #include "support/window/display_fixture.h"
 
@@ -20,6 +26,34 @@ protected:
     void TearDown() override {
         DisplayTest::TearDown();
         ResetGameStatics();
+    }
+    // A window of that size with a player who has played a little (plays, coins, a second stick),
+    // the game started from its opening scene into the main scene. The adverts are scripted,
+    // with a video ready.
+    ScriptedAds& OpenVeteranGame(Vec2 size, int plays, int coins) {
+        WindowOptions window;
+        window.width = static_cast<int>(size.x);
+        window.height = static_cast<int>(size.y);
+        Open(window);
+        KeyValueStore& prefs = engine().prefs();
+        prefs.SetInt(keys::kPlayTimes.name, plays);
+        prefs.SetInt(keys::kCoins.name, coins);
+        prefs.SetString(keys::kStickUnlocked.name, ",0,3,");
+        ScriptedAds* ads = nullptr;
+        GlobalHelper::backends.makeAds = [&ads] {
+            auto made = std::make_unique<ScriptedAds>();
+            ads = made.get();
+            ads->available[AdFormat::RewardedVideo] = true;
+            return std::unique_ptr<AdService>(std::move(made));
+        };
+        RegisterGameContent(engine());
+        StartGame(engine());
+        FramesUntil([&] {
+            return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
+                   LoadSceneManager::Instance->completedLoads > 0;
+        });
+        EXPECT_NE(ads, nullptr);
+        return *ads;
     }
     void FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
         for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
