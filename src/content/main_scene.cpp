@@ -107,7 +107,13 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
 Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Object& panel = Panel(w, canvas, "InGame");
     RoundIconButton(w, &panel, "RestartButton", At({0, 1}, {96, -96}, {124, 124}), "Btn_Restart").manager->actionId = ToInt(MainAction::Restart);
-    play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {0, -72}, {420, 70}), " ", 44, kInkDim);
+    // "Level 02-07": the caption before the number, the pair about the middle.
+    Text& caption = MakeLabel(w, &panel, "LevelCaption", At({0.5f, 1}, {-16, -72}, {250, 70}, {1, 0.5f}), "^level", 40, kInkDim,
+                              TextAlign::MiddleRight);
+    play.levelCaption = &caption.object();
+    caption.object().SetActive(false);
+    play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {-4, -72}, {220, 70}, {0, 0.5f}), " ", 44, kInk,
+                                 TextAlign::MiddleLeft);
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;

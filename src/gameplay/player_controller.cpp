@@ -167,11 +167,13 @@ void PlayerController::SetLabels() {
     const int score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;
     if (currentWorld > 0 && Solo()) {
         if (levelLabel) levelLabel->SetText(fmt::format("{:02}-{:02}", currentWorld, currentLevel));
+        if (levelCaption) levelCaption->SetActive(true);
         targetCount = currentLevel == kLastLevel ? 0 : currentLevel + kTargetOverLevel;
         if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount - score));
         return;
     }
     if (levelLabel) levelLabel->SetText(" ");
+    if (levelCaption) levelCaption->SetActive(false);   // no level to name
     if (remainingLabel) remainingLabel->SetText("0");
     targetCount = 0;
     if (Solo()) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout

@@ -80,6 +80,7 @@ public:
 
     // Labels and controls (optional: the panels assign them).
     Ref<Text> remainingLabel, levelLabel, hintCountLabel, hintPriceLabel;
+    Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
     Ref<Image> buyHintsImage, videoHintsImage;

@@ -74,6 +74,7 @@ void ScreenTour::AddMainStops() {
         overlay(PanelObject::InGame)();
         PlayerController::Instance->remainingLabel->SetText("17");
         PlayerController::Instance->levelLabel->SetText("02-07");
+        PlayerController::Instance->levelCaption->SetActive(true);
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
     add("main_hints", [overlay] {
         overlay(PanelObject::InGame)();
