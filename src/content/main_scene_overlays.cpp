@@ -157,7 +157,7 @@ Object& BuildLanguagePanel(World& w, Object& canvas, MainController& main) {
 Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "TwoPlayerLobby", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 880}, "^two_players");
+    Object& card = Card(w, panel, {820, 700}, "^two_players");
     WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = ToInt(MainAction::QuickMatch);
     // Rooms are made and joined on the next panel, which enters two-player play first.
     WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = ToInt(MainAction::OpenJoinRoom);
@@ -170,7 +170,7 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "JoinRoomPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1100}, "^join_room");
+    Object& card = Card(w, panel, {820, 960}, "^join_room");
     MakeLabel(w, &card, "NameCaption", At({0.5f, 1}, {0, -200}, {700, 60}), "^your_name", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "NameField", -280, 16);
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -400}, {700, 60}), "^room_id_label", 38, kInkDim, TextAlign::MiddleLeft);
@@ -184,7 +184,7 @@ Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "RoomPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1100}, "^room");
+    Object& card = Card(w, panel, {820, 1000}, "^room");
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -190}, {700, 60}), "^room_id_label", 38, kInkDim);
     // Large enough to read out to a friend across the room.
     MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {-60, -265}, {580, 110}), "-", 84, kGold).bold = true;
@@ -227,7 +227,7 @@ Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerController& play) {
     Object& panel = Node(w, &canvas, "HintPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 860}, "^hints");
+    Object& card = Card(w, panel, {820, 780}, "^hints");
     play.hintCountLabel = &MakeLabel(w, &card, "HintCount", At({0.5f, 1}, {0, -230}, {600, 120}), "0", 96, kGold);
     MakeLabel(w, &card, "HintHelp", At({0.5f, 1}, {0, -340}, {700, 90}), "^hint_help", 36, kInkDim);
     ButtonParts buy = WideButton(w, card, "BuyHints", -490, "Coin", "^buy_hints");
