@@ -87,6 +87,7 @@ Object& BuildLanguageRow(World& w) {
     style.radius = 52;
     style.label = "";
     ButtonParts b = MakeButton(w, nullptr, "LanguageRow", {{0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 0}, {740, kLanguageRow - 22}}, style);
+    b.button->disabledColor = Color::White();   // the current language's row is disabled to show it chosen, not dimmed
     Text& label = MakeLabel(w, b.root, "Text", Fill({30, 0}, {30, 0}), "", 48);
     label.bold = true;
     return *b.root;
@@ -193,7 +194,9 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     copy.radius = 45;
     MakeButton(w, &card, "CopyRoomId", At({0.5f, 1}, {300, -265}, {90, 90}), copy).manager->actionId = ToInt(MainAction::CopyRoomId);
     MakeLabel(w, &card, "PlayersCaption", At({0.5f, 1}, {0, -350}, {700, 60}), "^players", 38, kInkDim);
-    MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -520}, {700, 260}), "", 40);
+    // The members on a well of their own, so an empty room still shows where they will be.
+    MakeRoundedImage(w, &card, "MemberWell", At({0.5f, 1}, {0, -530}, {700, 290}), {1, 1, 1, 0.06f}, 30);
+    MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -530}, {660, 260}), "", 40);
     WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::ShareRoom);
     WideButton(w, card, "StartRoom", -866, "Btn_Play", "^start", kPrimary).manager->actionId = ToInt(MainAction::StartRoomMatch);
     CloseButton(w, card, "LeaveRoom", main).manager->actionId = ToInt(MainAction::LeaveMatch);
