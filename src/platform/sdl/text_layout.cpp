@@ -149,8 +149,8 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
     // Lines are aligned by the width their runs are drawn with, which can be a few pixels more
     // than their words measured one by one (rounded apiece): so the last glyph is never cut off.
-    struct DrawnLine { size_t firstRun; int width; };
-    std::vector<DrawnLine> drawn;
+    std::vector<DrawnLine>& drawn = drawn_;
+    drawn.clear();
     int top = 0;
     for (const Line& line : lines_) {
         int ascent = 0, skip = 0, height = 0;

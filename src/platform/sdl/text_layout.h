@@ -48,6 +48,7 @@ private:
     enum class AtomKind { Word, Space, Newline };
     struct Atom { AtomKind kind; size_t firstPiece, pieceCount; int width = 0; };
     struct Line { size_t firstAtom = 0, endAtom = 0; int width = 0; };
+    struct DrawnLine { size_t firstRun = 0; int width = 0; };   // a line as its runs draw it
 
     void Split(const std::vector<TextSpan>& spans);
     void Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit);
@@ -58,6 +59,7 @@ private:
     std::vector<Piece> pieces_;
     std::vector<Atom> atoms_;
     std::vector<Line> lines_;
+    std::vector<DrawnLine> drawn_;
 };
 
 }  // namespace ts
