@@ -41,7 +41,10 @@ Object& BuildMsgWindow(World& world) {
     closer.raycastTarget = true;
     closer.object().Add<Button>().disabledColor = kMuted;
     MakeImage(world, &closer.object(), "Image", At({0.5f, 0.5f}, {0, 0}, {52, 52}), kInk, Icon("Btn_Close")).preserveAspect = true;
-    root.Add<MsgWindow>();
+    MsgWindow& window = root.Add<MsgWindow>();
+    window.titleRoom = 40;                  // the text keeps clear of the closer
+    window.buttonRoom = kButtonHeight + 40;
+    window.cardRadius = kCardRadius;
     return root;
 }
 

@@ -13,12 +13,16 @@ public:
     static constexpr const char* kPrefabPath = "Zorvik/Prefabs/MsgWindow";
 
     int actionId = 0;                // set by ShowMessageBox
+    // What the template gives the title and the button of its card "Panel"; a window shown
+    // without them gives that height back, so a short notice sits on a small card.
+    float titleRoom = 0, buttonRoom = 0, cardRadius = 0;
 
     void Awake() override;           // wires the button, the closer and the tap-to-close background
     void Press();                    // the button: deliver the action id, then close
     void TapOutside();               // the background: closes a window without a button
     void Close();
     bool HasButton() const;          // the "Button" child is shown
+    void FitCard();                  // once its parts are shown or hidden
 };
 
 }  // namespace ts
