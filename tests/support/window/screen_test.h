@@ -3,6 +3,7 @@
 // condition, a shot kept as an artifact, and the glyph pixels inside a label's rectangle.
 #include "content/game_content.h"
 #include "content/statics.h"
+#include "gameplay/main_controller.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/load_scene_manager.h"
@@ -28,8 +29,7 @@ protected:
         ResetGameStatics();
     }
     // A window of that size with a player who has played a little (plays, coins, a second stick),
-    // the game started from its opening scene into the main scene. The adverts are scripted,
-    // with a video ready.
+    // the game started as StartFromIntro starts it.
     ScriptedAds& OpenVeteranGame(Vec2 size, int plays, int coins) {
         WindowOptions window;
         window.width = static_cast<int>(size.x);
@@ -39,6 +39,11 @@ protected:
         prefs.SetInt(keys::kPlayTimes.name, plays);
         prefs.SetInt(keys::kCoins.name, coins);
         prefs.SetString(keys::kStickUnlocked.name, ",0,3,");
+        return StartFromIntro();
+    }
+    // The game of the window opened (its saved state written), from its opening scene into the
+    // main scene; the adverts are scripted, with a video ready.
+    ScriptedAds& StartFromIntro() {
         ScriptedAds* ads = nullptr;
         GlobalHelper::backends.makeAds = [&ads] {
             auto made = std::make_unique<ScriptedAds>();
@@ -50,7 +55,7 @@ protected:
         StartGame(engine());
         FramesUntil([&] {
             return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
-                   LoadSceneManager::Instance->completedLoads > 0;
+                   LoadSceneManager::Instance->completedLoads > 0 && MainController::Instance;
         });
         EXPECT_NE(ads, nullptr);
         return *ads;
