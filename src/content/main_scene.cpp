@@ -117,8 +117,8 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
-    // Below the coin bar, which shows over this display on the result panel.
-    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -230}, {124, 124}), "SpeedNormal");
+    // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
+    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
     return panel;

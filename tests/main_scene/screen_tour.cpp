@@ -72,15 +72,19 @@ void ScreenTour::AddMainStops() {
     }, [] { return Main().messageBox->FindChild("Rules/Text"); });
     add("main_ingame", [overlay] {
         overlay(PanelObject::InGame)();
+        Main().HidePanelObject(PanelObject::CoinBar);   // as in running play
+        PlayerController::Instance->hintButton->object().SetActive(true);
         PlayerController::Instance->remainingLabel->SetText("17");
         PlayerController::Instance->levelLabel->SetText("02-07");
         PlayerController::Instance->levelCaption->SetActive(true);
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
     add("main_hints", [overlay] {
         overlay(PanelObject::InGame)();
+        Main().HidePanelObject(PanelObject::CoinBar);
         PlayerController::Instance->hintPanel->SetActive(true);
     }, [] { return PlayerController::Instance->hintPanel->FindChild("Card/Title"); });
     add("main_continue", [] {
+        PlayerController::Instance->hintButton->object().SetActive(false);   // an ended attempt hides it
         Main().OpenPanel(PanelFlow::ContinueOffer);
         Main().coinContinueHint->SetActive(true);   // the longest the offer gets
     }, [] { return Child(PanelObject::ContinueOffer, "Box/Title"); });
@@ -88,6 +92,7 @@ void ScreenTour::AddMainStops() {
         ScoreManager::Instance->score = 15;
         ScoreManager::Instance->bestAtStart = 12;
         ScoreManager::Instance->launchBestAtStart = 10;
+        PlayerController::Instance->hintButton->object().SetActive(false);
         Main().OpenPanel(PanelFlow::Result);
     }, [] { return &Main().bestLabel->object(); });
     add("main_result_level", [] {
