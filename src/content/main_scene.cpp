@@ -232,11 +232,12 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
 // ---- Panel 7: the start hint ---------------------------------------------------------------------
 
+// Below the stick, which stands about the middle of the screen.
 Object& BuildStartHint(World& w, Object& canvas) {
     Object& panel = Panel(w, canvas, "StartHint");
-    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -360}, {960, 120}), "^tap_to_start", 76);
+    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -560}, {960, 120}), "^tap_to_start", 76);
     tap.bold = true;
-    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -460}, {960, 80}), "^tap_to_turn", 40, kInkDim);
+    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -660}, {960, 80}), "^tap_to_turn", 40, kInkDim);
     E().tweens.Fade(tap, 0.35f, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
     return panel;
 }

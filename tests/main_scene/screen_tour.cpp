@@ -78,6 +78,16 @@ void ScreenTour::AddMainStops() {
         PlayerController::Instance->levelLabel->SetText("02-07");
         PlayerController::Instance->levelCaption->SetActive(true);
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
+    add("main_start_hint", [overlay] {
+        overlay(PanelObject::InGame)();
+        Main().HidePanelObject(PanelObject::CoinBar);
+        Main().ShowPanelObject(PanelObject::StartHint);
+        // Its pulse would leave the words at any brightness: shown at the bright end.
+        if (Text* tap = Main().panels[static_cast<size_t>(PanelObject::StartHint)]->FindChild("TapToStart")->Get<Text>()) {
+            E().tweens.Kill(*tap);
+            tap->color.a = 0.8f;
+        }
+    }, [] { return Child(PanelObject::StartHint, "TapToStart"); });
     add("main_hints", [overlay] {
         overlay(PanelObject::InGame)();
         Main().HidePanelObject(PanelObject::CoinBar);
