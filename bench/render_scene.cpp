@@ -1,7 +1,8 @@
 // The game's own play scene on the desktop backend: the main scene from the game's content at
 // world 1 level 100 (its ball of 228 cells with their dots and walls, the stick, the sky and the
 // in-game panel's UI), running with the stick shielded so the attempt never ends. Prints its
-// launch-to-first-frame clock and its frame rate (window 540 x 960, vsync off).
+// launch-to-first-frame clock and its frame rate (window 540 x 960, vsync off; --window WxH for
+// another, such as 1280x720, whose play area is pillarboxed with the sky drawn in the bars).
 #include "render_bench_common.h"
 
 #include "content/game_content.h"
@@ -77,10 +78,12 @@ int main(int argc, char** argv) {
     using namespace ts;
     const double seconds = bench::SecondsArg(argc, argv);
     std::string screenshot;   // --screenshot FILE: the scene as measured
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
-    const std::string data = (std::filesystem::temp_directory_path() / ("ts_bench_" + std::to_string(getpid()))).string();
     WindowOptions o;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+        if (std::string(argv[i]) == "--window" && std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) != 2) return 2;
+    }
+    const std::string data = (std::filesystem::temp_directory_path() / ("ts_bench_" + std::to_string(getpid()))).string();
     o.vsync = false;
     o.frames = 0;   // an unwatched run
     o.dataDirectory = data;

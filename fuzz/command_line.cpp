@@ -1,5 +1,6 @@
 // The game's flags on hostile arguments (the input split at NUL bytes): accepted values are in
-// their ranges, a refusal is one line, and parsing is deterministic.
+// their ranges, no flag is taken for another's value, a refusal is one line, and parsing is
+// deterministic.
 #include "app/app_options.h"
 #include "check.h"
 #include "services/global_game_helper.h"
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TS_FUZZ_CHECK(o->attempts >= 1 && o->frames >= -1 && o->fps >= 0, "a count out of its range");
     TS_FUZZ_CHECK(o->windowWidth >= 64 && o->windowWidth <= 16384 && o->windowHeight >= 64 && o->windowHeight <= 16384,
                   "a window size out of its range");
+    TS_FUZZ_CHECK(!(o->headless && !o->screenshot.empty()) && !(o->autoplay && !o->script.empty()),
+                  "a pair of flags that cannot both be followed");
+    for (const std::string* value : {&o->dataDirectory, &o->screenshot, &o->language, &o->script, &o->secretFile, &o->rooms})
+        TS_FUZZ_CHECK(!value->starts_with("--"), "a flag taken for a value");
     std::string again;
     const auto o2 = ParseAppOptions(static_cast<int>(argv.size()), argv.data(), again);
     TS_FUZZ_CHECK(o2 && o2->world == o->world && o2->seed == o->seed && o2->script == o->script, "parsing is not deterministic");

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian packages (only what is missing), then configures
-# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release; "fuzz" also
-# installs clang 16 with its libFuzzer and sanitizer runtimes)
+# and builds one preset. Usage: scripts/setup.sh [preset [target ...]]   (default: release, every
+# target; "fuzz" also installs clang 16 with its libFuzzer and sanitizer runtimes). Naming targets
+# builds only those, as ./play does with the game and the room service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
+targets=("${@:2}")
 
 packages=(
   build-essential cmake pkg-config git
@@ -57,4 +59,8 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+if ((${#targets[@]})); then
+  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset" -j "$jobs"
+fi

@@ -34,6 +34,21 @@ bool ParseWorld(std::string_view s, int& world, std::string& error) {
     return false;
 }
 
+bool LooksLikeFlag(std::string_view s) { return s.starts_with("--") || s == "-h"; }
+
+// Pairs that cannot both be followed, refused before anything starts.
+bool CheckCombinations(const AppOptions& o, std::string& error) {
+    if (o.headless && !o.screenshot.empty()) {
+        error = "--screenshot needs a window: it cannot be used with --headless";
+        return false;
+    }
+    if (o.autoplay && !o.script.empty()) {
+        error = "--autoplay and --script both drive the game: use one of them";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* UsageLine() {
@@ -53,15 +68,23 @@ const char* HelpText() {
            "  --window WxH      window size in pixels (default 540x960)\n"
            "  --fullscreen      start in full screen (F11 toggles)\n"
            "  --fps N           cap the frame rate\n"
-           "  --screenshot FILE write the last frame as a PNG (with --frames)\n"
-           "  --lang CODE       start in that language (EN, DE, ZH_CN, ...)\n"
-           "  --script FILE     run a script of 'SECONDS ACTION [ARG]' lines\n"
+           "  --screenshot FILE write the last frame as a PNG (with --frames; needs a window)\n"
+           "  --lang CODE       start in that language: the game's codes (EN, DE, ZH_TW, ...) or standard\n"
+           "                    ones (en, de, ja, el, sv, zh-Hans, zh-Hant, pt-BR, ...), any case\n"
+           "  --script FILE     run a script of 'SECONDS ACTION [ARG]' lines (not with --autoplay);\n"
+           "                    'tap X,Y' presses at canvas units of the play area: X 0..1024 from its\n"
+           "                    left edge, Y up from its bottom edge ('tap' alone: the middle)\n"
            "  --secret-file FILE  two-player secret: the file's first line (default: the build's)\n"
            "  --rooms HOST[:PORT]  two-player room service (default: the \"P2PRoomService\" setting, else the\n"
            "                    game's own on 127.0.0.1:40000, shared with other copies on this machine)\n"
            "  --p2p-port N      two-player UDP port for this run (sets \"P2PPort\" until the player picks one)\n"
            "  --log-events      print one line per two-player event: event NAME key=value ...\n"
-           "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n";
+           "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n"
+           "\n"
+           "Keys: Space, Enter or a tap: turn (and the highlighted button on home and result);\n"
+           "  Escape: pause a run (again: resume, after a 3 s countdown), or leave a panel;\n"
+           "  F11: full screen. The window losing the focus pauses a run as Escape does.\n"
+           "  A window wider than 3:4 shows the game in a centred portrait column.\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error) {
@@ -71,6 +94,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         auto value = [&](std::string_view& out) {
             if (i + 1 >= argc) {
                 error = std::string(a) + " needs a value";
+                return false;
+            }
+            // "--data-dir --headless" lost its value: the next flag must not be taken for it.
+            const std::string_view next = argv[i + 1];
+            if (LooksLikeFlag(next)) {
+                error = fmt::format("{} needs a value, not the flag {}", a, next);
                 return false;
             }
             out = argv[++i];
@@ -108,6 +137,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
             return std::nullopt;
         }
     }
+    if (!CheckCombinations(o, error)) return std::nullopt;
     return o;
 }
 

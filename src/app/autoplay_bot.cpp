@@ -4,6 +4,7 @@
 #include "content/play_content.h"
 #include "gameplay/block_manager.h"
 #include "gameplay/main_controller.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
 #include "platform/headless/headless_game.h"
@@ -49,37 +50,6 @@ bool StickContact(const PlayerController& play, Contact& out) {
     return false;
 }
 
-float Ease01(float x) { return EaseValue(Ease::OutQuad, std::clamp(x, 0.f, 1.f)); }
-
-// The wall's local scale `t` seconds from now, from its cell's state and timer; false when the
-// cell shows no wall then.
-bool WallScaleAt(const BlockManager& cell, const Object& wall, float t, Vec3& scale) {
-    using B = BlockManager;
-    const float tau = cell.stateTimer;
-    switch (cell.cellState) {
-        case B::kWall: scale = wall.transform.LocalScale(); return wall.ActiveSelf();
-        case B::kRaising: {
-            const float e = B::kRaiseTime - tau + t;
-            const float xy = Ease01(e / B::kSpreadTime);
-            scale = {xy, xy, Ease01(e / B::kRaiseTime)};
-            return true;
-        }
-        case B::kSinking: {
-            const float z = 1 - (1 - B::kSunkDepth) * Ease01((B::kSinkTime - tau + t) / B::kSinkTime);
-            scale = {1, 1, std::min(z, wall.transform.LocalScale().z)};
-            return true;
-        }
-        case B::kDot: {
-            if (t <= tau) return false;
-            const float e = t - tau;
-            const float xy = Ease01(e / B::kSpreadTime);
-            scale = {xy, xy, Ease01(e / B::kRaiseTime)};
-            return true;
-        }
-        default: return false;
-    }
-}
-
 // Squared distance from a point (in the cell's frame) to an axis-aligned box.
 float BoxDistanceSq(Vec3 p, Vec3 center, Vec3 half) {
     const Vec3 d = glm::max(glm::abs(p - center) - half, Vec3(0));
@@ -101,7 +71,8 @@ struct AutoplayBot::Candidate {
         const Vec3 rel = stick - position;
         if (glm::dot(rel, rel) > (extent + reach) * (extent + reach)) return false;
         Vec3 ws;
-        if (!WallScaleAt(*cell, *wall, t, ws)) return false;
+        if (!motion::WallScaleAfter(cell->cellState, cell->stateTimer, t, wall->transform.LocalScale(), wall->ActiveSelf(), ws))
+            return false;
         const Vec3 k = ws * cellScale;
         return BoxDistanceSq(toCell * rel, wallOffset + boxCenter * k, glm::abs(boxHalf * k)) <= reach * reach;
     }
@@ -135,7 +106,7 @@ bool AutoplayBot::CollectCandidates(float seconds) {
     contactRadius_ = contact.radius;
     const Object& container = *play->cellContainer;
     const Vec3 here = glm::inverse(container.transform.Rotation()) * (contact.center - container.transform.Position());
-    const float speed = glm::length(play->spinVectors[1]) * play->spinSpeed * 0.01745329f * glm::length(here);
+    const float speed = motion::PlaySpinRate(play->spinVectors[1], play->spinSpeed) * 0.01745329f * glm::length(here);
     const float reach = speed * seconds + 3;   // cells farther never matter
     for (const Ref<BlockManager>& ref : play->cells) {
         const BlockManager* cell = ref.get();
@@ -223,8 +194,7 @@ void AutoplayBot::PredictPaths(const PlayerController& play, float seconds) {
     pathOffset_ = contactCenter_ - container.transform.Position();
     for (int direction : {1, -1}) {
         Path& path = PathOf(direction);
-        Vec3 spin = play.spinVectors[1] * play.spinSpeed;
-        spin.y *= static_cast<float>(direction);
+        const Vec3 spin = motion::PlaySpin(play.spinVectors[1], play.spinSpeed, direction);
         path.step = EulerToQuat(spin * sampleStep);   // about world axes
         path.firstTouch = -2;
         Quat r = pathStart_;

@@ -3,6 +3,8 @@
 // the cells' positions and states, when the stick would touch a wall if it kept its direction and
 // if it turned, and taps when turning is safer; when both ways are clear it turns toward dots.
 // Each frame's decision predicts both ways' paths once; every question it asks reads them.
+// The spin and the walls' growth come from the play's own motion rules (gameplay/motion_rules.h),
+// so a tuning change of the play reaches the bot's predictions too.
 // It lives on a kept object created before the scene, so it updates (and taps) before the play
 // code reads the input of the frame.
 #include "platform/engine/engine.h"

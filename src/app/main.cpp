@@ -203,5 +203,9 @@ int main(int argc, char** argv) {
 #ifdef TS_HAVE_SDL
     if (WantsWindow(*options)) return RunInWindow(*options, session);
 #endif
+    if (!options->screenshot.empty()) {   // a headless frame is never drawn: its image would be blank
+        std::fprintf(stderr, "tapsphere: --screenshot needs a window, and no display was found (set DISPLAY)\n");
+        return 2;
+    }
     return RunHeadless(*options, session);
 }

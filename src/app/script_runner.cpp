@@ -146,19 +146,16 @@ ScriptRunner::State ScriptRunner::AfterFrame(Engine& engine) {
 // ---- The session ---------------------------------------------------------------------------------
 
 std::optional<std::string> PlayerSession::LanguageCode(std::string_view code) {
-    std::string upper(code);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "ZH_CN") upper = "ZH";   // simplified Chinese, as players often write it
-    if (!LanguageFromCode(upper)) return std::nullopt;
-    return upper;
+    const auto language = LanguageFromTag(code);
+    if (!language) return std::nullopt;
+    return std::string(ts::LanguageCode(*language));
 }
 
 int PlayerSession::Configure(const std::string& languageCode, const std::string& scriptPath, std::string& error) {
     if (!languageCode.empty()) {
         const auto code = LanguageCode(languageCode);
         if (!code) {
-            error = fmt::format("unknown language {} (EN, ZH, PL, DE, FR, ES, JP, KO, RU, PT, IT, SE, GR, ZH_TW)", languageCode);
+            error = fmt::format("unknown language \"{}\": use one of {}", languageCode, AcceptedLanguageTags());
             return 2;
         }
         language_ = *code;

@@ -1,7 +1,8 @@
 #pragma once
 // Drives the game as a player would, from a script of lines "SECONDS ACTION [ARG]":
 //   2.0 click ^play          the enabled button whose label shows that key (or the object of that name)
-//   3.5 tap                  a tap in the middle of the screen ("tap X,Y": at that canvas point)
+//   3.5 tap                  a tap in the middle of the play area ("tap X,Y": at that canvas point,
+//                            X 0..1024 from the play area's left edge, Y up from its bottom edge)
 //   4   key Escape           a key press (Space, Enter, Escape, Back, GamepadA, GamepadB, ...)
 //   6   screenshot shot.png  the frame just drawn, as a PNG
 //   9   quit
@@ -92,7 +93,7 @@ public:
     bool Done() const;                          // the script quit, finished or failed
     bool Failed() const { return script_ && script_->state() == ScriptRunner::State::Failed; }
 
-    static std::optional<std::string> LanguageCode(std::string_view code);   // "de", "ZH_CN" -> "DE", "ZH"
+    static std::optional<std::string> LanguageCode(std::string_view code);   // "de", "ZH_CN", "zh-Hant" -> "DE", "ZH", "ZH_TW"
 
 private:
     std::string language_;

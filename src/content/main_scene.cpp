@@ -156,7 +156,9 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
     MakeLabel(w, secondary.root, "Price", At({1, 0.5f}, {160, 0}, {120, 64}),
               fmt::format("{}", VexaGlobalConfig::Current().continueCost), 48, kGold, TextAlign::MiddleLeft).bold = true;
 
-    Text& hint = MakeLabel(w, &box, "NeedsSecondStick", Row(0.165f, {700, 60}), "^needs_second_stick", 36, kInkDim);
+    // Beside the coin continue, across from its price: the offer's rows keep their room on short screens.
+    Text& hint = MakeLabel(w, secondary.root, "NeedsSecondStick", At({0, 0.5f}, {-28, 0}, {300, 160}, {1, 0.5f}),
+                           "^needs_second_stick", 34, kInkDim, TextAlign::MiddleRight);
     main.coinContinueHint = &hint.object();
     hint.object().SetActive(false);
 
@@ -298,6 +300,7 @@ void BuildMainSceneUi(World& w, MainController& main, PlayerController& play) {
     place(PanelObject::LanguageList, mainscene::BuildLanguagePanel(w, canvas, main));
     mainscene::BuildHintPanel(w, canvas, main, play);
     mainscene::BuildMessageBox(w, canvas, main);
+    mainscene::BuildPauseCard(w, canvas, main);
     main.panels = panels;
     for (size_t id = 1; id < kPanelCount; ++id)   // all but the coin bar start hidden
         if (panels[id]) panels[id]->SetActive(false);

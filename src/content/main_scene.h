@@ -6,7 +6,7 @@
 //
 // Split by part: main_scene.cpp (the scene, home, in-game display, result, continue offer),
 // main_scene_overlays.cpp (pop-up, language list, two-player panels, hint panel, message box,
-// templates).
+// pause card, templates).
 namespace ts {
 
 class Engine;
@@ -35,6 +35,7 @@ Object& BuildRoomPanel(World& world, Object& canvas, MainController& main);
 Object& BuildMatchPanel(World& world, Object& canvas, MainController& main);
 Object& BuildHintPanel(World& world, Object& canvas, MainController& main, PlayerController& play);
 Object& BuildMessageBox(World& world, Object& canvas, MainController& main);
+Object& BuildPauseCard(World& world, Object& canvas, MainController& main);   // over everything of the play
 }  // namespace mainscene
 
 }  // namespace ts

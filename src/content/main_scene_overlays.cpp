@@ -5,6 +5,7 @@
 #include "content/ui_content.h"
 #include "gameplay/earned_coins_manager.h"
 #include "gameplay/main_controller.h"
+#include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
 #include "menus/btn_manager.h"
 #include "menus/vexa_panel_maker.h"
@@ -263,6 +264,30 @@ Object& BuildMessageBox(World& w, Object& canvas, MainController& main) {
     main.messageParts = {Ref<Object>(&rules)};
     box.SetActive(false);
     return box;
+}
+
+// Always active, so its component sees the focus go; the card and the countdown are its children.
+Object& BuildPauseCard(World& w, Object& canvas, MainController& main) {
+    Object& root = Node(w, &canvas, "Pause", Fill());
+    auto& pause = root.Add<PauseCard>();
+    Object& panel = Node(w, &root, "PausePanel", Fill());
+    Shade(w, panel);
+    Object& card = Card(w, panel, {820, 500}, "^paused");
+    WideButton(w, card, "PauseResume", -230, "Btn_Play", "^resume", kPrimary).manager->actionId = ToInt(MainAction::PauseResume);
+    WideButton(w, card, "PauseHome", -366, "Btn_Home", "^home").manager->actionId = ToInt(MainAction::PauseHome);
+    // Lighter than the card's shade: the player sees where the ball stands before it moves.
+    Object& countdown = Node(w, &root, "PauseCountdown", Fill());
+    Shade(w, countdown, {kShade.r, kShade.g, kShade.b, kShade.a * 0.5f});
+    Text& count = MakeLabel(w, &countdown, "Count", At({0.5f, 0.5f}, {0, 0}, {400, 300}), "3", 220, kGold);
+    count.bold = true;
+    pause.main = &main;
+    pause.card = &panel;
+    pause.countdown = &countdown;
+    pause.countdownLabel = &count;
+    main.pauseCard = &pause;
+    panel.SetActive(false);
+    countdown.SetActive(false);
+    return root;
 }
 
 }  // namespace mainscene

@@ -7,6 +7,7 @@
 #include "gameplay/score_manager.h"
 #include "gameplay/sound_manager.h"
 #include "platform/engine/engine.h"
+#include "services/save_problem_notice.h"
 
 namespace ts {
 
@@ -18,6 +19,7 @@ void AddPersistentObjects(World& world) {
     sound.Add<AudioSource>().loop = true;     // music
     ApplySounds(sound.Add<SoundManager>(), E().resources);
     AddBackgroundStars(world);
+    world.Create("SaveProblemNotice").Add<SaveProblemNotice>();
 }
 
 }  // namespace ts

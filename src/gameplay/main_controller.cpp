@@ -4,6 +4,7 @@
 #include "platform/engine/instance_rule.h"
 
 #include "services/match_flags.h"
+#include "gameplay/pause_card.h"
 #include "gameplay/sound_manager.h"
 #include "menus/ui_query.h"
 #include "build_settings/build_settings.h"
@@ -35,7 +36,7 @@ void MainController::Start() {
         if (panel) panel->transform.SetLocalScale({1, 1, 1});
     AddCoins(0);
     OpenPanel(PanelFlow::Home);
-    wasPaused_ = E().time.paused;
+    wasPaused_ = E().time.Stopped();
 }
 
 void MainController::Update() {
@@ -50,10 +51,11 @@ void MainController::OnDestroy() {
     if (Instance.get() == this) Instance = nullptr;
 }
 
-// The game clock stops while the window is unfocused; coming back to running play must not cost
-// the attempt, so the stick gets the shield of a continue.
+// The game clock stops while the window is unfocused and while the pause card or its countdown
+// shows; coming back to running play must not cost the attempt, so the stick gets the shield of a
+// continue.
 void MainController::ShieldAfterPause() {
-    const bool paused = E().time.paused;
+    const bool paused = E().time.Stopped();
     const bool resumed = wasPaused_ && !paused;
     wasPaused_ = paused;
     if (!resumed || gameState != GameState::Running) return;
@@ -74,6 +76,7 @@ bool MainController::PressFirstClickable(const std::vector<Ref<Button>>& buttons
 void MainController::HandleKeys() {
     const Input& input = GameInput();
     if (input.BackDown()) {
+        if (pauseCard && pauseCard->TakeBack()) return;
         PressFirstClickable(backButtons);
         return;
     }

@@ -20,6 +20,7 @@
 namespace ts {
 
 class VexaPanelMaker;
+class PauseCard;
 struct PageObjects;
 
 class MainController : public MainScreen, public SceneButtonActions {
@@ -40,6 +41,7 @@ public:
     static inline float& playClock = statics.value.playClock;
 
     Ref<PlayControl> play;                          // the scene's play (wired with the scene)
+    Ref<PauseCard> pauseCard;                       // a solo run's pause (Escape, focus loss)
 
     // Scene objects (designer).
     std::vector<Ref<Object>> panels;                // index = PanelObject

@@ -2,6 +2,7 @@
 #include "gameplay/main_controller.h"
 
 #include "services/match_flags.h"
+#include "gameplay/pause_card.h"
 #include "gameplay/sound_manager.h"
 #include "platform/device/device.h"
 #include "menus/vexa_panel_maker.h"
@@ -47,6 +48,12 @@ void MainController::RunAction(const ButtonAction& action) {
         return;
     }
     switch (static_cast<MainAction>(id)) {
+        case MainAction::PauseResume:
+            if (pauseCard) pauseCard->Resume();
+            break;
+        case MainAction::PauseHome:
+            if (pauseCard) pauseCard->Close();
+            [[fallthrough]];
         case MainAction::Home:
             gameState = GameState::Over;
             OpenPanel(PanelFlow::Home);

@@ -1,6 +1,8 @@
 // The spin and wall-growth curves of the play.
 #include "gameplay/motion_rules.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 
 namespace ts::motion {
@@ -23,6 +25,8 @@ glm::vec3 PlaySpin(glm::vec3 playRates, float speed, int direction) {
     spin.y *= static_cast<float>(direction);
     return spin;
 }
+
+float PlaySpinRate(glm::vec3 playRates, float speed) { return glm::length(playRates) * speed; }
 
 float WallEase(float progress) {
     const float x = std::clamp(progress, 0.f, 1.f);

@@ -31,6 +31,7 @@ float ContinueSpinSpeed();                    // a continue restarts slowly
 float MaxSpinSpeed(float baseMaxSpeed, int score);   // only meaningful past kSpeedUpScore
 float AccelerateSpin(float speed, float maxSpeed, float acceleration, float seconds);
 glm::vec3 PlaySpin(glm::vec3 playRates, float speed, int direction);   // Euler degrees per second
+float PlaySpinRate(glm::vec3 playRates, float speed);   // how fast PlaySpin turns, degrees per second, either way
 
 // Walls. The growth follows the tweens' default ease (out-quad) on every axis.
 float WallEase(float progress);               // progress clamped to [0, 1]

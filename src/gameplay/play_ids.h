@@ -58,6 +58,8 @@ enum class MainAction : int {
     Hint = 50,
     BuyHints = 51,
     VideoHints = 52,
+    PauseResume = 53,       // the pause card: count down, then play on
+    PauseHome = 54,         // the pause card: leave the attempt for the home panel
     Nothing = 80,
     JoinBack = 98,
     LeaveMatch = 99,

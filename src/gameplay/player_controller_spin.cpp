@@ -22,7 +22,11 @@ void PlayerController::Update() {
     // a key is a press in the middle of the screen, so an open panel takes it.
     const Input& input = GameInput();
     const bool keyTap = input.KeyDown(Key::Space) || input.KeyDown(Key::Return) || input.KeyDown(Key::GamepadA);
-    const bool tapped = (input.PointerDown() && !E().ui.PointerOverUi()) || (keyTap && KeyTapReachesPlay());
+    // A press in the bars beside a pillarboxed play area is outside every button: like a key.
+    const bool pointerTap = input.PointerDown() && !E().ui.PointerOverUi() &&
+                            (E().screen.Contains(input.PointerPosition()) || KeyTapReachesPlay());
+    // While time stands still (the pause card, its countdown) a press reaches nothing of the play.
+    const bool tapped = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
     if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
     if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)

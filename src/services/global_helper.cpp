@@ -4,7 +4,6 @@
 #include "platform/ads/ad_service.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "platform/share/share_sheet.h"
 #include "services/global_game_helper.h"
 #include "checksums/hashing.h"
 #include "checksums/md5_hex.h"
@@ -29,7 +28,7 @@ void GlobalHelper::Start() {
     LevelData().OpenLevelDataFile();   // also fixes levelDataPath
     Wallet::ReadCoins();
     SetUpAdvertising();
-    Share();
+    Sharing::Sheet();
 }
 
 GlobalHelper::Switches GlobalHelper::Current() {

@@ -5,9 +5,10 @@
 // helpers. Every operation is static, so callers reach it without holding the object.
 //
 // The pieces with a job of their own are types of their own: Wallet (coins, stick list),
-// Progress (the level store), AdPacing (plays counter, interstitial cadence). The rest is split
-// by file: global_helper.cpp (creation, start, helpers), global_helper_ads.cpp (the advertising
-// service), global_helper_share.cpp (message window, capture, share).
+// Progress (the level store), AdPacing (plays counter, interstitial cadence), Sharing (share
+// text, capture and share). The rest is split by file: global_helper.cpp (creation, start,
+// helpers), global_helper_ads.cpp (the advertising service), global_helper_message.cpp (the
+// message window).
 #include "platform/ads/ad_service.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/object.h"
@@ -17,6 +18,7 @@
 #include "services/ad_pacing.h"
 #include "services/level_data.h"
 #include "services/progress.h"
+#include "services/sharing.h"
 #include "services/static_state.h"
 #include "services/wallet.h"
 
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -61,17 +64,12 @@ public:
         AdBannerOptions bannerOptions;             // position "bottom" or "top", chosen at start
         bool rewardedVideoShowing = false;         // a result is awaited; a second one grants nothing
         bool gameMuted = false;
-        int screenshotRequest = -1;                // -1 none, 1 capture and share, 2 numbered capture
-        int screenshotCounter = 0;
-        bool shareOnItsWay = false;                // captured, the share sheet opens next frame
-        uint64_t shareFrame = 0;                   // the frame the last share sheet opened in
         std::vector<Ref<Object>> sharedObjects;    // scene objects kept across loads
         RewardRoute rewardRoute;
         std::function<void(int actionId)> messageActionHandler;   // the menus' button route; empty: close
         std::function<void(bool muted)> muteHandler;              // the sound manager's SetMuted
         ServiceBackends backends;
         std::unique_ptr<AdService> adService;
-        std::unique_ptr<ShareSheet> shareSheet;
         std::string videoScene;                    // the scene the rewarded video was shown in
         std::vector<Ref<AudioSource>> mutedByAds;  // sources muted for an ad, given back exactly
     };
@@ -123,13 +121,15 @@ public:
     static void ShowMessageBox(const std::string& message, std::optional<std::string> title,
                                std::optional<std::string> button, int actionId);
     static void ShowMessage(const std::string& message);  // no title, no button
-    static void ShareNative(const std::string& text, const std::string& image, const std::string& subject,
-                            const std::string& chooserTitle);
-    static Routine ShareScreenshotRoutine(std::optional<std::string> text, std::optional<std::string> path);
-    static Routine CaptureScreenshotRoutine();
-    static std::string ScreenshotPath();                 // data dir + "/ScreenShot.png" (developer mode: "/../ScreenShot_0.png")
-    static std::string NumberedScreenshotPath(int n);    // data dir + "/../ScreenShot_" + n + ".png"
-    static std::string DefaultShareText();               // share text, a space, the store link
+    static void ShareNative(const std::string& text, const std::string& image, const std::string& /*subject*/,
+                            const std::string& chooserTitle) {
+        Sharing::ShareNative(text, image, chooserTitle);
+    }
+    static Routine ShareScreenshotRoutine(std::optional<std::string> text, std::optional<std::string> path) {
+        return Sharing::ShareScreenshotRoutine(std::move(text), std::move(path));
+    }
+    static Routine CaptureScreenshotRoutine() { return Sharing::CaptureScreenshotRoutine(); }
+    static std::string DefaultShareText() { return Sharing::DefaultShareText(); }
 
     // --- Shared helpers ---
     static int RandomRangeExcept(int current, int max, int min);
@@ -155,10 +155,8 @@ public:
     static inline AdBannerOptions& bannerOptions = statics.value.bannerOptions;
     static inline bool& rewardedVideoShowing = statics.value.rewardedVideoShowing;
     static inline bool& gameMuted = statics.value.gameMuted;
-    static inline int& screenshotRequest = statics.value.screenshotRequest;
-    static inline int& screenshotCounter = statics.value.screenshotCounter;
-    static inline bool& shareOnItsWay = statics.value.shareOnItsWay;
-    static inline uint64_t& shareFrame = statics.value.shareFrame;
+    static inline int& screenshotRequest = Sharing::statics.value.screenshotRequest;
+    static inline int& screenshotCounter = Sharing::statics.value.screenshotCounter;
     static inline std::vector<Ref<Object>>& sharedObjects = statics.value.sharedObjects;
     static inline RewardRoute& rewardRoute = statics.value.rewardRoute;
     static inline std::function<void(int actionId)>& messageActionHandler = statics.value.messageActionHandler;
@@ -166,10 +164,9 @@ public:
     static inline ServiceBackends& backends = statics.value.backends;
 
     static AdService* Ads();             // the advertising service once started, else nullptr
-    static ShareSheet& Share();          // made on first use
-    static LevelDataStore& LevelData();  // made on first use for the running engine
 
 private:
+    static LevelDataStore& LevelData();  // made on first use for the running engine, in the live object's mode
     struct Switches { bool ads, interstitial, banner, seedCounter, levelFile; };
     static Switches Current();           // the live object's designer fields, else their defaults
     void SetUpAdvertising();
@@ -178,7 +175,6 @@ private:
     static void OnBannerEvent(const std::string& event, const std::string& tag);
     static void GrantReward(bool completed);
     static inline std::unique_ptr<AdService>& adService_ = statics.value.adService;
-    static inline std::unique_ptr<ShareSheet>& shareSheet_ = statics.value.shareSheet;
     static inline std::string& videoScene_ = statics.value.videoScene;
     static inline std::vector<Ref<AudioSource>>& mutedByAds_ = statics.value.mutedByAds;
 };

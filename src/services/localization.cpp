@@ -222,6 +222,64 @@ int LanguageFromSystem(std::string_view systemLanguage) {
     return kDefaultLanguage;   // Korean and Russian included: those players start in English
 }
 
+namespace {
+
+// The standard primary subtag of each language the game has (ISO 639-1).
+constexpr std::pair<std::string_view, Language> kStandardTags[] = {
+    {"en", Language::EN}, {"zh", Language::ZH}, {"pl", Language::PL}, {"de", Language::DE}, {"fr", Language::FR},
+    {"es", Language::ES}, {"ja", Language::JP}, {"ko", Language::KO}, {"ru", Language::RU}, {"pt", Language::PT},
+    {"it", Language::IT}, {"sv", Language::SE}, {"el", Language::GR}};
+
+bool SubtagIsWellFormed(std::string_view part) {
+    if (part.empty() || part.size() > 8) return false;
+    for (const char c : part)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Chinese is the one language whose script or region picks another text: Hant and the regions
+// that write it (Taiwan, Hong Kong, Macao) read traditional; Hans, China and Singapore simplified.
+std::optional<Language> ChineseVariant(std::string_view part) {
+    if (part == "hant" || part == "tw" || part == "hk" || part == "mo") return Language::ZH_TW;
+    if (part == "hans" || part == "cn" || part == "sg") return Language::ZH;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> LanguageFromTag(std::string_view tag) {
+    if (tag.empty() || tag.size() > 35) return std::nullopt;   // the longest tag worth reading
+    std::string own(tag);
+    for (char& c : own)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (own == "ZH_CN") return static_cast<int>(Language::ZH);   // as players often write simplified Chinese
+    if (const auto code = LanguageFromCode(own)) return *code;
+    std::string text = AsciiLower(tag);
+    for (char& c : text)
+        if (c == '_') c = '-';
+    std::vector<std::string_view> parts;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('-', start), text.size());
+        parts.push_back(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+    for (const std::string_view part : parts)
+        if (!SubtagIsWellFormed(part)) return std::nullopt;
+    const auto primary = std::find_if(std::begin(kStandardTags), std::end(kStandardTags),
+                                      [&](const auto& entry) { return entry.first == parts[0]; });
+    if (primary == std::end(kStandardTags)) return std::nullopt;
+    if (primary->second != Language::ZH) return static_cast<int>(primary->second);
+    std::optional<Language> byScript, byRegion;   // a script names the writing outright: it wins
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (const auto variant = ChineseVariant(parts[i])) (parts[i].size() == 4 ? byScript : byRegion) = variant;
+    return static_cast<int>(byScript.value_or(byRegion.value_or(Language::ZH)));
+}
+
+std::string_view AcceptedLanguageTags() {
+    return "EN en, ZH zh zh-Hans zh-CN, ZH_TW zh-Hant zh-TW, PL pl, DE de, FR fr, ES es, JP ja, KO ko, RU ru, "
+           "PT pt, IT it, SE sv, GR el (any case; a region such as pt-BR or en-US is taken as its language)";
+}
+
 std::string ToUpperInvariant(std::string_view utf8) { return MapLetters(utf8, UpperOf); }
 std::string ToLowerInvariant(std::string_view utf8) { return MapLetters(utf8, LowerOf); }
 

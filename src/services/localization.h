@@ -24,6 +24,12 @@ inline constexpr int kDefaultLanguage = static_cast<int>(Language::EN);
 std::string_view LanguageCode(int id);                        // "EN" .. "ZH_TW"; empty for an unknown id
 std::optional<int> LanguageFromCode(std::string_view code);   // exact code as in the table header
 int LanguageFromSystem(std::string_view systemLanguage);      // "fr_FR.UTF-8", "zh_TW", "German" ...; EN for the rest
+// A language the player names (the --lang flag), case-insensitive: the game's own codes ("DE",
+// "ZH_TW", "ZH_CN") or a standard language tag ("de", "ja", "el", "sv", "zh-Hans", "zh-Hant",
+// "pt-BR", "en_US"); a region the game has no text for maps to the language's one. nullopt
+// for anything else.
+std::optional<int> LanguageFromTag(std::string_view tag);
+std::string_view AcceptedLanguageTags();                      // one line naming what LanguageFromTag takes
 
 enum class LetterStyle : int { Unchanged = 0, Upper = 1, Lower = 2 };
 std::string ToUpperInvariant(std::string_view utf8);          // Latin, Greek and Cyrillic letters; others kept

@@ -1,5 +1,6 @@
 // The game's flags as a player types them: worlds the game has, and the exit code of the rest.
 #include "app/app_options.h"
+#include "app/script_runner.h"
 #include "services/global_game_helper.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,65 @@ TEST(AppOptions, WorldIsOneTheGameHas) {
         std::string error;
         EXPECT_FALSE(Parse({"--world", bad}, error)) << bad;
         EXPECT_NE(error.find("--world"), std::string::npos) << error;
+    }
+}
+
+// Each refusal names what was wrong in one line; none of them starts the game.
+TEST(AppOptions, RefusedCommandLines) {
+    struct Case { std::vector<std::string> args; const char* says; };
+    const Case cases[] = {
+        {{"--data-dir", "--headless"}, "--data-dir needs a value, not the flag --headless"},
+        {{"--script", "--autoplay"}, "--script needs a value, not the flag --autoplay"},
+        {{"--lang", "-h"}, "--lang needs a value, not the flag -h"},
+        {{"--screenshot", "--frames", "3"}, "--screenshot needs a value, not the flag --frames"},
+        {{"--rooms", "--p2p-port"}, "--rooms needs a value"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--headless", "--screenshot", "shot.png"}, "--screenshot needs a window"},
+        {{"--screenshot", "shot.png", "--headless"}, "--screenshot needs a window"},
+        {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script both drive the game"},
+        {{"--window", "100"}, "bad value for --window"},
+        {{"--jump"}, "unknown flag --jump"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        EXPECT_FALSE(Parse(c.args, error)) << line;
+        EXPECT_NE(error.find(c.says), std::string::npos) << line << "-> " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    std::string error;   // a value that only looks like a number below zero is still a value
+    EXPECT_FALSE(Parse({"--level", "-3"}, error));
+    EXPECT_EQ(error, "bad value for --level");
+    const auto fine = Parse({"--data-dir", "-dir", "--screenshot", "s.png", "--frames", "2"}, error);
+    ASSERT_TRUE(fine) << error;
+    EXPECT_EQ(fine->dataDirectory, "-dir");
+}
+
+TEST(AppOptions, LangTakesTheGamesCodesAndStandardTags) {
+    struct Case { const char* given; const char* code; };
+    const Case cases[] = {
+        {"DE", "DE"}, {"de", "DE"}, {"de-AT", "DE"}, {"ja", "JP"}, {"JP", "JP"}, {"ja-JP", "JP"},
+        {"el", "GR"}, {"gr", "GR"}, {"sv", "SE"}, {"sv_SE", "SE"}, {"ko", "KO"}, {"ru-RU", "RU"},
+        {"pt-BR", "PT"}, {"PT-br", "PT"}, {"en-US", "EN"}, {"en_GB", "EN"}, {"es-419", "ES"},
+        {"zh", "ZH"}, {"zh-Hans", "ZH"}, {"ZH_CN", "ZH"}, {"zh-CN", "ZH"}, {"zh-SG", "ZH"},
+        {"zh-Hant", "ZH_TW"}, {"zh-TW", "ZH_TW"}, {"zh_hk", "ZH_TW"}, {"ZH_TW", "ZH_TW"},
+        {"zh-Hans-HK", "ZH"},   // the script names the writing; the region only where it is not given
+        {"zh-Hant-CN", "ZH_TW"},
+    };
+    for (const Case& c : cases) {
+        const auto code = PlayerSession::LanguageCode(c.given);
+        ASSERT_TRUE(code) << c.given;
+        EXPECT_EQ(*code, c.code) << c.given;
+    }
+    for (const char* bad : {"xx", "english", "en-", "-en", "de--AT", "zh-Han$", "nl", "", "de-ABCDEFGHI"}) {
+        EXPECT_FALSE(PlayerSession::LanguageCode(bad)) << bad;
+        PlayerSession session;
+        std::string error;
+        EXPECT_EQ(session.Configure(bad[0] ? bad : "?", "", error), 2) << bad;
+        EXPECT_NE(error.find("EN en"), std::string::npos) << error;   // the accepted values, in the one line
+        EXPECT_NE(error.find("ZH_TW zh-Hant"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 

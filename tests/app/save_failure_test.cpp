@@ -4,7 +4,12 @@
 #include "content/game_content.h"
 #include "platform/files/faulty_file_system.h"
 #include "platform/store/key_value_store.h"
+#include "platform/engine/ui.h"
 #include "services/global_helper.h"
+#include "services/localization.h"
+#include "services/localization_service.h"
+#include "services/msg_window.h"
+#include "services/save_problem_notice.h"
 #include "support/game_fixture.h"
 
 #include <fmt/format.h>
@@ -71,6 +76,88 @@ TEST_F(SaveFailureTest, AFullDiskLeavesNoTempFilesAndIsReportedAfterTheRun) {
     EXPECT_EQ(TempFiles(dataDir()), std::vector<std::string>{});
     StartGame();   // the game's writer gets its last try on the full disk before that goes out of scope
     EXPECT_EQ(TempFiles(dataDir()), std::vector<std::string>{});
+}
+
+// The player hears of it in the game, once, in the language of the game. Tests may run as root,
+// whom no permission stops, so the folder is made unwritable the way that holds for root too:
+// a regular file stands where one of its parent folders should be.
+class SaveProblemNoticeTest : public GameTest {
+protected:
+    void PlayUntilHome(HeadlessOptions options, const char* language = nullptr) {
+        HeadlessGame& g = StartGame(std::move(options));
+        if (language) g.prefs().SetString("game_language", language);   // as a player chose it before
+        RegisterGameContent(g.engine());
+        ts::StartGame(g.engine());
+        for (int i = 0; i < 600 && g.engine().scenes.ActiveName() != "MainScene"; ++i) g.Frame();
+        ASSERT_EQ(g.engine().scenes.ActiveName(), "MainScene");
+        g.Frames(5);
+    }
+    std::vector<MsgWindow*> Windows() {
+        std::vector<MsgWindow*> found;
+        engine().world.Each<MsgWindow>([&](MsgWindow& w) { found.push_back(&w); });
+        return found;
+    }
+    std::string TextOf(MsgWindow& w, const char* child) {
+        Object* o = w.object().FindChild(child);
+        return o && o->Get<Text>() ? o->Get<Text>()->GetText() : std::string();
+    }
+};
+
+TEST_F(SaveProblemNoticeTest, AFolderThatCannotBeMadeIsToldOnce) {
+    std::ofstream(dataDir() + "/file") << "not a folder";
+    HeadlessOptions o;
+    o.dataDirectory = dataDir() + "/file/tapsphere";
+    o.backgroundSaves = false;
+    PlayUntilHome(o);
+    EXPECT_FALSE(engine().DataDirectoryWritable());
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(TextOf(*Windows()[0], "TitleBg/Title"), LocalizationService::Lookup("^save_problem_title"));
+    EXPECT_NE(TextOf(*Windows()[0], "Panel/Message").find(o.dataDirectory), std::string::npos);
+    Windows()[0]->Press();   // OK
+    game().Frames(2);
+    engine().prefs().Flush();   // every later failure of the run says nothing more
+    game().Seconds(2);
+    EXPECT_TRUE(Windows().empty());   // once per run
+    EXPECT_TRUE(SaveProblemNotice::shown);
+
+}
+
+TEST_F(SaveProblemNoticeTest, TheNoticeSpeaksThePlayersLanguage) {
+    std::ofstream(dataDir() + "/file") << "not a folder";
+    HeadlessOptions o;
+    o.dataDirectory = dataDir() + "/file/tapsphere";
+    o.backgroundSaves = false;
+    PlayUntilHome(o, "DE");
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(TextOf(*Windows()[0], "TitleBg/Title"), "Fortschritt kann nicht gespeichert werden");
+    EXPECT_EQ(TextOf(*Windows()[0], "Button/Text"), "OK");
+}
+
+TEST_F(SaveProblemNoticeTest, AWritableFolderShowsNothing) {
+    PlayUntilHome({});
+    EXPECT_TRUE(engine().DataDirectoryWritable());
+    game().Seconds(1);
+    EXPECT_TRUE(Windows().empty());
+}
+
+// A disk that fills up during the run: the probe passed, the first save that fails tells.
+TEST_F(SaveProblemNoticeTest, ASaveThatFailsLaterIsToldToo) {
+    auto disk = MakeDiskFileSystem();
+    FaultyFileSystem full(*disk);
+    HeadlessOptions o;
+    o.files = &full;
+    PlayUntilHome(o);
+    EXPECT_TRUE(Windows().empty());
+    full.FailAt(FsOp::WriteAll, 1, FaultMode::FromThen);
+    GlobalHelper::AddCoins(5);
+    engine().prefs().Flush();
+    game().WaitForSaves();
+    game().Frames(2);
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(TextOf(*Windows()[0], "TitleBg/Title"), LocalizationService::Lookup("^save_problem_title"));
+    full.Disarm();
+    game().engine().Quit();
+    StartGame();   // the writer's last try reaches a working disk before `full` goes out of scope
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
-#include "services_components/services_fixture.h"
+#include "support/services_fixture.h"
 #include "services/persisted_keys.h"
 
 #include <algorithm>

@@ -107,6 +107,11 @@ TEST_F(Audio, FocusPauseKeepsWhatTheGamePausedPaused) {
     audio->ResumeAll();
     EXPECT_FALSE(audio->ChannelPaused(audio->ChannelOf(1)));
     EXPECT_TRUE(audio->ChannelPaused(audio->ChannelOf(2)));
+    // The other order: the focus goes, then the game pauses the music (its pause card opens).
+    audio->PauseAll();
+    audio->Pause(1);
+    audio->ResumeAll();
+    EXPECT_TRUE(audio->ChannelPaused(audio->ChannelOf(1)));
 }
 
 TEST(AudioWithoutDevice, StaysQuietAndAcceptsEveryCall) {

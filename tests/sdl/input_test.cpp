@@ -53,7 +53,7 @@ protected:
 
     SdlInput mapper;
     Input input;
-    PointerSpace space{540, 960, 1080, 1920};   // a high-DPI window: two pixels per point
+    PointerSpace space{540, 960, 1080, 1920, Viewport::Fit(1080, 1920)};   // a high-DPI window: two pixels per point
 };
 
 TEST_F(InputMapping, KeysReachTheEngineAsTheGameNamesThem) {
@@ -127,6 +127,26 @@ TEST_F(InputMapping, MouseIsThePointerInDrawablePixelsFromTheLowerLeft) {
     EXPECT_FALSE(input.PointerDown()) << "only the left button taps";
     Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);
     EXPECT_FALSE(input.PointerDown()) << "touches arrive as touches, not twice";
+}
+
+// A landscape window of 640 x 360 points on 1280 x 720 pixels: the play area is the middle 540
+// pixels, so a click lands in its pixels, and one in a bar lies outside it, left or right.
+TEST_F(InputMapping, PointsOfAPillarboxedWindowLandInThePlayArea) {
+    space = {640, 360, 1280, 720, Viewport::Fit(1280, 720)};
+    ASSERT_EQ(space.viewport.x, 370);
+    Mouse(SDL_MOUSEBUTTONDOWN, 320, 180);   // the window's middle is the play area's middle
+    EXPECT_EQ(input.PointerPosition(), Vec2(270, 360));
+    NextFrame();
+    Mouse(SDL_MOUSEBUTTONUP, 320, 180);
+    NextFrame();
+    Mouse(SDL_MOUSEBUTTONDOWN, 20, 0);
+    EXPECT_EQ(input.PointerPosition(), Vec2(40 - 370, 720));
+    NextFrame();
+    Mouse(SDL_MOUSEBUTTONUP, 20, 0);
+    NextFrame();
+    Finger(SDL_FINGERDOWN, 7, 0.99f, 0.5f);
+    EXPECT_GT(input.PointerPosition().x, 540);
+    EXPECT_FLOAT_EQ(input.Touches().at(0).position.y, 360);
 }
 
 TEST_F(InputMapping, FirstFingerIsThePrimaryPointerAndEveryFingerATouch) {

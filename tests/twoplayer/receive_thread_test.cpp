@@ -1,7 +1,7 @@
 // The transport on real UDP over 127.0.0.1: the receive thread's hand-over of service replies and
 // checked peer messages, what it drops, and a prompt, clean stop at Shutdown.
 #include "gameplay/player_controller.h"
-#include "main_scene/main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/net/udp_socket.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The main scene with the two-player transport on a recording network: the test scripts the
 // service's answers and reads what the phone sent. Events and messages are collected.
-#include "main_scene/main_scene_fixture.h"
+#include "support/main_scene_fixture.h"
 #include "platform/net/recording_network.h"
 #include "support/game_fixture.h"
 

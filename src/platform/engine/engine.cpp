@@ -49,6 +49,13 @@ FileSystem& Engine::files() const { return *platform_.files; }
 KeyValueStore& Engine::prefs() const { return *platform_.prefs; }
 Device& Engine::device() const { return *platform_.device; }
 
+void Engine::SetWindowSize(int pixelsWidth, int pixelsHeight) {
+    viewport = Viewport::Fit(pixelsWidth, pixelsHeight);
+    screen.width = viewport.width;
+    screen.height = viewport.height;
+    input.SetScreenWidth(static_cast<float>(screen.width));
+}
+
 void Engine::FixedSteps() {
     fixedClock_ += time.Delta();
     int steps = 0;

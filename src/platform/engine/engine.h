@@ -11,6 +11,7 @@
 #include "platform/engine/scenes.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/viewport.h"
 #include "platform/engine/world.h"
 
 #include <functional>
@@ -26,9 +27,12 @@ class Device;
 class ScreenCapture;
 
 struct Screen {
-    int width = 540, height = 960;      // drawable pixels
+    int width = 540, height = 960;      // the play area's drawable pixels (Engine::viewport places it)
     float dpi = 96;
     Vec2 Size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+    bool Contains(Vec2 pixels) const {   // false in the bars beside a pillarboxed play area
+        return pixels.x >= 0 && pixels.y >= 0 && pixels.x < static_cast<float>(width) && pixels.y < static_cast<float>(height);
+    }
     float CanvasHeight() const { return static_cast<float>(height) / static_cast<float>(width > 0 ? width : 1) * kCanvasWidth; }
 };
 
@@ -40,6 +44,7 @@ struct Platform {
     Device* device = nullptr;
     ScreenCapture* capture = nullptr;
     std::string dataDirectory;
+    bool dataDirectoryWritable = true;  // the backend's probe at start (CanWriteIn)
     bool developerMode = false;         // --dev: stand-ins answer at once
 };
 
@@ -73,7 +78,10 @@ public:
     Scenes scenes;
     UiEvents ui;
     RenderSettings renderSettings;
-    Screen screen;
+    Screen screen;                      // what the game lays out in: the play area
+    Viewport viewport;                  // where the play area lies in the window
+    // The backend's drawable changed size: the play area is fitted into it and the screen follows.
+    void SetWindowSize(int pixelsWidth, int pixelsHeight);
 
     FileSystem& files() const;
     KeyValueStore& prefs() const;
@@ -81,6 +89,7 @@ public:
     AudioSink* audio = nullptr;         // none: silent
     ScreenCapture* capture = nullptr;   // none: captures fail
     const std::string& DataDirectory() const { return platform_.dataDirectory; }
+    bool DataDirectoryWritable() const { return platform_.dataDirectoryWritable; }
     bool DeveloperMode() const { return platform_.developerMode; }
 
     std::function<void()> render;       // the backend draws here

@@ -1,6 +1,7 @@
 #pragma once
 // Frame time. The backend hands in the measured time of each frame; the engine caps it, stops it
-// while the game is paused (window unfocused) and keeps the fixed physics step.
+// while the game is paused (window unfocused, or the game's own pause card) and keeps the fixed
+// physics step.
 #include <cstdint>
 
 namespace ts {
@@ -9,18 +10,20 @@ class Time {
 public:
     static constexpr float kFixedStep = 0.02f;    // physics and contact step, seconds
 
-    float Delta() const { return delta_; }                  // game seconds of this frame (capped; 0 while paused)
+    float Delta() const { return delta_; }                  // game seconds of this frame (capped; 0 while stopped)
     float UnscaledDelta() const { return rawDelta_; }       // measured seconds of this frame, uncapped
     double Elapsed() const { return elapsed_; }             // game seconds since start
     double Realtime() const { return realtime_; }           // wall seconds since start (headless: stepped)
     uint64_t FrameCount() const { return frame_; }          // frames started so far
     float maxDelta = 0.1f;                                  // a hitch never advances play by more than this
     bool paused = false;                                    // set by the backend on focus loss
+    bool held = false;                                      // set by the game: its pause card is up
+    bool Stopped() const { return paused || held; }          // no game time passes
 
     void BeginFrame(float measuredSeconds) {                // the backend's clock, once per frame
         rawDelta_ = measuredSeconds < 0 ? 0 : measuredSeconds;
         realtime_ += rawDelta_;
-        delta_ = paused ? 0.f : (rawDelta_ > maxDelta ? maxDelta : rawDelta_);
+        delta_ = Stopped() ? 0.f : (rawDelta_ > maxDelta ? maxDelta : rawDelta_);
         elapsed_ += delta_;
         ++frame_;
     }

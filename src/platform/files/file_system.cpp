@@ -203,6 +203,14 @@ std::string ResolveDataDirectory(const std::string& override_dir) {
     return JoinPath(HomeDirectory(), ".local/share/tapsphere");
 }
 
+bool CanWriteIn(FileSystem& files, const std::string& dir) {
+    if (!files.MakeDirs(dir)) return false;
+    const std::string probe = JoinPath(dir, ".write-probe");
+    const bool ok = files.WriteAll(probe, "ok") && files.Sync(probe);
+    files.Remove(probe);
+    return ok;
+}
+
 std::string ParentDirectory(const std::string& path) {
     size_t end = path.size();
     while (end > 1 && path[end - 1] == '/') --end;          // "a/b/" names b

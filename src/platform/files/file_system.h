@@ -32,6 +32,12 @@ std::unique_ptr<FileSystem> MakeDiskFileSystem();
 // $TAPSPHERE_DATA_DIR, then $XDG_DATA_HOME/tapsphere, then ~/.local/share/tapsphere. Not created.
 std::string ResolveDataDirectory(const std::string& override_dir = {});
 
+// The folder can be made and a small file written, synced and removed in it: false for a
+// read-only or full disk, or a file standing where a folder of the path should be. Run once at
+// start, before the first frame, so that the game can tell the player instead of losing progress
+// quietly.
+bool CanWriteIn(FileSystem& files, const std::string& dir);
+
 // Parent folder of a path ("" for a bare name).
 std::string ParentDirectory(const std::string& path);
 

@@ -12,7 +12,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options
         ownFiles_ = MakeDiskFileSystem();
         files_ = ownFiles_.get();
     }
-    files_->MakeDirs(options_.dataDirectory);
+    const bool writable = CanWriteIn(*files_, options_.dataDirectory);
     if (options_.backgroundSaves) writer_ = std::make_unique<SaveWriter>(*files_);
     prefs_ = std::make_unique<KeyValueStore>(*files_, options_.dataDirectory + "/" + options_.storeFileName);
     prefs_->Load();
@@ -25,15 +25,14 @@ HeadlessGame::HeadlessGame(HeadlessOptions options) : options_(std::move(options
     p.device = &device_;
     p.capture = capture_.get();
     p.dataDirectory = options_.dataDirectory;
+    p.dataDirectoryWritable = writable;
     p.developerMode = options_.developerMode;
     engine_ = std::make_unique<Engine>(p, options_.seed);
     engine_->AddQuitHook([this] {   // the settings are this backend's to keep
         savedAtQuit_ = prefs_->FlushNow();
         if (!savedAtQuit_) Log::Warn("could not save settings at quit");
     });
-    engine_->screen.width = options_.screenWidth;
-    engine_->screen.height = options_.screenHeight;
-    engine_->input.SetScreenWidth(static_cast<float>(options_.screenWidth));
+    engine_->SetWindowSize(options_.screenWidth, options_.screenHeight);
     audio_.clock = [this] { return engine_->time.Elapsed(); };
 }
 
@@ -55,7 +54,7 @@ void HeadlessGame::Frames(int n) {
 void HeadlessGame::Seconds(float s) { Frames(static_cast<int>(s / options_.frameSeconds + 0.5f)); }
 
 Vec2 HeadlessGame::CanvasToPixels(Vec2 p) const {
-    return p * (static_cast<float>(options_.screenWidth) / kCanvasWidth);
+    return p * (static_cast<float>(engine_->screen.width) / kCanvasWidth);
 }
 
 void HeadlessGame::PressAt(Vec2 p) { engine_->input.PointerPress(CanvasToPixels(p)); }

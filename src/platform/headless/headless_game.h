@@ -16,7 +16,7 @@ struct HeadlessOptions {
     std::string dataDirectory;          // required: where the store and files go
     uint64_t seed = 1;
     float frameSeconds = 1.f / 60.f;    // the stepped clock
-    int screenWidth = 540, screenHeight = 960;
+    int screenWidth = 540, screenHeight = 960;   // the window; a wide one gets a pillarboxed play area
     bool developerMode = false;
     std::string storeFileName = "prefs.store";
     FileSystem* files = nullptr;        // optional: a test's file system (e.g. failing on purpose)
@@ -46,7 +46,8 @@ public:
     void Frame();                               // one frame of frameSeconds
     void Frames(int n);
     void Seconds(float s);                      // as many frames as fit
-    // Scripted input, applied to the next frame. Points are canvas units (1024 across), y up.
+    // Scripted input, applied to the next frame. Points are canvas units (1024 across the play
+    // area), y up.
     void PressAt(Vec2 canvasPoint);
     void MoveTo(Vec2 canvasPoint);
     void ReleaseAt(Vec2 canvasPoint);

@@ -39,7 +39,7 @@ bool DesktopRuntime::Open(std::string& error) {
 
     const std::string dir = options_.dataDirectory.empty() ? ResolveDataDirectory() : options_.dataDirectory;
     files_ = MakeDiskFileSystem();
-    files_->MakeDirs(dir);
+    const bool writable = CanWriteIn(*files_, dir);
     saves_ = std::make_unique<SaveWriter>(*files_);
     prefs_ = std::make_unique<KeyValueStore>(*files_, dir + "/prefs.store");
     prefs_->Load();
@@ -51,6 +51,7 @@ bool DesktopRuntime::Open(std::string& error) {
     p.device = &device_;
     p.capture = capture_.get();
     p.dataDirectory = dir;
+    p.dataDirectoryWritable = writable;
     p.developerMode = options_.developerMode;
     engine_ = std::make_unique<Engine>(p, options_.seed);
     engine_->AddQuitHook([this] {   // the settings are this backend's to keep
@@ -67,16 +68,15 @@ PointerSpace DesktopRuntime::Space() const {
     PointerSpace s;
     window_.PointSize(s.pointsWidth, s.pointsHeight);
     window_.DrawableSize(s.pixelsWidth, s.pixelsHeight);
+    s.viewport = engine_->viewport;
     return s;
 }
 
 void DesktopRuntime::FollowDrawableSize() {
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
-    engine_->screen.width = w > 0 ? w : 1;
-    engine_->screen.height = h > 0 ? h : 1;
+    engine_->SetWindowSize(w, h);
     engine_->screen.dpi = window_.Dpi();
-    engine_->input.SetScreenWidth(static_cast<float>(engine_->screen.width));
 }
 
 void DesktopRuntime::SetFocus(bool focused) {

@@ -49,10 +49,12 @@ void Renderer::DrawCamera(const Engine& engine, const Camera& camera, bool first
         width = target->width;
         height = target->height;
         clearColor = true;
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        UsePlayArea(engine.viewport);
     }
-    glViewport(0, 0, width, height);
     const bool sky = camera.clearToSky && engine.renderSettings.skybox;
     const Color& bg = camera.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -65,6 +67,29 @@ void Renderer::DrawCamera(const Engine& engine, const Camera& camera, bool first
     effects_.Draw(engine, view, ctx);
     stats_.cameras++;
     if (camera.targetTexture) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The clear of the play area is held to it by the scissor, so the bars are drawn first, over the
+// whole window: the same camera and field of view at the window's aspect, so the sky runs on
+// unbroken across the edges of the play area.
+void Renderer::DrawBars(const Engine& engine, const Camera& camera) {
+    const Viewport& v = engine.viewport;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, v.windowWidth, v.windowHeight);
+    const Color& bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera.clearToSky || !engine.renderSettings.skybox) return;
+    RenderContext ctx{shaders_, meshes_, textures_, stats_};
+    scene_.DrawSky(engine, camera, ViewOf(camera, v.windowWidth, v.windowHeight), ctx);
+}
+
+void Renderer::UsePlayArea(const Viewport& v) {
+    glViewport(v.x, v.y, std::max(1, v.width), std::max(1, v.height));
+    glScissor(v.x, v.y, std::max(1, v.width), std::max(1, v.height));
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Draw(const Engine& engine) {
@@ -82,19 +107,32 @@ void Renderer::Draw(const Engine& engine) {
     for (const Camera* c : cameras_) {   // target textures first, so the screen's cameras can show them
         if (c->targetTexture) DrawCamera(engine, *c, false);
     }
+    if (engine.viewport.Pillarboxed()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, engine.viewport.windowWidth, engine.viewport.windowHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);   // the bars of a frame without a screen camera
+        for (const Camera* c : cameras_)
+            if (!c->targetTexture) {
+                DrawBars(engine, *c);
+                break;
+            }
+    }
     for (const Camera* c : cameras_) {
         if (c->targetTexture) continue;
         DrawCamera(engine, *c, !screenCleared);
         screenCleared = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, std::max(1, engine.screen.width), std::max(1, engine.screen.height));
+    UsePlayArea(engine.viewport);
     if (!screenCleared) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     RenderContext ctx{shaders_, meshes_, textures_, stats_};
     ui_.Draw(engine, ctx, texts_, frame_);
+    glDisable(GL_SCISSOR_TEST);   // capture and the next frame start from the whole window
     if (frame_ % 120 == 0) {   // now and then, let go of what nothing draws any more
         meshes_.Purge();
         textures_.Purge();

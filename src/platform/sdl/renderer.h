@@ -32,6 +32,8 @@ public:
 
 private:
     void DrawCamera(const Engine& engine, const Camera& camera, bool firstOnScreen);
+    void DrawBars(const Engine& engine, const Camera& camera);   // the sky beside a pillarboxed play area
+    static void UsePlayArea(const Viewport& viewport);          // viewport and scissor on the play area
     CameraView ViewOf(const Camera& camera, int width, int height) const;
 
     gl::Shaders shaders_;

@@ -167,7 +167,10 @@ void SdlAudio::Play(uint32_t source, const std::shared_ptr<AudioClip>& clip, boo
 
 void SdlAudio::Pause(uint32_t source) {
     const int ch = ChannelOf(source);
-    if (ch >= 0) Mix_Pause(ch);
+    if (ch < 0) return;
+    // Paused by the game while the focus was away (the pause card): coming back must not resume it.
+    pausedForFocus_.erase(std::remove(pausedForFocus_.begin(), pausedForFocus_.end(), ch), pausedForFocus_.end());
+    Mix_Pause(ch);
 }
 
 void SdlAudio::Resume(uint32_t source) {

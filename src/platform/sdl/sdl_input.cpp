@@ -38,11 +38,11 @@ SdlInput::~SdlInput() {
 Vec2 SdlInput::MousePixels(int x, int y, const PointerSpace& s) const {
     const float kx = static_cast<float>(s.pixelsWidth) / static_cast<float>(std::max(1, s.pointsWidth));
     const float ky = static_cast<float>(s.pixelsHeight) / static_cast<float>(std::max(1, s.pointsHeight));
-    return {static_cast<float>(x) * kx, static_cast<float>(s.pixelsHeight) - static_cast<float>(y) * ky};
+    return s.viewport.ToPlayArea({static_cast<float>(x) * kx, static_cast<float>(s.pixelsHeight) - static_cast<float>(y) * ky});
 }
 
 Vec2 SdlInput::FingerPixels(float x, float y, const PointerSpace& s) const {
-    return {x * static_cast<float>(s.pixelsWidth), (1 - y) * static_cast<float>(s.pixelsHeight)};
+    return s.viewport.ToPlayArea({x * static_cast<float>(s.pixelsWidth), (1 - y) * static_cast<float>(s.pixelsHeight)});
 }
 
 void SdlInput::Finger(const SDL_TouchFingerEvent& f, Uint32 type, Input& input, const PointerSpace& s) {

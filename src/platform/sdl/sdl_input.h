@@ -1,8 +1,9 @@
 #pragma once
 // SDL's input events into the engine's Input: the left mouse button and the first finger are
-// the primary pointer (pixels, origin lower-left, in the drawable's units); keys, gamepad A/B and
-// typed text.
+// the primary pointer (pixels of the play area, origin lower-left, in the drawable's units); keys,
+// gamepad A/B and typed text.
 #include "platform/engine/input.h"
+#include "platform/engine/viewport.h"
 
 #include <SDL.h>
 
@@ -11,10 +12,12 @@
 
 namespace ts {
 
-// The window's size in points and in drawable pixels, for mapping positions.
+// The window's size in points and in drawable pixels, and where the play area lies in it, for
+// mapping positions.
 struct PointerSpace {
     int pointsWidth = 1, pointsHeight = 1;
     int pixelsWidth = 1, pixelsHeight = 1;
+    Viewport viewport;               // positions are moved by its offset (none by default)
 };
 
 std::optional<Key> KeyFor(SDL_Scancode code);                 // the keys the game reads; others: none

@@ -10,6 +10,7 @@
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/viewport.h"
 #include "support/window/display_fixture.h"
 
 #include <filesystem>
@@ -85,9 +86,12 @@ protected:
     int Ink(const Picture& p, const Object* o, bool (*test)(Picture::Rgb) = Light) {
         if (!o || !o->rect()) return -1;
         const Rect r = o->rect()->CanvasRect();
-        const float k = static_cast<float>(p.width) / kCanvasWidth;
-        const int x0 = static_cast<int>(r.x * k), x1 = static_cast<int>((r.x + r.width) * k);
-        const int y1 = p.height - static_cast<int>(r.y * k), y0 = p.height - static_cast<int>((r.y + r.height) * k);
+        // The canvas spans the play area, which a wide window shows as a centred column.
+        const Viewport area = Viewport::Fit(p.width, p.height);
+        const float k = static_cast<float>(area.width) / kCanvasWidth;
+        const int x0 = area.x + static_cast<int>(r.x * k), x1 = area.x + static_cast<int>((r.x + r.width) * k);
+        const int bottom = p.height - area.y;
+        const int y1 = bottom - static_cast<int>(r.y * k), y0 = bottom - static_cast<int>((r.y + r.height) * k);
         return p.CountWhere(x0, y0, x1, y1, test);
     }
 };
