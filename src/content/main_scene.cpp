@@ -82,8 +82,9 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
-    // Low on the screen: the chosen stick stands on the ball above the play button.
-    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 0}, {0, 440}, {580, 176}));
+    // Under the title, above the ball: the chosen stick stands on the ball below it, wherever the
+    // window's shape puts the ball.
+    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 1}, {0, -640}, {580, 176}));
     main.playButtons.push_back(play.button);
 
     struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
