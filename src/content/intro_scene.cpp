@@ -83,15 +83,15 @@ Object& BuildCredits(World& w) {
     Object& root = MakeCanvas(w, "CreditsUi", kCreditsCanvasOrder);
     Object& panel = Node(w, &root, "Credits", Fill());
     AddImage(Node(w, &panel, "Shade", Fill()), kShade, nullptr, true);
-    constexpr Vec2 kCardSize{880, 1300};
+    constexpr Vec2 kCardSize{880, 1200};
     Image& card = MakeRoundedImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, kCardSize), kCard, 48);
     card.raycastTarget = true;
     Object& c = card.object();
     MakeLabel(w, &c, "Title", At({0.5f, 1}, {0, -80}, {kCardSize.x - 280, 100}), "^credits_title", 62).bold = true;
     struct Section { const char* name; const char* heading; const char* body; float y, height, size; };
     const Section sections[] = {{"Music", "^credits_music", "^credits_music_text", -190, 150, 36},
-                                {"Fonts", "^credits_fonts", "^credits_font_list", -430, 160, 34},
-                                {"Libraries", "^credits_libraries", "^credits_library_list", -680, 220, 32}};
+                                {"Fonts", "^credits_fonts", "^credits_font_list", -450, 160, 34},
+                                {"Libraries", "^credits_libraries", "^credits_library_list", -720, 220, 32}};
     for (const Section& s : sections) {
         MakeLabel(w, &c, std::string(s.name) + "Heading", At({0.5f, 1}, {0, s.y}, {kCardSize.x - 120, 60}), s.heading, 44, kGold).bold = true;
         MakeLabel(w, &c, std::string(s.name) + "Text", At({0.5f, 1}, {0, s.y - 50 - s.height * 0.5f}, {kCardSize.x - 120, s.height}),
