@@ -46,8 +46,9 @@ struct BuildSettings {
     std::vector<RgbaColor> backgroundColors = PaletteSkies();   // main scene background palette
     std::string makerPageLink = "https://tapsphere.example/";           // the maker's page (intro scene)
     std::string musicCreditsLink = "https://tapsphere.example/music";   // the music credits page (intro scene)
-    std::vector<std::string> storeLinks = {         // store page: entry 0 iOS and others, entry 1 Android
-        "https://tapsphere.example/store/ios", "https://tapsphere.example/store/android"};
+    // Store page: entry 1 on Android, entry 0 everywhere else; this build runs on the desktop,
+    // so entry 0 is the desktop page rather than a phone's store.
+    std::vector<std::string> storeLinks = {"https://tapsphere.example/desktop", "https://tapsphere.example/store/android"};
     std::string shareText = "Tapsphere - one tap, one spinning world!";   // share text when no language entry matches
     std::vector<LanguageText> shareTexts;           // share text per language
 };

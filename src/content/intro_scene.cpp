@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kLoaderCanvasOrder = 30000;   // the loading screen covers everything, message windows too
 constexpr Color kLoadingBack{0.06f, 0.07f, 0.12f, 1};
+constexpr int kCreditsCanvasOrder = 20;   // over the links, under message windows
 
 void BuildLoadingScreen(World& w, Object& root, LoadSceneManager& loader) {
     Object& screen = Node(w, &root, "LoadingScreen", Fill());
@@ -30,8 +31,8 @@ void BuildLoadingScreen(World& w, Object& root, LoadSceneManager& loader) {
     MakeLabel(w, &splash, "Title", At({0.5f, 0.5f}, {0, 260}, {960, 190}), "^game_title", 124).bold = true;
     MakeLabel(w, &splash, "Tagline", At({0.5f, 0.5f}, {0, 130}, {940, 80}), "^tagline", 40, kInkDim);
     MakeLabel(w, &screen, "Loading", At({0.5f, 0.5f}, {0, -120}, {800, 70}), "^loading", 44, kInkDim);
-    Image& bar = MakePanelImage(w, &screen, "Bar", At({0.5f, 0.5f}, {0, -220}, {640, 36}), {1, 1, 1, 0.15f}, 18);
-    Image& fill = MakePanelImage(w, &bar.object(), "Fill", Fill(), kPrimary, 18);
+    Image& bar = MakeRoundedImage(w, &screen, "Bar", At({0.5f, 0.5f}, {0, -220}, {640, 36}), {1, 1, 1, 0.15f}, 18);
+    Image& fill = MakeRoundedImage(w, &bar.object(), "Fill", Fill(), kPrimary, 18);
     fill.fillMethod = FillMethod::Horizontal;
     fill.fillAmount = 0;
     Text& percent = MakeLabel(w, &screen, "Percent", At({0.5f, 0.5f}, {0, -300}, {400, 70}), "0%", 44);
@@ -56,7 +57,7 @@ void BuildLinks(World& w) {
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     struct Link { const char* name; const char* icon; const char* label; int action; };
     const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", ToInt(IntroAction::MakerPage)},
-                          {"MusicCredits", "Btn_Music", "^credits", ToInt(IntroAction::MusicCredits)},
+                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneCtroller::kOpenCredits},
                           {"StoreLink", "Btn_Star", "^rate_us", ToInt(IntroAction::StoreLink)}};
     for (int i = 0; i < 3; ++i) {
         ButtonStyle style;
@@ -76,6 +77,39 @@ void BuildLinks(World& w) {
     if (E().DeveloperMode()) AddDevTools(w, canvas);
 }
 
+// What the game is made with: our own synthesized sound, the fonts and the libraries the build
+// links, and the music page among the links.
+Object& BuildCredits(World& w) {
+    Object& root = MakeCanvas(w, "CreditsUi", kCreditsCanvasOrder);
+    Object& panel = Node(w, &root, "Credits", Fill());
+    AddImage(Node(w, &panel, "Shade", Fill()), kShade, nullptr, true);
+    constexpr Vec2 kCardSize{880, 1200};
+    Image& card = MakeRoundedImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, kCardSize), kCard, 48);
+    card.raycastTarget = true;
+    Object& c = card.object();
+    MakeLabel(w, &c, "Title", At({0.5f, 1}, {0, -80}, {kCardSize.x - 280, 100}), "^credits_title", 62).bold = true;
+    struct Section { const char* name; const char* heading; const char* body; float y, height, size; };
+    const Section sections[] = {{"Music", "^credits_music", "^credits_music_text", -190, 150, 36},
+                                {"Fonts", "^credits_fonts", "^credits_font_list", -450, 160, 34},
+                                {"Libraries", "^credits_libraries", "^credits_library_list", -720, 220, 32}};
+    for (const Section& s : sections) {
+        MakeLabel(w, &c, std::string(s.name) + "Heading", At({0.5f, 1}, {0, s.y}, {kCardSize.x - 120, 60}), s.heading, 44, kGold).bold = true;
+        MakeLabel(w, &c, std::string(s.name) + "Text", At({0.5f, 1}, {0, s.y - 50 - s.height * 0.5f}, {kCardSize.x - 120, s.height}),
+                  s.body, s.size, kInkDim);
+    }
+    ButtonStyle link;
+    link.icon = "Btn_Music";
+    link.label = "^music_page";
+    link.radius = 58;
+    MakeButton(w, &c, "MusicPage", At({0.5f, 0}, {0, 110}, {640, 116}), link).manager->actionId = ToInt(IntroAction::MusicCredits);
+    ButtonStyle close;
+    close.icon = "Btn_Close";
+    close.radius = 50;
+    MakeButton(w, &c, "CreditsClose", At({1, 1}, {-70, -70}, {100, 100}), close).manager->actionId = IntroSceneCtroller::kCloseCredits;
+    panel.SetActive(false);
+    return panel;
+}
+
 }  // namespace
 
 void RegisterIntroTemplates(Engine& engine) {
@@ -91,7 +125,7 @@ void BuildIntroScene(World& w) {
     AddPersistentObjects(w);
     BuildLoader(w);
     BuildLinks(w);
-    w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>();
+    w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>().creditsPanel = &BuildCredits(w);
 }
 
 }  // namespace ts

@@ -157,7 +157,7 @@ Object& Entrance(Object& o, LevelSceneController& c, bool atOpen = true) {
 Object& BuildPopup(World& w, Object& canvas, LevelSceneController& controller) {
     Object& popup = Node(w, &canvas, "Popup", Fill());
     AddImage(Node(w, &popup, "Shade", Fill()), kShade, nullptr, true);
-    Image& card = MakePanelImage(w, &popup, "NotEnoughCoins", At({0.5f, 0.5f}, {0, 0}, {840, 860}), kCard, 48);
+    Image& card = MakeRoundedImage(w, &popup, "NotEnoughCoins", At({0.5f, 0.5f}, {0, 0}, {840, 860}), kCard, 48);
     card.raycastTarget = true;
     Object& page = card.object();
     MakeLabel(w, &page, "Title", At({0.5f, 1}, {0, -110}, {620, 120}), "^not_enough_coins", 56).bold = true;

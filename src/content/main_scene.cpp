@@ -71,11 +71,7 @@ Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "CoinBar");
-    Image& pill = MakePanelImage(w, &panel, "Coins", At({1, 1}, {-36, -64}, {290, 96}, {1, 0.5f}), kSecondary, 48);
-    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
-    Text& label = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "00", 54, kInk, TextAlign::MiddleRight);
-    label.bold = true;
-    main.coinLabel = &label;
+    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "00");
     return panel;
 }
 
@@ -86,7 +82,10 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
-    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 0}, {0, 590}, {580, 176}));
+    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
+    // Under the title, above the ball: the chosen stick stands on the ball below it, wherever the
+    // window's shape puts the ball.
+    ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 1}, {0, -640}, {580, 176}));
     main.playButtons.push_back(play.button);
 
     struct Entry { const char* name; const char* icon; const char* label; int target; int panel; };
@@ -96,7 +95,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
                          {"HomeTwoPlayers", "Btn_TwoPlayers", "^two_players", kNoScene, ToInt(PanelFlow::TwoPlayerEntry)},
                          {"HomeStore", "Btn_Store", "^store", ToInt(TargetScene::Store), kNoPanel}};
     for (int i = 0; i < 4; ++i) {
-        ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 300}, {218, 200}),
+        ButtonParts b = BarButton(w, &panel, row[i].name, At({0.5f, 0}, {-354.f + 236.f * static_cast<float>(i), 190}, {218, 200}),
                                   row[i].icon, row[i].label);
         b.manager->targetScene = row[i].target;
         b.manager->panelToOpen = row[i].panel;
@@ -110,10 +109,17 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
 Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Object& panel = Panel(w, canvas, "InGame");
     RoundIconButton(w, &panel, "RestartButton", At({0, 1}, {96, -96}, {124, 124}), "Btn_Restart").manager->actionId = ToInt(MainAction::Restart);
-    play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {0, -72}, {420, 70}), " ", 44, kInkDim);
+    // "Level 02-07": the caption before the number, the pair about the middle.
+    Text& caption = MakeLabel(w, &panel, "LevelCaption", At({0.5f, 1}, {-16, -72}, {250, 70}, {1, 0.5f}), "^level", 40, kInkDim,
+                              TextAlign::MiddleRight);
+    play.levelCaption = &caption.object();
+    caption.object().SetActive(false);
+    play.levelLabel = &MakeLabel(w, &panel, "LevelLabel", At({0.5f, 1}, {-4, -72}, {220, 70}, {0, 0.5f}), " ", 44, kInk,
+                                 TextAlign::MiddleLeft);
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
+    // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
     ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
@@ -152,6 +158,12 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
     MakeLabel(w, secondary.root, "Price", At({1, 0.5f}, {160, 0}, {120, 64}),
               fmt::format("{}", VexaGlobalConfig::Current().continueCost), 48, kGold, TextAlign::MiddleLeft).bold = true;
 
+    // Beside the coin continue, across from its price: the offer's rows keep their room on short screens.
+    Text& hint = MakeLabel(w, secondary.root, "NeedsSecondStick", At({0, 0.5f}, {-28, 0}, {300, 160}, {1, 0.5f}),
+                           "^needs_second_stick", 34, kInkDim, TextAlign::MiddleRight);
+    main.coinContinueHint = &hint.object();
+    hint.object().SetActive(false);
+
     ButtonStyle skip;
     skip.label = "^no_thanks";
     skip.fontSize = 44;
@@ -164,13 +176,14 @@ Object& BuildContinueOffer(World& w, Object& canvas, MainController& main) {
 void BuildEndlessGroup(World& w, Object& box, MainController& main) {
     Object& group = Node(w, &box, "EndlessResult", Row(0.72f, {960, 300}));
     auto stat = [&](const char* name, float x, const char* key) -> Text& {
-        Image& card = MakePanelImage(w, &group, name, At({0.5f, 0.5f}, {x, 45}, {420, 190}), kSecondary, 40);
+        Image& card = MakeRoundedImage(w, &group, name, At({0.5f, 0.5f}, {x, 45}, {420, 190}), kSecondary, 40);
         MakeLabel(w, &card.object(), "Caption", At({0.5f, 1}, {0, -40}, {400, 56}), key, 36, kInkDim);
         Text& value = MakeLabel(w, &card.object(), "Value", At({0.5f, 0}, {0, 62}, {400, 110}), "000", 86);
         value.bold = true;
         return value;
     };
-    main.bestLabel = &stat("Best", -230, "^best");
+    // What the numbers are: the records as they stood before this attempt, which a new record beats.
+    main.bestLabel = &stat("Best", -230, "^best_before");
     main.launchBestLabel = &stat("SessionBest", 230, "^session_best");
     Text& record = MakeLabel(w, &group, "Record", At({0.5f, 0.5f}, {0, -105}, {960, 70}), "^high_score", 50, kGold);
     record.bold = true;
@@ -223,17 +236,18 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
 // ---- Panel 7: the start hint ---------------------------------------------------------------------
 
+// Below the stick, which stands about the middle of the screen.
 Object& BuildStartHint(World& w, Object& canvas) {
     Object& panel = Panel(w, canvas, "StartHint");
-    // The words lie over the ball and the stick, so they sit on a dark plate with a shadow, and
+    // The words lie over the ball, below the stick, so they sit on a dark plate with a shadow, and
     // their pulse never fades them below what reads on it.
-    MakePanelImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -405}, {900, 230}), Color::Hex(palette::kTextPlate), 60);
-    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -366}, {960, 120}), "^tap_to_start", 76,
+    MakeRoundedImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -563}, {900, 150}), Color::Hex(palette::kTextPlate), 60);
+    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -566}, {960, 120}), "^tap_to_start", 76,
                              Color::Hex(palette::kTextOutline));
     shadow.bold = true;
-    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -360}, {960, 120}), "^tap_to_start", 76);
+    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -560}, {960, 120}), "^tap_to_start", 76);
     tap.bold = true;
-    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -460}, {960, 80}), "^tap_to_turn", 40, kInkDim);
+    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -660}, {960, 80}), "^tap_to_turn", 40, kInkDim);
     E().tweens.Fade(tap, kStartHintAlphaFloor, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
     return panel;
 }

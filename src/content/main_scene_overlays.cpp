@@ -24,9 +24,10 @@ constexpr int kLanguagesPerPage = 7;
 void Shade(World& w, Object& panel, Color color = kShade) { AddImage(Node(w, &panel, "Shade", Fill()), color, nullptr, true); }
 
 Object& Card(World& w, Object& panel, Vec2 size, const char* titleKey) {
-    Image& card = MakePanelImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, size), kCard, 48);
+    Image& card = MakeRoundedImage(w, &panel, "Card", At({0.5f, 0.5f}, {0, 0}, size), kCard, 48);
     card.raycastTarget = true;
-    Text& title = MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -80}, {size.x - 160, 100}), titleKey, 62);
+    // Kept clear of the closer in the corner: a long title shrinks rather than run under it.
+    Text& title = MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -80}, {size.x - 280, 100}), titleKey, 62);
     title.bold = true;
     return card.object();
 }
@@ -51,7 +52,7 @@ ButtonParts CloseButton(World& w, Object& card, std::string name, MainController
 }
 
 TextField& Field(World& w, Object& parent, std::string name, float y, size_t maxLength) {
-    Image& back = MakePanelImage(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 110}), {1, 1, 1, 0.12f}, 30);
+    Image& back = MakeRoundedImage(w, &parent, std::move(name), At({0.5f, 1}, {0, y}, {700, 110}), {1, 1, 1, 0.12f}, 30);
     back.raycastTarget = true;
     TextField& field = back.object().Add<TextField>();
     field.maxLength = maxLength;
@@ -62,7 +63,7 @@ TextField& Field(World& w, Object& parent, std::string name, float y, size_t max
 Object& BuildCoinFly(World& w) {
     Object& root = Node(w, nullptr, "CoinFly", At({1, 1}, {-186, -170}, {300, 100}));
     auto& earned = root.Add<EarnedCoinsManager>();
-    Image& mover = MakePanelImage(w, &root, "Mover", At({0.5f, 0.5f}, {0, 0}, {300, 100}), kSecondary, 50);
+    Image& mover = MakeRoundedImage(w, &root, "Mover", At({0.5f, 0.5f}, {0, 0}, {300, 100}), kSecondary, 50);
     MakeImage(w, &mover.object(), "Coin", At({0, 0.5f}, {56, 0}, {78, 78}), kInk, Icon("Coin"));
     Text& amount = MakeLabel(w, &mover.object(), "Amount", Fill({110, 0}, {24, 0}), "+0", 56, kGold, TextAlign::MiddleLeft);
     amount.bold = true;
@@ -87,6 +88,7 @@ Object& BuildLanguageRow(World& w) {
     style.radius = 52;
     style.label = "";
     ButtonParts b = MakeButton(w, nullptr, "LanguageRow", {{0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 0}, {740, kLanguageRow - 22}}, style);
+    b.button->disabledColor = Color::White();   // the current language's row is disabled to show it chosen, not dimmed
     Text& label = MakeLabel(w, b.root, "Text", Fill({30, 0}, {30, 0}), "", 48);
     label.bold = true;
     return *b.root;
@@ -117,7 +119,7 @@ Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = ToInt(MainAction::Leaderboards);
     WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
     WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
-    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits").manager->targetScene = ToInt(TargetScene::Intro);
+    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits_title").manager->targetScene = ToInt(TargetScene::Intro);
     WideButton(w, card, "ReducedMotionButton", -1046, "Btn_ToggleOff", "^reduced_motion").manager->actionId = ToInt(MainAction::ReducedMotion);
     WideButton(w, card, "HighContrastButton", -1182, "Btn_ToggleOff", "^high_contrast").manager->actionId = ToInt(MainAction::HighContrast);
     CloseButton(w, card, "PopupClose", main).manager->panelToOpen = ToInt(PanelFlow::BackRule);
@@ -159,7 +161,7 @@ Object& BuildLanguagePanel(World& w, Object& canvas, MainController& main) {
 Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "TwoPlayerLobby", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 880}, "^two_players");
+    Object& card = Card(w, panel, {820, 700}, "^two_players");
     WideButton(w, card, "QuickMatch", -240, "Btn_Play", "^quick_match", kPrimary).manager->actionId = ToInt(MainAction::QuickMatch);
     // Rooms are made and joined on the next panel, which enters two-player play first.
     WideButton(w, card, "JoinRoom", -376, "Btn_Link", "^room").manager->actionId = ToInt(MainAction::OpenJoinRoom);
@@ -172,7 +174,7 @@ Object& BuildLobbyPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "JoinRoomPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1100}, "^join_room");
+    Object& card = Card(w, panel, {820, 960}, "^join_room");
     MakeLabel(w, &card, "NameCaption", At({0.5f, 1}, {0, -200}, {700, 60}), "^your_name", 38, kInkDim, TextAlign::MiddleLeft);
     Field(w, card, "NameField", -280, 16);
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -400}, {700, 60}), "^room_id_label", 38, kInkDim, TextAlign::MiddleLeft);
@@ -186,7 +188,7 @@ Object& BuildJoinPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "RoomPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1100}, "^room");
+    Object& card = Card(w, panel, {820, 1000}, "^room");
     MakeLabel(w, &card, "RoomCaption", At({0.5f, 1}, {0, -190}, {700, 60}), "^room_id_label", 38, kInkDim);
     // Large enough to read out to a friend across the room.
     MakeLabel(w, &card, "RoomId", At({0.5f, 1}, {-60, -265}, {580, 110}), "-", 84, kGold).bold = true;
@@ -195,7 +197,9 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
     copy.radius = 45;
     MakeButton(w, &card, "CopyRoomId", At({0.5f, 1}, {300, -265}, {90, 90}), copy).manager->actionId = ToInt(MainAction::CopyRoomId);
     MakeLabel(w, &card, "PlayersCaption", At({0.5f, 1}, {0, -350}, {700, 60}), "^players", 38, kInkDim);
-    MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -520}, {700, 260}), "", 40);
+    // The members on a well of their own, so an empty room still shows where they will be.
+    MakeRoundedImage(w, &card, "MemberWell", At({0.5f, 1}, {0, -530}, {700, 290}), {1, 1, 1, 0.06f}, 30);
+    MakeLabel(w, &card, "MemberList", At({0.5f, 1}, {0, -530}, {660, 260}), "", 40);
     WideButton(w, card, "ShareRoom", -730, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::ShareRoom);
     WideButton(w, card, "StartRoom", -866, "Btn_Play", "^start", kPrimary).manager->actionId = ToInt(MainAction::StartRoomMatch);
     CloseButton(w, card, "LeaveRoom", main).manager->actionId = ToInt(MainAction::LeaveMatch);
@@ -204,7 +208,7 @@ Object& BuildRoomPanel(World& w, Object& canvas, MainController& main) {
 
 Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "MatchDisplay", Fill());
-    Image& bar = MakePanelImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
+    Image& bar = MakeRoundedImage(w, &panel, "Opponent", At({0.5f, 1}, {0, -360}, {520, 100}), kSecondary, 50);
     MakeLabel(w, &bar.object(), "Caption", Fill({30, 0}, {150, 0}), "^opponent", 40, kInkDim, TextAlign::MiddleLeft);
     MakeLabel(w, &bar.object(), "Score", Fill({370, 0}, {30, 0}), "0", 56, kInk, TextAlign::MiddleRight).bold = true;
     MakeLabel(w, &bar.object(), "Status", At({0.5f, 0}, {0, -30}, {520, 50}), "", 32, kWarm);
@@ -229,13 +233,18 @@ Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
 Object& BuildHintPanel(World& w, Object& canvas, MainController& main, PlayerController& play) {
     Object& panel = Node(w, &canvas, "HintPanel", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 860}, "^hints");
+    Object& card = Card(w, panel, {820, 780}, "^hints");
     play.hintCountLabel = &MakeLabel(w, &card, "HintCount", At({0.5f, 1}, {0, -230}, {600, 120}), "0", 96, kGold);
     MakeLabel(w, &card, "HintHelp", At({0.5f, 1}, {0, -340}, {700, 90}), "^hint_help", 36, kInkDim);
     ButtonParts buy = WideButton(w, card, "BuyHints", -490, "Coin", "^buy_hints");
     buy.manager->actionId = ToInt(MainAction::BuyHints);
     play.buyHintsImage = buy.icon;
     play.hintPriceLabel = &MakeLabel(w, buy.root, "Price", At({1, 0.5f}, {-80, 0}, {140, 80}), "C-10", 38, kGold);
+    if (RectTransform* words = buy.label->object().rect()) {   // the price keeps its corner
+        const Place room = Fill({116, 0}, {160, 0});
+        words->anchoredPosition = room.position;
+        words->sizeDelta = room.size;
+    }
     ButtonParts video = WideButton(w, card, "HintVideo", -640, "Btn_WatchAd0", "^hint_for_video");
     video.manager->actionId = ToInt(MainAction::VideoHints);
     play.videoHintsImage = video.icon;

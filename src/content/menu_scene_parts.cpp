@@ -29,11 +29,7 @@ ButtonParts BackButton(World& w, Object* parent, std::string name) {
 }
 
 Text& CoinCounter(World& w, Object* parent) {
-    Image& pill = MakePanelImage(w, parent, "Coins", At({1, 1}, {-36, -100}, {290, 96}, {1, 0.5f}), kSecondary, 48);
-    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
-    Text& label = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "0000", 54, kInk, TextAlign::MiddleRight);
-    label.bold = true;
-    return label;
+    return MakeCoinPill(w, parent, "Coins", At({1, 1}, {-36, -100}, {290, 96}, {1, 0.5f}), "0000");
 }
 
 }  // namespace ts::menuscene

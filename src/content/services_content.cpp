@@ -1,61 +1,50 @@
-// The services' templates: the message window.
+// The services' templates: the message window, a card like the game's other panels.
 #include "content/global_objects.h"
 
-#include "build_settings/palette.h"
-#include "platform/engine/engine.h"
+#include "content/ui_content.h"
+#include "menus/btn_manager.h"
 #include "services/msg_window.h"
 
 namespace ts {
 
+using namespace ui;
+
 namespace {
 
-constexpr Color kShade = Color::Hex(palette::kShade);
-constexpr Color kPanel = Color::Hex(palette::kWindow);
-constexpr Color kBar = Color::Hex(palette::kGold);
-constexpr Color kButton = Color::Hex(palette::kButtonBlue);
-constexpr Color kDark = Color::Hex(palette::kInkDark);
-constexpr Color kInk = Color::Hex(palette::kInk);
+constexpr Vec2 kCardSize{860, 680};
+constexpr float kCardRadius = 48;
+constexpr float kTitleHeight = 120;
+constexpr float kButtonHeight = 110;
 
-Object& Ui(World& world, const char* name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
-    Object& o = world.Create(name, parent);
-    auto& r = o.Add<RectTransform>();
-    r.SetAnchors(anchorMin, anchorMax);
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
-    return o;
-}
-
-Text& Label(Object& o, float size, Color color) {
-    auto& t = o.Add<Text>();
-    t.fontSize = size;
-    t.color = color;
-    return t;
-}
-
-// Children in this order on purpose: the message text is the first text of the window.
+// Children in this order on purpose: the message text is the first text of the window, and the
+// title, button and closer are drawn over the card.
 Object& BuildMsgWindow(World& world) {
-    Object& root = world.Create("MsgWindow");
-    root.Add<RectTransform>().Stretch();
-    root.Add<Canvas>().sortOrder = 20000;
-    Object& bg = Ui(world, "Bg", &root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    bg.Add<Image>().color = kShade;
-    bg.Add<Button>();   // a tap beside the panel: closes a window without a button
-    Object& panel = Ui(world, "Panel", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 520});
-    auto& panelImage = panel.Add<Image>();
-    panelImage.color = kPanel;
-    panelImage.raycastTarget = false;   // a tap on the panel reaches the background
-    Label(Ui(world, "Message", &panel, {0, 0}, {1, 1}, {0, 10}, {-80, -200}), 40, kInk);
+    Object& root = MakeCanvas(world, "MsgWindow", 20000);
+    Object& bg = Node(world, &root, "Bg", Fill());
+    AddImage(bg, kShade, nullptr, true);
+    bg.Add<Button>();   // a tap beside the card closes a window without a button
+    Image& card = MakeRoundedImage(world, &root, "Panel", At({0.5f, 0.5f}, {0, 0}, kCardSize), kCard, kCardRadius);
+    card.raycastTarget = false;   // a tap on the card reaches the background
+    // Between the title and the button, wrapped; a long notice shrinks rather than spill out.
+    Text& message = MakeText(world, &card.object(), "Message", Fill({70, kButtonHeight + 80}, {70, kTitleHeight + 30}), "", 42);
+    message.minFontSize = 28;
 
-    Object& bar = Ui(world, "TitleBg", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 225}, {860, 90});
-    bar.Add<Image>().color = kBar;
-    Label(Ui(world, "Title", &bar, {0, 0}, {1, 1}, {0, 0}, {-40, 0}), 44, kDark).bold = true;
+    const float top = kCardSize.y * 0.5f;
+    Object& bar = Node(world, &root, "TitleBg", At({0.5f, 0.5f}, {0, top - kTitleHeight * 0.5f - 20}, {kCardSize.x - 260, kTitleHeight}));
+    MakeText(world, &bar, "Title", Fill(), "", 52, kGold).bold = true;
 
-    Object& button = Ui(world, "Button", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {380, 100});
-    button.Add<Image>().color = kButton;
-    button.Add<Button>();
-    Label(Ui(world, "Text", &button, {0, 0}, {1, 1}, {0, 0}, {0, 0}), 42, kInk);
+    MakeTextButton(world, &root, "Button", At({0.5f, 0.5f}, {0, -top + kButtonHeight * 0.5f + 50}, {420, kButtonHeight}), kPrimary, "",
+                   44, kButtonHeight * 0.5f);
 
-    root.Add<MsgWindow>();
+    // The window wires the closer itself: it belongs to no scene's buttons.
+    Image& closer = MakeRoundedImage(world, &root, "Close", At({0.5f, 0.5f}, {kCardSize.x * 0.5f - 74, top - 74}, {92, 92}), kSecondary, 46);
+    closer.raycastTarget = true;
+    closer.object().Add<Button>().disabledColor = kMuted;
+    MakeImage(world, &closer.object(), "Image", At({0.5f, 0.5f}, {0, 0}, {52, 52}), kInk, Icon("Btn_Close")).preserveAspect = true;
+    MsgWindow& window = root.Add<MsgWindow>();
+    window.titleRoom = 40;                  // the text keeps clear of the closer
+    window.buttonRoom = kButtonHeight + 40;
+    window.cardRadius = kCardRadius;
     return root;
 }
 

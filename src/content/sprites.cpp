@@ -415,31 +415,6 @@ void RegisterSprites(Resources& resources) {
     RingSprite(resources);
 }
 
-std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float radius) {
-    // Half the canvas size is sharp enough on every screen we target and keeps textures small.
-    const int w = std::max(8, static_cast<int>(size.x * 0.5f)), h = std::max(8, static_cast<int>(size.y * 0.5f));
-    const int r = static_cast<int>(radius * 0.5f);
-    const std::string path = fmt::format("Zorvik/Images/Ui/Round_{}x{}_{}", w, h, r);
-    const float unit = 2.f / static_cast<float>(std::min(w, h));
-    const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
-    const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
-    return CachedShape(resources, path, w, h, [half, unit, rr](Vec2 p) { return Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr); });
-}
-
-std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, float radius, float thickness) {
-    const int w = std::max(8, static_cast<int>(size.x * 0.5f)), h = std::max(8, static_cast<int>(size.y * 0.5f));
-    const int r = static_cast<int>(radius * 0.5f), t = std::max(1, static_cast<int>(thickness * 0.5f));
-    const std::string path = fmt::format("Zorvik/Images/Ui/Frame_{}x{}_{}_{}", w, h, r, t);
-    const float unit = 2.f / static_cast<float>(std::min(w, h));
-    const Vec2 half{static_cast<float>(w) * 0.5f * unit, static_cast<float>(h) * 0.5f * unit};
-    const float rr = std::min(static_cast<float>(r) * unit, std::min(half.x, half.y));
-    const float band = static_cast<float>(t) * unit;
-    return CachedShape(resources, path, w, h, [half, unit, rr, band](Vec2 p) {
-        const float d = Box(p, {0, 0}, half - Vec2(unit * 0.5f), rr);
-        return std::max(d, -d - band);
-    });
-}
-
 std::shared_ptr<Sprite> CircleSprite(Resources& resources) {
     return CachedShape(resources, "Zorvik/Images/Ui/Circle", 128, 128, [](Vec2 p) { return Circle(p, {0, 0}, 0.98f); });
 }

@@ -5,6 +5,7 @@
 // Icons are white (tinted by their image's colour) unless they carry their own colours, like the
 // coin. They are registered under "Zorvik/Images/Btn/<name>".
 #include "platform/engine/math.h"
+#include "platform/engine/ui_shapes.h"
 #include "services/resource_paths.h"
 
 #include <memory>
@@ -25,9 +26,7 @@ const std::vector<std::string>& IconNames();
 std::shared_ptr<Texture> DrawIcon(const std::string& name, int pixels);   // empty texture for an unknown name
 void RegisterSprites(Resources& resources);                               // every icon and shape
 
-// Interface shapes, made once per size and kept in the resources.
-std::shared_ptr<Sprite> RoundedRectSprite(Resources& resources, Vec2 size, float radius);   // white, canvas units
-std::shared_ptr<Sprite> RoundedFrameSprite(Resources& resources, Vec2 size, float radius, float thickness);   // its outline only
+// Interface shapes made once and kept in the resources (the rounded ones: platform/engine/ui_shapes.h).
 std::shared_ptr<Sprite> CircleSprite(Resources& resources);               // white disc
 std::shared_ptr<Sprite> RingSprite(Resources& resources);                 // white ring, for radial countdowns
 

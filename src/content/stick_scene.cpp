@@ -56,11 +56,7 @@ void BuildTopBar(World& w, Object& canvas, StickSceneController& c) {
     c.backButtons.emplace_back(home.button);   // after the popup's: Escape closes the popup first
     // Under the buttons, where the longest translation still has the whole width.
     MakeLabel(w, &bar, "Title", At({0.5f, 0}, {0, -40}, {900, 100}), "^sticks", 68).bold = true;
-    Image& pill = MakePanelImage(w, &bar, "Coins", At({1, 0.5f}, {-36, 0}, {290, 96}, {1, 0.5f}), kSecondary, 48);
-    MakeImage(w, &pill.object(), "CoinIcon", At({0, 0.5f}, {52, 0}, {76, 76}), kInk, Icon("Coin"));
-    Text& coins = MakeLabel(w, &pill.object(), "CoinLabel", Fill({100, 0}, {28, 0}), "0000", 54, kInk, TextAlign::MiddleRight);
-    coins.bold = true;
-    c.coinsText = &coins;
+    c.coinsText = &MakeCoinPill(w, &bar, "Coins", At({1, 0.5f}, {-36, 0}, {290, 96}, {1, 0.5f}), "0000");
 }
 
 // The large stick, and its number in blocks beneath it.
@@ -90,7 +86,7 @@ Object& BuildSlot(World& w) {
     auto& anchor = w.Create("Holder", &slot).Add<CanvasModelAnchor>();
     anchor.fill = 0.7f;
     anchor.footShare = 0.2f;
-    Image& tag = MakePanelImage(w, &slot, "Locked", At({0.5f, 0}, {0, 34}, {150, 52}), {0, 0, 0, 0.45f}, 26);
+    Image& tag = MakeRoundedImage(w, &slot, "Locked", At({0.5f, 0}, {0, 34}, {150, 52}), {0, 0, 0, 0.45f}, 26);
     MakeImage(w, &tag.object(), "CoinIcon", At({0, 0.5f}, {28, 0}, {40, 40}), kInk, Icon("Coin"));
     MakeLabel(w, &tag.object(), "Price", Fill({50, 0}, {14, 0}), "100", 34, kGold).bold = true;
     tag.object().transform.SetLocalScale({0, 0, 0});
@@ -100,8 +96,8 @@ Object& BuildSlot(World& w) {
 void BuildCarousel(World& w, Object& canvas, StickSceneController& c) {
     Object& band = Entrance(Node(w, &canvas, "CarouselBand", Band(0.3f, 0, kBandHeight)), c);
     // The page in focus settles over this faint halo and its bar.
-    MakePanelImage(w, &band, "FocusHalo", At({0.5f, 0.5f}, {0, 0}, {kSlotWidth - 12, kBandHeight - 14}), kPrimary.WithAlpha(0.12f), 44);
-    MakePanelImage(w, &band, "FocusBar", At({0.5f, 0}, {0, 4}, {120, 12}), kPrimary, 6);
+    MakeRoundedImage(w, &band, "FocusHalo", At({0.5f, 0.5f}, {0, 0}, {kSlotWidth - 12, kBandHeight - 14}), kPrimary.WithAlpha(0.12f), 44);
+    MakeRoundedImage(w, &band, "FocusBar", At({0.5f, 0}, {0, 4}, {120, 12}), kPrimary, 6);
     Object& content = Node(w, &band, "Content", At({0.5f, 0.5f}, {0, 0}, {kSlotWidth, kBandHeight}));
     auto& list = band.Add<VexaPanelMakerX>();
     list.panelRoot = &band;
@@ -165,7 +161,7 @@ void BuildPopup(World& w, Object& canvas, StickSceneController& c) {
     Object& popup = Node(w, &canvas, "Popup", Fill());
     AddImage(Node(w, &popup, "Shade", Fill()), kShade, nullptr, true);
     Object& page = Node(w, &popup, "NotEnoughCoins", Fill());
-    Image& card = MakePanelImage(w, &page, "Card", At({0.5f, 0.5f}, {0, 0}, {860, 620}), kCard, 48);
+    Image& card = MakeRoundedImage(w, &page, "Card", At({0.5f, 0.5f}, {0, 0}, {860, 620}), kCard, 48);
     card.raycastTarget = true;
     MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -90}, {760, 100}), "^not_enough_coins", 60).bold = true;
     MakeLabel(w, &card.object(), "Hint", At({0.5f, 1}, {0, -190}, {760, 80}), "^coins_for_video", 40, kInkDim);

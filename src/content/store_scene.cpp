@@ -55,7 +55,7 @@ void BuildStoreScene(World& w) {
     Text& title = MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80);
     title.bold = true;
     Entrance(title.object(), controller);
-    Image& card = MakePanelImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary.WithAlpha(1), 56);
+    Image& card = MakeRoundedImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary.WithAlpha(1), 56);
     MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
     MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
     ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);

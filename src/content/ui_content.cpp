@@ -7,57 +7,10 @@
 
 namespace ts::ui {
 
-Place At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) { return {anchor, anchor, pivot, position, size}; }
-
-Place Fill(Vec2 insetLow, Vec2 insetHigh) {
-    Place p{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-    p.size = -(insetLow + insetHigh);
-    p.position = (insetLow - insetHigh) * 0.5f;
-    return p;
-}
-
-Place Band(float anchorY, float y, float height, float insetX) {
-    return {{0, anchorY}, {1, anchorY}, {0.5f, 0.5f}, {0, y}, {-2 * insetX, height}};
-}
-
-Object& Node(World& world, Object* parent, std::string name, const Place& place) {
-    Object& o = world.Create(std::move(name), parent);
-    auto& r = o.Add<RectTransform>();
-    r.SetAnchors(place.anchorMin, place.anchorMax);
-    r.pivot = place.pivot;
-    r.anchoredPosition = place.position;
-    r.sizeDelta = place.size;
-    return o;
-}
-
-Image& AddImage(Object& o, Color color, std::shared_ptr<Sprite> sprite, bool raycast) {
-    auto& image = o.Add<Image>();
-    image.color = color;
-    image.sprite = std::move(sprite);
-    image.raycastTarget = raycast;
-    return image;
-}
-
-Image& MakeImage(World& world, Object* parent, std::string name, const Place& place, Color color,
-                 std::shared_ptr<Sprite> sprite) {
-    return AddImage(Node(world, parent, std::move(name), place), color, std::move(sprite));
-}
-
-Image& MakePanelImage(World& world, Object* parent, std::string name, const Place& place, Color color, float radius) {
-    Object& o = Node(world, parent, std::move(name), place);
-    const Vec2 size = o.rect()->Size();
-    return AddImage(o, color, RoundedRectSprite(E().resources, size, radius));
-}
-
 Text& MakeLabel(World& world, Object* parent, std::string name, const Place& place, const std::string& text,
                 float fontSize, Color color, TextAlign align) {
-    Object& o = Node(world, parent, std::move(name), place);
-    auto& label = o.Add<Text>();
-    label.SetText(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.alignment = align;
-    if (!text.empty() && text.front() == '^') o.Add<LocalizedText>();
+    Text& label = MakeText(world, parent, std::move(name), place, text, fontSize, color, align);
+    if (!text.empty() && text.front() == '^') label.object().Add<LocalizedText>();
     return label;
 }
 
@@ -70,6 +23,7 @@ ButtonParts MakeButton(World& world, Object* parent, std::string name, const Pla
     const Vec2 size = root.rect()->Size();
     parts.background = &AddImage(root, style.fill, RoundedRectSprite(E().resources, size, style.radius), true);
     parts.button = &root.Add<Button>();
+    parts.button->disabledColor = kMuted;
     parts.manager = &root.Add<BtnManager>();
     const bool both = !style.icon.empty() && !style.label.empty();
     if (!style.icon.empty()) {
@@ -90,11 +44,14 @@ ButtonParts MakeButton(World& world, Object* parent, std::string name, const Pla
     return parts;
 }
 
-Object& MakeCanvas(World& world, std::string name, int sortOrder) {
-    Object& o = world.Create(std::move(name));
-    o.Add<RectTransform>().Stretch();
-    o.Add<Canvas>().sortOrder = sortOrder;
-    return o;
+Text& MakeCoinPill(World& world, Object* parent, std::string name, const Place& place, const std::string& initial) {
+    Image& pill = MakeRoundedImage(world, parent, std::move(name), place, kSecondary, place.size.y * 0.5f);
+    const float icon = place.size.y * 0.8f;
+    MakeImage(world, &pill.object(), "CoinIcon", At({0, 0.5f}, {place.size.y * 0.54f, 0}, {icon, icon}), kInk, Icon("Coin"));
+    Text& label = MakeLabel(world, &pill.object(), "CoinLabel", Fill({place.size.y * 1.04f, 0}, {28, 0}), initial,
+                            place.size.y * 0.56f, kInk, TextAlign::MiddleRight);
+    label.bold = true;
+    return label;
 }
 
 Object& MakeUiCamera(World& world, Color background) {

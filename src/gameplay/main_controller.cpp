@@ -136,6 +136,7 @@ void MainController::OpenPanel(PanelFlow id) {
         startAllowed = 1;
         ShowHomeOrHud(PanelFlow::Home);
         GlobalHelper::HideBanner();
+        if (play) play->ShowStickAtHome();
     } else {
         ShowPanelObject(PanelObject::CoinBar);
         switch (id) {
@@ -192,6 +193,7 @@ void MainController::RunBackRule() {
 void MainController::AddCoins(int delta) {
     GlobalHelper::AddCoins(delta);
     if (coinLabel) coinLabel->SetText(fmt::format("{:02}", GlobalHelper::GetCoins()));
+    if (homeCoinLabel) homeCoinLabel->SetText(fmt::format("{}", GlobalHelper::GetCoins()));
 }
 
 void MainController::ShowMessage(int part) {

@@ -46,6 +46,8 @@ public:
     // Scene objects (designer).
     std::vector<Ref<Object>> panels;                // index = PanelObject
     Ref<Text> coinLabel;
+    Ref<Text> homeCoinLabel;                  // the balance on the home panel, which hides the coin bar
+    Ref<Object> coinContinueHint;             // under a coin continue that waits for a second stick
     Prefab coinFlyTemplate;                         // carries the earned-coins notice
     Prefab plusTextTemplate;                        // "+N" label used when there is no coin-fly template
     Ref<Object> messageBox;

@@ -38,6 +38,13 @@ void ShowKey(const Ref<Text>& label, std::string key, LetterStyle style = Letter
     label->SetText(ApplyLetterStyle(LocalizationService::Lookup(key), style));
 }
 
+// The "Caption" beside a value label, on the same card.
+Ref<Text> CaptionOf(const Ref<Text>& value) {
+    Object* card = value ? value->object().Parent() : nullptr;
+    Object* caption = card ? card->FindChild("Caption") : nullptr;
+    return Ref<Text>(caption ? caption->Get<Text>() : nullptr);
+}
+
 Image* ChildImage(Object* button) {
     Object* child = button ? button->FindChild("Image") : nullptr;
     return child ? child->Get<Image>() : nullptr;
@@ -134,6 +141,9 @@ void MainController::ShowResultTexts() {
     }
     if (bestLabel) bestLabel->SetText(fmt::format("{:03}", best));
     if (launchBestLabel) launchBestLabel->SetText(fmt::format("{:03}", launchBest));
+    // The captions name what the numbers are this time: the records, or a room's games.
+    ShowKey(CaptionOf(bestLabel), RoomPlay() ? "^games_played" : "^best_before");
+    ShowKey(CaptionOf(launchBestLabel), RoomPlay() ? "^games_won" : "^session_best");
     std::string record;
     if (score && score->score > score->launchBestAtStart)
         record = score->score > score->bestAtStart ? "^high_score" : "^high_score_now";
@@ -206,6 +216,8 @@ void MainController::OpenContinueOffer() {
     if (Button* b = secondary ? secondary->Get<Button>() : nullptr) b->interactable = both;
     if (Image* image = ChildImage(secondary)) image->color = both ? enabledColor : disabledColor;
     if (coinPriceImage) coinPriceImage->color = both ? priceEnabledColor : priceDisabledColor;
+    // A disabled coin continue says why when the reason is one the player can act on.
+    if (coinContinueHint) coinContinueHint->SetActive(video && !coins && play && play->CoinContinueNeedsSecondStick());
     if (!video) {   // the primary button offers the coin continue; the disabled one shows the video
         SetSprite(primary, kCoinContinueSprite);
         SetSprite(secondary, kWatchAdSprite);

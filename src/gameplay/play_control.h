@@ -41,6 +41,8 @@ public:
     virtual void ContinueAttempt() = 0;                 // refused while playing
     virtual bool CanContinueWithCoins() const = 0;
     virtual bool ContinueWouldBeGranted() const = 0;    // ContinueAttempt would not refuse now
+    virtual bool CoinContinueNeedsSecondStick() const = 0;   // the coin continue waits for a second stick
+    virtual void ShowStickAtHome() = 0;                 // the chosen stick stands on the ball between attempts
     virtual void MarkStartHint() = 0;                   // a restart shows "tap to start" again
     virtual void ShieldAfterPause() = 0;                // coming back to running play must not cost the attempt
     virtual void UseHint() = 0;                         // the hint button

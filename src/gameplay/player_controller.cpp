@@ -167,11 +167,13 @@ void PlayerController::SetLabels() {
     const int score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;
     if (currentWorld > 0 && Solo()) {
         if (levelLabel) levelLabel->SetText(fmt::format("{:02}-{:02}", currentWorld, currentLevel));
+        if (levelCaption) levelCaption->SetActive(true);
         targetCount = currentLevel == kLastLevel ? 0 : currentLevel + kTargetOverLevel;
         if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount - score));
         return;
     }
     if (levelLabel) levelLabel->SetText(" ");
+    if (levelCaption) levelCaption->SetActive(false);   // no level to name
     if (remainingLabel) remainingLabel->SetText("0");
     targetCount = 0;
     if (Solo()) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout
@@ -233,6 +235,19 @@ void PlayerController::SpawnStick(int id) {
     if (stickBlock) level.Adopt(*stickBlock);
     if (auto* particles = made->GetInChildren<ParticleSystem>(true)) particles->startSpeed = kStickParticleSpeed;
     if (stickBlock && stickBlock->role == BlockRole::TrailStick && trailTemplate) AttachTrail(*made);
+}
+
+// Home would otherwise be an empty ball: the stick the next attempt starts with stands on it.
+// It joins no level, so the idle spin's walls cannot end anything.
+void PlayerController::ShowStickAtHome() {
+    if (!stickHolder || (stick && stick->ActiveInHierarchy())) return;
+    const int chosen = Prefs().Get(keys::kStickId);
+    Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(chosen >= 0 ? ValidStickId(chosen) : 0));
+    if (!prefab) return;
+    if (Object* made = object().world().Instantiate(prefab, stickHolder.get())) {
+        made->transform.SetLocalPosition(stickOffset);
+        stick = made;
+    }
 }
 
 void PlayerController::AttachTrail(Object& stickObject) {

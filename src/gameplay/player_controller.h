@@ -80,6 +80,7 @@ public:
 
     // Labels and controls (optional: the panels assign them).
     Ref<Text> remainingLabel, levelLabel, hintCountLabel, hintPriceLabel;
+    Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
     Ref<Image> buyHintsImage, videoHintsImage;
@@ -95,6 +96,8 @@ public:
     void AddHints(int delta);                           // "HintTotal" += delta (saved when non-zero)
     bool CanContinueWithCoins() const override;
     bool ContinueWouldBeGranted() const override;       // ContinueAttempt would not refuse now
+    bool CoinContinueNeedsSecondStick() const override;
+    void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
     void ShieldAfterPause() override;

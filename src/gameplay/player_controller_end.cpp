@@ -160,6 +160,11 @@ void PlayerController::ContinueAttempt() {
     GlobalHelper::HideBanner();
 }
 
+bool PlayerController::CoinContinueNeedsSecondStick() const {
+    const MainScreen* s = Screen();
+    return (s ? s->requireSecondStick : true) && unlockedSticks.size() <= 3;
+}
+
 bool PlayerController::CanContinueWithCoins() const {
     if (GlobalHelper::GetCoins() < VexaGlobalConfig::Current().continueCost) return false;
     const MainScreen* s = Screen();

@@ -5,6 +5,7 @@
 #include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
+#include "services/localization_service.h"
 #include "services/scene_names.h"
 #include "services/resource_paths.h"
 
@@ -118,12 +119,17 @@ void BtnManager::OnClick() {
 bool BtnManager::DispatchAction(const ButtonAction& action) {
     // The button's own scene, not the active one: a kept object's button runs no scene's action.
     const std::string_view scene = action.source ? SceneOf(action.source->object()) : E().scenes.ActiveName();
-    if (scene == scene_names::kIntro) {
+    if (scene == scene_names::kIntro && IsIntroLink(action.actionId)) {
         RunIntroAction(action.actionId);
         return false;
     }
     SceneButtonActions* actions = ActionsOf(scene);
     return actions ? actions->RunButtonAction(action) : false;
+}
+
+bool BtnManager::IsIntroLink(int id) {
+    const auto link = static_cast<IntroAction>(id);
+    return link == IntroAction::MakerPage || link == IntroAction::MusicCredits || link == IntroAction::StoreLink;
 }
 
 void BtnManager::RunIntroAction(int id) {
@@ -149,6 +155,10 @@ void BtnManager::GoToScene(std::string_view sceneName) {
 void BtnManager::RefreshSoundIcon() {
     const int setting = sounds.soundSetting ? sounds.soundSetting() : 0;
     const char* word = setting == 1 ? "SoundOff" : (setting == -1 ? "MusicOff" : "SoundOn");
+    // The caption says the setting in words too: an icon alone leaves a player guessing.
+    if (Object* caption = object().FindChild("Text"))
+        if (auto* localized = caption->Get<LocalizedText>())
+            localized->SetKey(setting == 1 ? "^sound_off" : (setting == -1 ? "^music_off" : "^sound_on"));
     Object* child = object().FindChild("Image");
     Image* image = child ? child->Get<Image>() : nullptr;
     if (!image) return;

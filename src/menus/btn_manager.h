@@ -73,7 +73,7 @@ public:
     void Start() override;               // listens to it; the main scene's sound button shows the setting
 
     void OnClick();                      // the dispatcher
-    void RefreshSoundIcon();             // "Btn_SoundOn" / "Btn_MusicOff" / "Btn_SoundOff" on the child "Image"
+    void RefreshSoundIcon();             // "Btn_SoundOn" / "Btn_MusicOff" / "Btn_SoundOff" on the child "Image", its words on "Text"
     void StopBlink();                    // every tween on this object stops, uncompleted
 
     static Routine RequestShareRoutine();   // asks the share service for a screenshot share
@@ -85,6 +85,7 @@ public:
     // Runs an action id in the active scene as a button would (the message window's button).
     static bool DispatchAction(const ButtonAction& action);
     static void RunIntroAction(int actionId);   // the intro scene's three links
+    static bool IsIntroLink(int actionId);      // one of those three; the intro's controller runs the others
 
     // A scene's controller registers how to find its actions; a scene without one has its
     // actions found on its objects.

@@ -116,7 +116,7 @@ void StickSceneController::OnStickFocused(int page) {
         shownStick = s;
     }
     if (VexaPrefabFont* title = previewTitle.get())
-        title->text = s < 0 ? "?" : fmt::format("{:02}/{}", s + 1, GlobalGameHelper::StickCount);
+        title->text = s < 0 ? "?" : fmt::format("{}/{}", s + 1, GlobalGameHelper::StickCount);   // "3/34": no padding that reads as a placeholder
 }
 
 void StickSceneController::ShowActionButton(int index, bool animate) {

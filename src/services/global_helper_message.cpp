@@ -45,7 +45,10 @@ void GlobalHelper::ShowMessageBox(const std::string& message, std::optional<std:
         if (button) SetChildText(*b, "Text", *button);
         else b->SetActive(false);
     }
-    if (auto* w = window->Get<MsgWindow>()) w->actionId = button ? actionId : 0;
+    if (auto* w = window->Get<MsgWindow>()) {
+        w->actionId = button ? actionId : 0;
+        w->FitCard();
+    }
     if (auto* text = window->GetInChildren<Text>()) text->SetText(message);   // the first active text
 }
 

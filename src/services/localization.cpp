@@ -72,6 +72,23 @@ bool InPairRange(int32_t cp, bool& upperIsEven) {
     return false;
 }
 
+// Greek is written in capitals without its accent (tonos); a diaeresis stays. So ά and Ά both
+// give Α, and ΐ gives Ϊ. 0: not an accented Greek letter.
+int32_t GreekCapitalWithoutTonos(int32_t cp) {
+    switch (cp) {
+        case 0x3AC: case 0x386: return 0x391;   // ά Ά -> Α
+        case 0x3AD: case 0x388: return 0x395;   // έ Έ -> Ε
+        case 0x3AE: case 0x389: return 0x397;   // ή Ή -> Η
+        case 0x3AF: case 0x38A: return 0x399;   // ί Ί -> Ι
+        case 0x3CC: case 0x38C: return 0x39F;   // ό Ό -> Ο
+        case 0x3CD: case 0x38E: return 0x3A5;   // ύ Ύ -> Υ
+        case 0x3CE: case 0x38F: return 0x3A9;   // ώ Ώ -> Ω
+        case 0x390: return 0x3AA;               // ΐ -> Ϊ
+        case 0x3B0: return 0x3AB;               // ΰ -> Ϋ
+        default: return 0;
+    }
+}
+
 int32_t UpperOf(int32_t cp) {
     if (cp >= 'a' && cp <= 'z') return cp - 32;
     if (cp < 0x80) return cp;
@@ -85,12 +102,9 @@ int32_t UpperOf(int32_t cp) {
         case 0x131: return 'I';
         case 0x17F: return 'S';
         case 0x3C2: return 0x3A3;
-        case 0x3AC: return 0x386;
-        case 0x3CC: return 0x38C;
         default: break;
     }
-    if (cp >= 0x3AD && cp <= 0x3AF) return cp - 37;
-    if (cp == 0x3CD || cp == 0x3CE) return cp - 63;
+    if (const int32_t plain = GreekCapitalWithoutTonos(cp)) return plain;
     if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
     return cp;
 }

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 namespace ts {
 
 // --- Screenshots ---
@@ -79,8 +81,9 @@ ShareSheet& Sharing::Sheet() {
         if (GlobalHelper::backends.makeShare) sheet = GlobalHelper::backends.makeShare();
         if (!sheet)
             sheet = std::make_unique<DesktopShareSheet>([]() -> Device& { return Engine::Get().device(); }, [](const std::string& image) {
+                // The file name only: a full path is long, says little and shows the player's folders.
                 GlobalHelper::ShowMessage(image.empty() ? LocalizationService::Lookup("^share_copied")
-                                                        : fmt::format("{}\n{}", LocalizationService::Lookup("^share_saved"), image));
+                                                        : LocalizationService::Lookup("^share_saved", {std::filesystem::path(image).filename().string()}));
             });
     }
     return *sheet;

@@ -1,6 +1,8 @@
 // What the scenes are made of: every shown key translated in all fourteen languages, the named
 // icons drawn, the sounds clean at their ends and the two tracks seamless at their loop point.
+#include "build_settings/build_settings.h"
 #include "content/sprites.h"
+#include "scenes/intro_scene_controller.h"
 #include "gameplay/sound_manager.h"
 #include "support/main_scene_fixture.h"
 #include "services/localization.h"
@@ -70,6 +72,28 @@ TEST_F(ContentTest, EveryShownKeyIsTranslatedInEveryLanguage) {
         for (int lang = 0; lang < kLanguageCount; ++lang)
             EXPECT_FALSE(row->second[static_cast<size_t>(lang)].empty()) << key << " in " << LanguageCode(lang);
     }
+}
+
+TEST_F(ContentTest, TheCreditsPanelListsWhatTheGameIsMadeWithAndLinksItsMusicPage) {
+    engine().scenes.Load("IntroScene");
+    game().Frames(2);
+    const Ref<Object> credits(engine().world.Find("IntroSceneCtroller")->Get<IntroSceneCtroller>()->creditsPanel);
+    ASSERT_TRUE(credits);
+    EXPECT_FALSE(credits->ActiveSelf());
+    ASSERT_TRUE(Click("MusicCredits"));
+    EXPECT_TRUE(credits->ActiveSelf());
+    EXPECT_TRUE(game().device().openedUrls.empty()) << "the credits open in the game, not in a browser";
+    const std::string libraries = credits->FindChild("Card/LibrariesText")->Get<Text>()->GetText();
+    for (const char* shipped : {"SDL2", "SDL2_ttf", "SDL2_mixer", "FreeType", "fontconfig", "{fmt}", "OpenSSL", "hiredis"})
+        EXPECT_NE(libraries.find(shipped), std::string::npos) << shipped;
+    EXPECT_NE(credits->FindChild("Card/FontsText")->Get<Text>()->GetText().find("DejaVu Sans"), std::string::npos);
+    ASSERT_TRUE(Click("MusicPage"));
+    ASSERT_TRUE(Click("CreditsClose"));
+    EXPECT_FALSE(credits->ActiveSelf());
+    ASSERT_TRUE(Click("StoreLink"));
+    const BuildSettings& build = DefaultBuildSettings();
+    EXPECT_EQ(game().device().openedUrls, (std::vector<std::string>{build.musicCreditsLink, build.storeLinks[0]}));
+    EXPECT_EQ(game().device().openedUrls.back().find("android"), std::string::npos) << "a desktop rates on the desktop page";
 }
 
 TEST_F(ContentTest, TheNamedIconsAreDrawnFlatWithCleanEdges) {

@@ -6,6 +6,9 @@
 #include "platform/ads/scripted_ads.h"
 #include "menus/btn_manager.h"
 #include "services/global_helper.h"
+#include "services/localization_service.h"
+#include "services/persisted_keys.h"
+#include "platform/store/key_value_store.h"
 
 namespace ts::test {
 
@@ -47,6 +50,35 @@ TEST_F(ContinueOfferTest, WithAVideoAndCoinsBothButtonsOfferTheirWay) {
     EXPECT_FALSE(PanelShown(3));
     game().Seconds(3);   // the countdown was stopped: no result panel comes
     EXPECT_FALSE(PanelShown(4));
+}
+
+// The coin continue that waits for a second stick says so; any other reason it is off needs no words.
+class FirstStickOnlyTest : public ContinueOfferTest {
+protected:
+    void BeforeStart() override {
+        ContinueOfferTest::BeforeStart();
+        engine().prefs().SetString(keys::kStickUnlocked.name, ",0,");
+    }
+};
+
+TEST_F(FirstStickOnlyTest, TheDisabledCoinContinueSaysItWaitsForASecondStick) {
+    SetVideoReady(true);
+    ASSERT_TRUE(CrashIntoOffer());
+    EXPECT_FALSE(Secondary().Get<Button>()->interactable);
+    ASSERT_TRUE(main().coinContinueHint);
+    EXPECT_TRUE(main().coinContinueHint->ActiveInHierarchy());
+    EXPECT_EQ(main().coinContinueHint->Get<LocalizedText>()->Key(), "^needs_second_stick");
+}
+
+TEST_F(ContinueOfferTest, ASecondStickOrNoVideoLeavesTheHintOff) {
+    for (bool video : {true, false}) {
+        SetVideoReady(video);
+        ASSERT_TRUE(CrashIntoOffer()) << video;
+        EXPECT_FALSE(main().coinContinueHint->ActiveInHierarchy()) << video;
+        ASSERT_TRUE(Click("NoThanks"));
+        RunUntil([&] { return PanelShown(4); }, 2);
+        main().OpenPanel(PanelFlow::Home);
+    }
 }
 
 TEST_F(ContinueOfferTest, WithoutAVideoThePrimaryButtonOffersTheCoins) {

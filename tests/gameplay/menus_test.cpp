@@ -17,6 +17,36 @@ namespace {
 
 using MenusTest = MainSceneTest;
 
+// Home is not an empty ball: the chosen stick stands on it, and the balance shows, though the
+// coin bar is hidden there. The stick is a model only; the attempt brings its own.
+class HomeTest : public MainSceneTest {
+protected:
+    void BeforeStart() override {
+        SaveVeteran(4, 37);
+        engine().prefs().SetInt(keys::kStickId.name, 3);
+    }
+};
+
+TEST_F(HomeTest, TheChosenStickStandsOnTheBallAndTheBalanceShows) {
+    ASSERT_TRUE(PanelShown(1));
+    EXPECT_FALSE(PanelShown(0));
+    EXPECT_EQ(main().homeCoinLabel->GetText(), "37");
+    Object* holder = play().stickHolder.get();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->Children().size(), 1u);
+    const Ref<Object> homeStick(holder->Children()[0]);
+    EXPECT_TRUE(homeStick->ActiveInHierarchy());
+    EXPECT_EQ(homeStick->transform.LocalPosition(), play().stickOffset);
+    main().OpenPanel(PanelFlow::Home);   // again: still one stick
+    EXPECT_EQ(holder->Children().size(), 1u);
+
+    StartAttemptAndTap();
+    game().Frames(1);
+    EXPECT_FALSE(homeStick) << "the attempt's stick replaces the model";
+    ASSERT_EQ(holder->Children().size(), 1u);
+    EXPECT_EQ(play().spawnedStickId, 3);
+}
+
 TEST_F(MenusTest, TheBackRuleReturnsToTheAttemptOrToTheLastPanel) {
     struct Case { PanelFlow currentPanel; GameState gameState; bool coinBar, hud, home, result; };
     const Case cases[] = {

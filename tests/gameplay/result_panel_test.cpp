@@ -66,6 +66,9 @@ TEST_F(ResultPanelTest, EndlessRecordsAndTheRecordText) {
         EXPECT_FALSE(main().levelResultGroup->ActiveInHierarchy());
         EXPECT_EQ(main().bestLabel->GetText(), "012");
         EXPECT_EQ(main().launchBestLabel->GetText(), "010");
+        // Both are records as they stood before this attempt, which "New best score!" beats.
+        EXPECT_EQ(main().bestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key(), "^best_before");
+        EXPECT_EQ(main().launchBestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key(), "^session_best");
         const std::string expected = *c.record ? LocalizationService::Lookup(c.record) : std::string();
         EXPECT_EQ(main().recordLabel->GetText(), expected) << c.score;
     }

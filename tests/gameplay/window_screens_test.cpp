@@ -42,28 +42,8 @@ protected:
 };
 
 TEST_P(WindowScreensTest, TheMainScreensAreDrawnWithTheirLabels) {
-    WindowOptions window;
-    window.width = static_cast<int>(GetParam().x);
-    window.height = static_cast<int>(GetParam().y);
-    Open(window);
-    const std::string size = fmt::format("{}x{}", window.width, window.height);
-    KeyValueStore& prefs = engine().prefs();
-    prefs.SetInt(keys::kPlayTimes.name, 6);
-    prefs.SetInt(keys::kCoins.name, 40);
-    prefs.SetString(keys::kStickUnlocked.name, ",0,3,");
-    ScriptedAds* ads = nullptr;
-    GlobalHelper::backends.makeAds = [&ads] {
-        auto made = std::make_unique<ScriptedAds>();
-        ads = made.get();
-        ads->available[AdFormat::RewardedVideo] = true;
-        return std::unique_ptr<AdService>(std::move(made));
-    };
-    RegisterGameContent(engine());
-    StartGame(engine());
-    FramesUntil([&] {
-        return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
-               LoadSceneManager::Instance->completedLoads > 0;
-    });
+    OpenVeteranGame(GetParam(), 6, 40);
+    const std::string size = fmt::format("{}x{}", GetParam().x, GetParam().y);
     ASSERT_TRUE(MainController::Instance);
     Wait(0.5f);
     Picture home = Shot(fmt::format("main_home_{}.png", size));

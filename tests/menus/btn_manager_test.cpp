@@ -5,6 +5,7 @@
 #include "content/sprites.h"
 #include "gameplay/sound_manager.h"
 #include "menus/btn_manager.h"
+#include "services/localization_service.h"
 #include "build_settings/build_settings.h"
 #include "support/game_fixture.h"
 
@@ -57,6 +58,10 @@ protected:
         Object& icon = w.Create("Image", &b);
         icon.Add<RectTransform>();
         icon.Add<Image>();
+        Object& caption = w.Create("Text", &b);
+        caption.Add<RectTransform>();
+        caption.Add<Text>().SetText("^sound");
+        caption.Add<LocalizedText>();
     }
     void Load(const char* scene) {
         engine().scenes.Load(scene);
@@ -159,15 +164,18 @@ TEST_F(BtnManagerTest, TheIntroSceneOpensItsThreeLinks) {
     EXPECT_EQ(actions->runs, 0);   // the intro's actions are the button's own
 }
 
-TEST_F(BtnManagerTest, TheSoundIconShowsTheSetting) {
+TEST_F(BtnManagerTest, TheSoundIconAndCaptionShowTheSetting) {
     Load("StoreScene");
     Image* icon = button->object().FindChild("Image")->Get<Image>();
-    struct Case { int setting; const char* sprite; };
-    for (const Case c : {Case{0, "Btn_SoundOn"}, Case{-1, "Btn_MusicOff"}, Case{1, "Btn_SoundOff"}}) {
+    LocalizedText* caption = button->object().FindChild("Text")->Get<LocalizedText>();
+    struct Case { int setting; const char* sprite; const char* words; };
+    for (const Case c : {Case{0, "Btn_SoundOn", "^sound_on"}, Case{-1, "Btn_MusicOff", "^music_off"}, Case{1, "Btn_SoundOff", "^sound_off"}}) {
         SoundManager::Instance->soundSetting = c.setting;
         button->RefreshSoundIcon();
         ASSERT_TRUE(icon->sprite);
         EXPECT_EQ(icon->sprite->name, c.sprite);
+        EXPECT_EQ(caption->Key(), c.words);
+        EXPECT_EQ(button->object().FindChild("Text")->Get<Text>()->GetText(), LocalizationService::Lookup(c.words));
     }
 }
 

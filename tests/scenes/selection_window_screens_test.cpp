@@ -56,17 +56,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     prefs.SetInt(keys::kWorldMax.name, 1);
     prefs.SetInt(keys::kWorld.name, 1);
     prefs.SetInt(keys::kHelpLevelUsed.name, 1);
-    GlobalHelper::backends.makeAds = [] {
-        auto made = std::make_unique<ScriptedAds>();
-        made->available[AdFormat::RewardedVideo] = true;
-        return std::unique_ptr<AdService>(std::move(made));
-    };
-    RegisterGameContent(engine());
-    StartGame(engine());
-    FramesUntil([&] {
-        return engine().scenes.ActiveName() == "MainScene" && LoadSceneManager::Instance &&
-               LoadSceneManager::Instance->completedLoads > 0 && MainController::Instance;
-    });
+    StartFromIntro();
     ASSERT_TRUE(MainController::Instance);
     GlobalHelper::SaveWorldRecord(1, 7, 23, 0);
     Wait(0.3f);

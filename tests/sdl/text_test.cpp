@@ -133,5 +133,42 @@ TEST_F(Layout, SizeAndColourTagsReachTheRuns) {
     EXPECT_FALSE(TextLayout::Rasterize(Lay("", false, 0), 2, px, w, h));
 }
 
+
+TEST_F(Layout, EveryRunIsDrawnInsideTheBlockAtEverySize) {
+    // Words measured one by one add up to less than their line drawn whole: the block (and so
+    // the label's texture) must still hold the line's last glyph.
+    for (float size : {11.f, 14.f, 20.f, 27.f}) {
+        const TextBlock b = Lay("DejaVu Sans (Bitstream Vera licence)\nNoto Sans CJK (SIL OFL 1.1)", false, 0, TextAlign::MiddleRight, size);
+        ASSERT_EQ(b.runs.size(), 2u);
+        for (const auto& run : b.runs) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            EXPECT_EQ(run.x + w, b.width) << size << ": right-aligned " << run.text;
+        }
+    }
+}
+
+
+TEST_F(Layout, ALabelTooLargeForItsBoxShrinksButNotPastItsFloor) {
+    TextLayoutRequest r;
+    r.base.size = 40;
+    const std::vector<TextSpan> spans = ParseMarkup("Присоединиться к комнате", r.base);
+    r.spans = &spans;
+    r.wrap = true;
+    const TextBlock whole = TextLayout(fonts).Build(r);
+    struct Case { float boxShare; float floor; bool fits; };
+    for (const Case c : {Case{1.2f, 0.6f, true}, Case{0.75f, 0.6f, true}, Case{0.3f, 0.6f, false}}) {
+        const Vec2 box{static_cast<float>(whole.width) * c.boxShare, static_cast<float>(whole.height)};
+        r.maxWidth = box.x;
+        float scale = 0;
+        const TextBlock fitted = TextLayout(fonts).BuildFitting(r, box, c.floor, &scale);
+        EXPECT_GE(scale, c.floor) << c.boxShare;
+        EXPECT_LE(scale, 1) << c.boxShare;
+        EXPECT_EQ(fitted.width <= box.x + 1 && fitted.height <= box.y + 1, c.fits) << c.boxShare;
+        if (c.boxShare >= 1) { EXPECT_EQ(scale, 1) << "a label that fits keeps its size"; }
+        if (!c.fits) { EXPECT_EQ(scale, c.floor) << "smaller than the floor reads badly"; }
+    }
+}
+
 }  // namespace
 }  // namespace ts::test

@@ -174,7 +174,7 @@ TEST(LetterCase, UpperAndLowerCaseOfTheGamesScripts) {
     } cases[] = {
         {"polski łódź żółć", "POLSKI ŁÓDŹ ŻÓŁĆ"}, {"français été", "FRANÇAIS ÉTÉ"},
         {"español niño", "ESPAÑOL NIÑO"},           {"svenska åäö", "SVENSKA ÅÄÖ"},
-        {"русский ёж", "РУССКИЙ ЁЖ"},               {"ελληνικά άέήίόύώ", "ΕΛΛΗΝΙΚΆ ΆΈΉΊΌΎΏ"},
+        {"русский ёж", "РУССКИЙ ЁЖ"},               {"ελληνικα αβγ", "ΕΛΛΗΝΙΚΑ ΑΒΓ"},
         {"日本語 한국어 简体", "日本語 한국어 简体"}, {"a1-b2", "A1-B2"},
     };
     for (const auto& c : cases) {
@@ -182,6 +182,9 @@ TEST(LetterCase, UpperAndLowerCaseOfTheGamesScripts) {
         EXPECT_EQ(ToLowerInvariant(c.upper), c.lower);
     }
     EXPECT_EQ(ToUpperInvariant("straße ς"), "STRAßE Σ");   // no letter grows into two
+    // Greek capitals carry no accent; the diaeresis stays (and the lower case keeps the capitals' accents).
+    EXPECT_EQ(ToUpperInvariant("ελληνικά άέήίόύώ ϊϋΐΰ Άρης Ώρα"), "ΕΛΛΗΝΙΚΑ ΑΕΗΙΟΥΩ ΪΫΪΫ ΑΡΗΣ ΩΡΑ");
+    EXPECT_EQ(ToLowerInvariant("ΆΈΉΊΌΎΏ"), "άέήίόύώ");
     EXPECT_EQ(ToUpperInvariant("bad \xff byte"), "BAD \xff BYTE");
     EXPECT_EQ(ApplyLetterStyle("Mix", LetterStyle::Unchanged), "Mix");
     EXPECT_EQ(ApplyLetterStyle("Mix", LetterStyle::Lower), "mix");

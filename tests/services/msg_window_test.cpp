@@ -29,6 +29,7 @@ TEST_F(MsgWindowTest, TextsTitleAndButton) {
         {"Notice", std::nullopt, 9, true, false},
         {std::nullopt, std::nullopt, 0, false, false},
     };
+    std::vector<float> heights;
     for (const Case& c : cases) {
         GlobalHelper::ShowMessageBox("The message", c.title, c.button, c.action);
         Object& w = Windows().back()->object();
@@ -38,9 +39,21 @@ TEST_F(MsgWindowTest, TextsTitleAndButton) {
         if (c.button) { EXPECT_EQ(TextOf(w, "Button/Text"), *c.button); }
         EXPECT_EQ(w.GetInChildren<Text>()->GetText(), "The message");   // the first active text
         EXPECT_EQ(w.Get<MsgWindow>()->actionId, c.button ? c.action : 0);
+        // The card gives back the room of what it does not show, and still holds all it shows.
+        const Rect card = w.FindChild("Panel")->rect()->CanvasRect();
+        heights.push_back(card.height);
+        for (const char* part : {"Panel/Message", "Close", "TitleBg", "Button"}) {
+            const Object* o = w.FindChild(part);
+            if (!o->ActiveSelf()) continue;
+            const Rect r = o->rect()->CanvasRect();
+            EXPECT_TRUE(card.Contains({r.x, r.y}) && card.Contains({r.x + r.width, r.y + r.height})) << part;
+        }
         w.world().Destroy(&w);
     }
     EXPECT_TRUE(game().device().dialogs.empty());   // never the blocking native popup
+    EXPECT_GT(heights[0], heights[1]);
+    EXPECT_GT(heights[1], heights[3]);
+    EXPECT_GT(heights[2], heights[3]);
 }
 
 TEST_F(MsgWindowTest, TheButtonDeliversItsActionIdAndCloses) {
@@ -54,6 +67,24 @@ TEST_F(MsgWindowTest, TheButtonDeliversItsActionIdAndCloses) {
     TapAt(*w.FindChild("Button"));
     EXPECT_EQ(actions, std::vector<int>{47});
     EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(MsgWindowTest, TheCloserShutsAnyWindowWithoutItsAction) {
+    Boot();
+    std::vector<int> actions;
+    GlobalHelper::messageActionHandler = [&](int id) { actions.push_back(id); };
+    GlobalHelper::ShowMessageBox("Play again?", "Match", "Yes", 47);
+    GlobalHelper::ShowMessage("A notice");
+    for (int open = 2; open > 0; --open) {
+        ASSERT_EQ(Windows().size(), static_cast<size_t>(open));
+        Object& top = Windows().back()->object();
+        const Rect card = top.FindChild("Panel")->rect()->CanvasRect();
+        const Rect closer = top.FindChild("Close")->rect()->CanvasRect();
+        EXPECT_TRUE(card.Contains(closer.Center())) << "the closer sits on the card";
+        TapAt(*top.FindChild("Close"));
+    }
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(MsgWindowTest, ATextOnlyWindowClosesOnATapAndNewWindowsGoOnTop) {

@@ -94,7 +94,7 @@ TEST_F(ShareTest, RoomInvitationIsPlainText) {
     EXPECT_EQ(s.chooserTitle, "");
 }
 
-TEST_F(ShareTest, DesktopShareCopiesTheTextAndSaysWhereTheImageIs) {
+TEST_F(ShareTest, DesktopShareCopiesTheTextAndNamesTheImageWithoutItsFolders) {
     GlobalHelper::backends.makeShare = nullptr;   // the desktop's own share
     BootWithCamera();
     GlobalHelper::screenshotRequest = 1;
@@ -103,7 +103,8 @@ TEST_F(ShareTest, DesktopShareCopiesTheTextAndSaysWhereTheImageIs) {
     MsgWindow* window = engine().world.First<MsgWindow>();
     ASSERT_TRUE(window);
     const std::string message = window->object().GetInChildren<Text>()->GetText();
-    EXPECT_NE(message.find(ShotPath()), std::string::npos) << message;
+    EXPECT_NE(message.find("ScreenShot.png"), std::string::npos) << message;
+    EXPECT_EQ(message.find(dataDir()), std::string::npos) << "no folder of the player's shows: " << message;
 
     GlobalHelper::ShareNative("Join room 42", "", "", "");
     EXPECT_EQ(game().device().clipboard, "Join room 42");

@@ -356,6 +356,13 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
     EXPECT_EQ(match().gamesWon, 1);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("0990"));
+    // The result shows the room's games in place of the records, and its captions say so.
+    MainController& main = *MainController::Instance;
+    main.OpenPanel(PanelFlow::Result);
+    EXPECT_EQ(main.bestLabel->GetText(), "001");
+    EXPECT_EQ(main.launchBestLabel->GetText(), "001");
+    EXPECT_STREQ(main.bestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key().c_str(), "^games_played");
+    EXPECT_STREQ(main.launchBestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key().c_str(), "^games_won");
 }
 
 TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {

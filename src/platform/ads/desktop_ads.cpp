@@ -3,6 +3,7 @@
 
 #include "build_settings/palette.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/ui_builder.h"
 
 #include <fmt/format.h>
 
@@ -16,27 +17,8 @@ constexpr Color kCardColor = Color::Hex(palette::kAdCard);
 constexpr Color kAccent = Color::Hex(palette::kGold);
 constexpr Color kButtonColor = Color::Hex(palette::kAdButton);
 
-Object& UiChild(Object& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
-    Object& o = parent.world().Create(name, &parent);
-    auto& r = o.Add<RectTransform>();
-    r.SetAnchors(anchorMin, anchorMax);
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
-    return o;
-}
-
-Text& AddLabel(Object& o, const std::string& text, float size, Color color) {
-    auto& t = o.Add<Text>();
-    t.SetText(text);
-    t.fontSize = size;
-    t.color = color;
-    return t;
-}
-
-Object& MakeCanvas(World& world, const char* name, int sortOrder) {
-    Object& root = world.Create(name);
-    root.Add<RectTransform>().Stretch();
-    root.Add<ts::Canvas>().sortOrder = sortOrder;
+Object& KeptCanvas(World& world, const char* name, int sortOrder) {
+    Object& root = ui::MakeCanvas(world, name, sortOrder);
     world.KeepOnLoad(root);   // an ad stays up across a scene change, as a real overlay does
     return root;
 }
@@ -139,22 +121,19 @@ void DesktopAds::Tick(float dt) {
 // --- Cards ---
 
 void DesktopAds::OpenCard(AdFormat format) {
+    using namespace ui;
     World& world = Engine::Get().world;
-    Object& root = MakeCanvas(world, "AdCard", settings_.sortOrder);
-    Object& bg = UiChild(root, "Background", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    bg.Add<Image>().color = kCardColor;   // takes every tap meant for the game beneath
-    AddLabel(UiChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 220}, {0, 120}), Words("^ad_title"), 72, kAccent).bold = true;
+    Object& root = KeptCanvas(world, "AdCard", settings_.sortOrder);
+    AddImage(Node(world, &root, "Background", ui::Fill()), kCardColor, nullptr, true);   // takes every tap meant for the game beneath
+    MakeText(world, &root, "Title", Band(0.5f, 220, 120, 40), Words("^ad_title"), 72, kAccent).bold = true;
     const char* sub = format == AdFormat::RewardedVideo ? "^ad_reward_hint" : "^ad_sponsor";
-    AddLabel(UiChild(root, "Subtitle", {0, 0.5f}, {1, 0.5f}, {0, 110}, {-80, 80}), Words(sub), 36, Color::Hex(palette::kInk));
-    cardCounter_ = Ref<Text>(&AddLabel(UiChild(root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110, Color::Hex(palette::kInk)));
-
-    Object& button = UiChild(root, "Button", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {360, 110});
-    button.Add<Image>().color = kButtonColor;
-    auto& b = button.Add<Button>();
+    MakeText(world, &root, "Subtitle", Band(0.5f, 110, 80, 40), Words(sub), 36);
+    cardCounter_ = Ref<Text>(&MakeText(world, &root, "Countdown", At({0.5f, 0.5f}, {0, -40}, {300, 160}), "", 110));
+    Button& b = MakeTextButton(world, &root, "Button", At({0.5f, 0.5f}, {0, -260}, {420, 110}), kButtonColor, "", 44, 55);
     b.onClick = format == AdFormat::RewardedVideo ? std::function<void()>([this] { Skip(); })
                                                   : std::function<void()>([this] { CloseInterstitial(); });
     cardButton_ = Ref<Button>(&b);
-    cardButtonLabel_ = Ref<Text>(&AddLabel(UiChild(button, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 44, Color::Hex(palette::kInk)));
+    cardButtonLabel_ = Ref<Text>(b.object().FindChild("Text")->Get<Text>());
 
     card_ = Ref<Object>(&root);
     cardFormat_ = format;
@@ -241,10 +220,11 @@ bool DesktopAds::BannerVisible() const {
 void DesktopAds::PlaceBanner() {
     if (!bannerLoaded_ || !Engine::Exists()) return;
     if (!banner_) {
-        Object& root = MakeCanvas(Engine::Get().world, "AdBanner", settings_.sortOrder - 1);
-        Object& strip = UiChild(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, 110});
-        strip.Add<Image>().color = kButtonColor;
-        AddLabel(UiChild(strip, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "", 40, kAccent);
+        World& world = Engine::Get().world;
+        Object& root = KeptCanvas(world, "AdBanner", settings_.sortOrder - 1);
+        Object& strip = ui::Node(world, &root, "Strip", ui::Band(0, 0, 110));
+        ui::AddImage(strip, kButtonColor, nullptr, true);
+        ui::MakeText(world, &strip, "Text", ui::Fill(), "", 40, kAccent);
         banner_ = Ref<Object>(&root);
     }
     Object& root = *banner_;

@@ -77,6 +77,7 @@ public:
     const std::vector<TextSpan>& Spans() const;     // the text parsed from BaseStyle; parsed again only when either changes
 
     float fontSize = 40;                        // canvas units
+    float minFontSize = 0;                      // above 0: shrinks to fit its rect, down to this size
     Color color = Color::White();
     TextAlign alignment = TextAlign::MiddleCenter;
     bool wrap = true;

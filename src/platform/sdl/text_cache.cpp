@@ -8,6 +8,7 @@
 namespace ts {
 namespace {
 constexpr int kPad = 2;   // clear pixels around the ink: glyphs may overhang their advance
+bool FitsToRect(const Text& text) { return text.minFontSize > 0 && text.minFontSize < text.fontSize; }
 }
 
 const TextQuad* TextCache::Get(const UiDrawItem& label, float pixelsPerUnit, uint64_t frame) {
@@ -18,6 +19,10 @@ const TextQuad* TextCache::Get(const UiDrawItem& label, float pixelsPerUnit, uin
     key.pixelsPerUnit = pixelsPerUnit;
     key.fontSize = text.fontSize;
     key.wrapWidth = text.wrap || text.ellipsis ? rectSize.x : 0;
+    if (FitsToRect(text)) {
+        key.minFontSize = text.minFontSize;
+        key.fitHeight = rectSize.y;
+    }
     key.r = text.color.r;
     key.g = text.color.g;
     key.b = text.color.b;
@@ -57,7 +62,8 @@ void TextCache::Render(const UiDrawItem& label, const Key& key, Entry& e) {
     r.maxWidth = key.wrapWidth * key.pixelsPerUnit;
     r.ellipsis = text.ellipsis;
     r.alignment = text.alignment;
-    const TextBlock block = layout_.Build(r);
+    const Vec2 box = label.rectSize * key.pixelsPerUnit;
+    const TextBlock block = FitsToRect(text) ? layout_.BuildFitting(r, box, text.minFontSize / text.fontSize) : layout_.Build(r);
     int w = 0, h = 0;
     ++rasterized_;
     e.empty = !TextLayout::Rasterize(block, kPad, pixels_, w, h);

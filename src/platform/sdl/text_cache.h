@@ -36,7 +36,7 @@ public:
 private:
     struct Key {
         uint32_t version = 0;
-        float pixelsPerUnit = 0, fontSize = 0, wrapWidth = 0;
+        float pixelsPerUnit = 0, fontSize = 0, wrapWidth = 0, fitHeight = 0, minFontSize = 0;
         float r = 0, g = 0, b = 0;           // alpha is applied when drawn, so fades cost nothing
         TextAlign alignment = TextAlign::MiddleCenter;
         bool wrap = false, ellipsis = false, bold = false;

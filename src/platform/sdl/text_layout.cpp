@@ -172,6 +172,23 @@ const std::vector<TextSpan>& TextLayout::CutToFit(const std::vector<TextSpan>& s
     return cut_;
 }
 
+TextBlock TextLayout::BuildFitting(TextLayoutRequest r, Vec2 box, float minScale, float* scaleUsed) {
+    const float pixelsPerUnit = r.pixelsPerUnit;
+    float scale = 1;
+    TextBlock block = Build(r);
+    // A few steps at most: each one aims at the size the overflow asks for.
+    for (int step = 0; step < 8 && scale > minScale; ++step) {
+        const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
+        if (w <= box.x + 1 && h <= box.y + 1) break;
+        const float wanted = std::min(w > box.x ? box.x / w : 1.f, h > box.y ? std::sqrt(box.y / h) : 1.f);
+        scale = std::max(minScale, scale * std::clamp(wanted, 0.5f, 0.95f));
+        r.pixelsPerUnit = pixelsPerUnit * scale;
+        block = Build(r);
+    }
+    if (scaleUsed) *scaleUsed = scale;
+    return block;
+}
+
 TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     TextBlock block;
     if (!r.spans || r.spans->empty()) return block;
@@ -188,7 +205,10 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     }
     const std::vector<TextSpan>& spans = *source;
     TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
-    block.width = WidestLine();
+    // Lines are aligned by the width their runs are drawn with, which can be a few pixels more
+    // than their words measured one by one (rounded apiece): so the last glyph is never cut off.
+    std::vector<DrawnLine>& drawn = drawn_;
+    drawn.clear();
     int top = 0;
     for (const Line& line : lines_) {
         int ascent = 0, skip = 0, height = 0;
@@ -205,7 +225,8 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
             height = TTF_FontHeight(baseFont);
         }
         // Neighbouring pieces of one span and face are drawn as one run, for kerning and speed.
-        int x = HorizontalOffset(r.alignment, block.width - line.width);
+        int x = 0;
+        const size_t firstRun = block.runs.size();
         size_t run = block.runs.size();
         size_t runSpan = 0;
         FontFace runFace = FontFace::Latin;
@@ -228,11 +249,19 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
                 }
                 block.runs[run].text += p.text;
             }
+        closeRun();
+        drawn.push_back({firstRun, std::max(x, line.width)});
+        block.width = std::max(block.width, drawn.back().width);
         block.height = std::max(block.height, top + height);
         top += std::max(skip, 1);
         ++block.lines;
     }
     block.height = std::max(block.height, top);
+    for (size_t l = 0; l < drawn.size(); ++l) {
+        const size_t end = l + 1 < drawn.size() ? drawn[l + 1].firstRun : block.runs.size();
+        const int shift = HorizontalOffset(r.alignment, block.width - drawn[l].width);
+        for (size_t k = drawn[l].firstRun; k < end; ++k) block.runs[k].x += shift;
+    }
     return block;
 }
 

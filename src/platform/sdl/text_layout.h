@@ -38,6 +38,9 @@ class TextLayout {
 public:
     explicit TextLayout(FontSet& fonts) : fonts_(fonts) {}
     TextBlock Build(const TextLayoutRequest& request);
+    // As Build, but a block larger than `box` (pixels) is laid out again with smaller glyphs, down
+    // to `minScale` of their size; the lines still wrap at `maxWidth`. `scale` gets what was used.
+    TextBlock BuildFitting(TextLayoutRequest request, Vec2 box, float minScale, float* scale = nullptr);
     // RGBA pixels of the block, rows bottom-up, with `pad` clear pixels around it; false if empty.
     static bool Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -46,6 +49,7 @@ private:
     enum class AtomKind { Word, Space, Newline };
     struct Atom { AtomKind kind; size_t firstPiece, pieceCount; int width = 0; };
     struct Line { size_t firstAtom = 0, endAtom = 0; int width = 0; };
+    struct DrawnLine { size_t firstRun = 0; int width = 0; };   // a line as its runs draw it
 
     void Split(const std::vector<TextSpan>& spans);
     void Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit);
@@ -60,6 +64,7 @@ private:
     std::vector<Atom> atoms_;
     std::vector<Line> lines_;
     std::vector<TextSpan> cut_;
+    std::vector<DrawnLine> drawn_;
 };
 
 }  // namespace ts

@@ -1,0 +1,24 @@
+// The opening scene's controller: the credits panel.
+#include "scenes/intro_scene_controller.h"
+
+#include "platform/engine/instance_rule.h"
+#include "services/scene_names.h"
+
+namespace ts {
+
+void IntroSceneCtroller::Awake() {
+    if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
+    BtnManager::RegisterSceneActions(std::string(scene_names::kIntro), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
+}
+
+bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
+    if (action.actionId == kOpenCredits && creditsPanel) creditsPanel->SetActive(true);
+    else if (action.actionId == kCloseCredits) RunBackRule();
+    return false;
+}
+
+void IntroSceneCtroller::RunBackRule() {
+    if (creditsPanel) creditsPanel->SetActive(false);
+}
+
+}  // namespace ts
