@@ -30,7 +30,7 @@ bool DesktopRuntime::Open(std::string& error) {
     ws.fullscreen = options_.fullscreen;
     ws.vsync = options_.vsync;
     if (!window_.Open(ws, error)) return false;
-    renderer_ = std::make_unique<Renderer>();
+    renderer_ = std::make_unique<Renderer>(fonts_);
     if (!renderer_->Init(error)) return false;
     audio_ = std::make_unique<SdlAudio>();
     device_.parent = window_.get();

@@ -3,7 +3,7 @@
 // few batches. Labels are packed in shelves; when it is full it starts over, and the labels
 // drawn after that take new places (entries know the generation they were placed in).
 #include "platform/engine/math.h"
-#include "platform/sdl/gl_objects.h"
+#include "platform/gl/gl_objects.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The GPU copies of the engine's meshes and textures, uploaded when first drawn and again when
 // their `version` changes, and let go once nothing holds the engine's object any more.
 #include "platform/engine/render.h"
-#include "platform/sdl/gl_objects.h"
+#include "platform/gl/gl_objects.h"
 
 #include <cstdint>
 #include <memory>

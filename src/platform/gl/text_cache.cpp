@@ -1,5 +1,5 @@
 // Drawing labels into textures once and keeping them while they do not change.
-#include "platform/sdl/text_cache.h"
+#include "platform/gl/text_cache.h"
 
 #include "platform/engine/object.h"
 

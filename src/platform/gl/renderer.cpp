@@ -1,5 +1,5 @@
 // Drawing an engine's frame with OpenGL ES 3.0, camera by camera.
-#include "platform/sdl/renderer.h"
+#include "platform/gl/renderer.h"
 
 #include "platform/engine/log.h"
 
@@ -7,7 +7,7 @@
 
 namespace ts {
 
-Renderer::Renderer() : texts_(fonts_) {}
+Renderer::Renderer(FontSource& fonts) : fonts_(fonts), texts_(fonts_) {}
 
 bool Renderer::Init(std::string& error) {
     std::string log;

@@ -1,5 +1,5 @@
 // A camera's 3D pass in instanced batches.
-#include "platform/sdl/scene_renderer.h"
+#include "platform/gl/scene_renderer.h"
 
 #include <algorithm>
 #include <cstring>

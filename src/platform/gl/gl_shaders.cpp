@@ -1,5 +1,5 @@
 // The renderer's shader programs and their uniforms.
-#include "platform/sdl/gl_shaders.h"
+#include "platform/gl/gl_shaders.h"
 
 #include "platform/engine/log.h"
 

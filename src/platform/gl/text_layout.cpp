@@ -1,5 +1,5 @@
 // Laying a label's styled spans out in pixels and lines.
-#include "platform/sdl/text_layout.h"
+#include "platform/gl/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +21,9 @@ int HorizontalOffset(TextAlign a, int room) {
 
 }  // namespace
 
-TTF_Font* TextLayout::FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit) {
+const SizedFont* TextLayout::FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit) {
     const TextStyle& s = spans[p.span].style;
-    return fonts_.Get(p.face, PixelSize(s.size, pixelsPerUnit), s.bold, s.italic);
+    return fonts_.Sized(p.face, PixelSize(s.size, pixelsPerUnit), s.bold, s.italic);
 }
 
 // Words, spaces and line ends; a CJK character is a word of its own, so lines may break around it.
@@ -76,10 +76,9 @@ void TextLayout::Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit
         atom.width = 0;
         for (size_t k = 0; k < atom.pieceCount; ++k) {
             Piece& p = pieces_[atom.firstPiece + k];
-            int w = 0, h = 0;
-            if (TTF_Font* f = FontOf(p, spans, pixelsPerUnit)) TTF_SizeUTF8(f, p.text.c_str(), &w, &h);
-            p.width = w;
-            atom.width += w;
+            const SizedFont* f = FontOf(p, spans, pixelsPerUnit);
+            p.width = f ? f->Width(p.text) : 0;
+            atom.width += p.width;
         }
     }
 }
@@ -129,22 +128,24 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
     Split(spans);
     Measure(spans, r.pixelsPerUnit);
     BreakLines(r.wrap, r.maxWidth);
-    TTF_Font* baseFont = fonts_.Get(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
+    const SizedFont* baseFont = fonts_.Sized(FontFace::Latin, PixelSize(r.base.size, r.pixelsPerUnit), r.base.bold, r.base.italic);
     for (const Line& l : lines_) block.width = std::max(block.width, l.width);
     int top = 0;
     for (const Line& line : lines_) {
         int ascent = 0, skip = 0, height = 0;
         for (size_t a = line.firstAtom; a < line.endAtom; ++a)
             for (size_t k = 0; k < atoms_[a].pieceCount; ++k)
-                if (TTF_Font* f = FontOf(pieces_[atoms_[a].firstPiece + k], spans, r.pixelsPerUnit)) {
-                    ascent = std::max(ascent, TTF_FontAscent(f));
-                    skip = std::max(skip, TTF_FontLineSkip(f));
-                    height = std::max(height, TTF_FontHeight(f));
+                if (const SizedFont* f = FontOf(pieces_[atoms_[a].firstPiece + k], spans, r.pixelsPerUnit)) {
+                    const FontMetrics m = f->Metrics();
+                    ascent = std::max(ascent, m.ascent);
+                    skip = std::max(skip, m.lineSkip);
+                    height = std::max(height, m.height);
                 }
         if (skip == 0 && baseFont) {   // an empty line is as tall as the label's own font
-            ascent = TTF_FontAscent(baseFont);
-            skip = TTF_FontLineSkip(baseFont);
-            height = TTF_FontHeight(baseFont);
+            const FontMetrics m = baseFont->Metrics();
+            ascent = m.ascent;
+            skip = m.lineSkip;
+            height = m.height;
         }
         // Neighbouring pieces of one span and face are drawn as one run, for kerning and speed.
         int x = HorizontalOffset(r.alignment, block.width - line.width);
@@ -154,9 +155,7 @@ TextBlock TextLayout::Build(const TextLayoutRequest& r) {
         auto closeRun = [&] {
             if (run >= block.runs.size()) return;
             PlacedRun& pr = block.runs[run];
-            int w = 0, h = 0;
-            if (pr.font) TTF_SizeUTF8(pr.font, pr.text.c_str(), &w, &h);
-            x = pr.x + w;
+            x = pr.x + (pr.font ? pr.font->Width(pr.text) : 0);
         };
         for (size_t a = line.firstAtom; a < line.endAtom; ++a)
             for (size_t k = 0; k < atoms_[a].pieceCount; ++k) {
@@ -190,27 +189,21 @@ bool TextLayout::Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>
         rgba[i + 1] = static_cast<uint8_t>(fill.g * 255.f + 0.5f);
         rgba[i + 2] = static_cast<uint8_t>(fill.b * 255.f + 0.5f);
     }
+    std::vector<uint8_t> coverage;   // once per label drawn, not per frame: labels are cached
     for (const PlacedRun& run : block.runs) {
-        if (!run.font || run.text.empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (!s) continue;
-        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-            s = c;
-            if (!s) continue;
-        }
-        const int x0 = pad + run.x, y0 = pad + run.baseline - TTF_FontAscent(run.font);
+        int cw = 0, ch = 0;
+        if (!run.font || run.text.empty() || !run.font->Draw(run.text, coverage, cw, ch)) continue;
+        const int x0 = pad + run.x, y0 = pad + run.baseline - run.font->Metrics().ascent;
         const float cr = run.color.r, cg = run.color.g, cb = run.color.b, ca = Clamp01(run.color.a);
-        for (int sy = 0; sy < s->h; ++sy) {
+        for (int sy = 0; sy < ch; ++sy) {
             const int dy = y0 + sy;
             if (dy < 0 || dy >= height) continue;
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + sy * s->pitch);
+            const uint8_t* row = coverage.data() + static_cast<size_t>(sy) * static_cast<size_t>(cw);
             uint8_t* out = &rgba[static_cast<size_t>(height - 1 - dy) * static_cast<size_t>(width) * 4];
-            for (int sx = 0; sx < s->w; ++sx) {
+            for (int sx = 0; sx < cw; ++sx) {
                 const int dx = x0 + sx;
                 if (dx < 0 || dx >= width) continue;
-                const float a = static_cast<float>(row[sx] >> 24) / 255.f * ca;
+                const float a = static_cast<float>(row[sx]) / 255.f * ca;
                 if (a <= 0) continue;
                 uint8_t* px = out + dx * 4;
                 const float da = px[3] / 255.f;
@@ -224,7 +217,6 @@ bool TextLayout::Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>
                 px[3] = static_cast<uint8_t>(oa * 255.f + 0.5f);
             }
         }
-        SDL_FreeSurface(s);
     }
     return true;
 }

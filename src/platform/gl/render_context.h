@@ -1,8 +1,8 @@
 #pragma once
 // What the parts of the renderer share while drawing one frame.
 #include "platform/engine/math.h"
-#include "platform/sdl/gl_shaders.h"
-#include "platform/sdl/gpu_cache.h"
+#include "platform/gl/gl_shaders.h"
+#include "platform/gl/gpu_cache.h"
 
 namespace ts {
 

@@ -1,5 +1,5 @@
 // Drawing particles as instanced quads and trails as ribbons.
-#include "platform/sdl/effects_renderer.h"
+#include "platform/gl/effects_renderer.h"
 
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>

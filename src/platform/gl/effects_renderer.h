@@ -2,7 +2,7 @@
 // Particles as camera-facing quads (one instanced draw for every system) and trails as ribbons
 // turned toward the camera (one draw for every trail), blended over the scene.
 #include "platform/engine/engine.h"
-#include "platform/sdl/render_context.h"
+#include "platform/gl/render_context.h"
 
 #include <vector>
 

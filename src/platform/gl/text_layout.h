@@ -2,8 +2,8 @@
 // Lays a label's styled spans out in pixels: runs of one font and colour, broken into lines at
 // spaces and between CJK characters when it wraps, each line aligned; then draws the block.
 #include "platform/engine/ui.h"
-#include "platform/sdl/font_set.h"
 #include "platform/engine/text_markup.h"
+#include "platform/gl/font_source.h"
 
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@ struct TextLayoutRequest {
 };
 
 struct PlacedRun {
-    TTF_Font* font = nullptr;
+    const SizedFont* font = nullptr;
     std::string text;
     Color color;
     int x = 0, baseline = 0;              // pixels from the block's upper-left corner
@@ -35,7 +35,7 @@ struct TextBlock {
 
 class TextLayout {
 public:
-    explicit TextLayout(FontSet& fonts) : fonts_(fonts) {}
+    explicit TextLayout(FontSource& fonts) : fonts_(fonts) {}
     TextBlock Build(const TextLayoutRequest& request);
     // RGBA pixels of the block, rows bottom-up, with `pad` clear pixels around it; false if empty.
     static bool Rasterize(const TextBlock& block, int pad, std::vector<uint8_t>& rgba, int& width, int& height);
@@ -49,9 +49,9 @@ private:
     void Split(const std::vector<TextSpan>& spans);
     void Measure(const std::vector<TextSpan>& spans, float pixelsPerUnit);
     void BreakLines(bool wrap, float maxWidth);
-    TTF_Font* FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit);
+    const SizedFont* FontOf(const Piece& p, const std::vector<TextSpan>& spans, float pixelsPerUnit);
 
-    FontSet& fonts_;
+    FontSource& fonts_;
     std::vector<Piece> pieces_;
     std::vector<Atom> atoms_;
     std::vector<Line> lines_;

@@ -1,5 +1,5 @@
 // Owners of GL object names.
-#include "platform/sdl/gl_objects.h"
+#include "platform/gl/gl_objects.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Drawing the engine's UI draw list over the 3D frame.
-#include "platform/sdl/ui_renderer.h"
+#include "platform/gl/ui_renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // One texture for all labels and plain rectangles, packed in shelves, so the UI draws in few runs.
-#include "platform/sdl/text_atlas.h"
+#include "platform/gl/text_atlas.h"
 
 namespace ts {
 namespace {

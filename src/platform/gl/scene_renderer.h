@@ -2,7 +2,7 @@
 // A camera's 3D pass: opaque meshes in instanced batches of one program, texture and mesh, the
 // sky where nothing was drawn, then transparent meshes from far to near.
 #include "platform/engine/engine.h"
-#include "platform/sdl/render_context.h"
+#include "platform/gl/render_context.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's GLSL ES 3.00 programs and their uniforms. Vertex inputs have fixed locations
 // (the layouts below), so any vertex array works with any program of its kind.
-#include "platform/sdl/gl_objects.h"
+#include "platform/gl/gl_objects.h"
 
 #include <string>
 

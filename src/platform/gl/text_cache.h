@@ -4,9 +4,9 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_draw_list.h"
-#include "platform/sdl/gl_objects.h"
-#include "platform/sdl/text_atlas.h"
-#include "platform/sdl/text_layout.h"
+#include "platform/gl/gl_objects.h"
+#include "platform/gl/text_atlas.h"
+#include "platform/gl/text_layout.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -23,7 +23,7 @@ struct TextQuad {
 
 class TextCache {
 public:
-    explicit TextCache(FontSet& fonts) : layout_(fonts) {}
+    explicit TextCache(FontSource& fonts) : layout_(fonts) {}
     // A label item's texture and where it goes in its rect; nullptr when it shows nothing.
     const TextQuad* Get(const UiDrawItem& label, float pixelsPerUnit, uint64_t frame);
     void Purge(uint64_t frame);             // labels not drawn for a while

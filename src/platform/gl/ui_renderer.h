@@ -4,8 +4,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui_draw_list.h"
 #include "platform/engine/ui_geometry.h"
-#include "platform/sdl/render_context.h"
-#include "platform/sdl/text_cache.h"
+#include "platform/gl/render_context.h"
+#include "platform/gl/text_cache.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Uploading the engine's meshes and textures when first drawn or changed.
-#include "platform/sdl/gpu_cache.h"
+#include "platform/gl/gpu_cache.h"
 
-#include "platform/sdl/gl_shaders.h"
+#include "platform/gl/gl_shaders.h"
 
 namespace ts {
 

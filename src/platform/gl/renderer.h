@@ -1,15 +1,16 @@
 #pragma once
-// Draws an engine's frame with OpenGL ES 3.0: every camera by depth (into its target texture or
-// the screen), the sky, meshes, effects, then the UI canvases on top. Needs a current context.
+// Draws an engine's frame with OpenGL ES 3.0, or WebGL 2 in the browser: every camera by depth
+// (into its target texture or the screen), the sky, meshes, effects, then the UI canvases on top.
+// Needs a current context.
 #include "platform/engine/engine.h"
-#include "platform/sdl/effects_renderer.h"
-#include "platform/sdl/font_set.h"
-#include "platform/sdl/gl_shaders.h"
-#include "platform/sdl/gpu_cache.h"
-#include "platform/sdl/render_context.h"
-#include "platform/sdl/scene_renderer.h"
-#include "platform/sdl/text_cache.h"
-#include "platform/sdl/ui_renderer.h"
+#include "platform/gl/effects_renderer.h"
+#include "platform/gl/font_source.h"
+#include "platform/gl/gl_shaders.h"
+#include "platform/gl/gpu_cache.h"
+#include "platform/gl/render_context.h"
+#include "platform/gl/scene_renderer.h"
+#include "platform/gl/text_cache.h"
+#include "platform/gl/ui_renderer.h"
 
 #include <string>
 #include <vector>
@@ -18,14 +19,14 @@ namespace ts {
 
 class Renderer {
 public:
-    Renderer();
+    explicit Renderer(FontSource& fonts);    // the backend's fonts, which outlive the renderer
     bool Init(std::string& error);            // programs and fonts; again after ContextLost
     void Draw(const Engine& engine);          // one frame into the screen's back buffer
     void ContextLost();                       // every GL name is already gone: drop them all
     void Release();                           // deletes every GL object (the context is still current)
 
     const FrameStats& Stats() const { return stats_; }   // of the last frame
-    FontSet& Fonts() { return fonts_; }
+    FontSource& Fonts() { return fonts_; }
     TextCache& Texts() { return texts_; }
     MeshCache& Meshes() { return meshes_; }
     TextureCache& Textures() { return textures_; }
@@ -37,7 +38,7 @@ private:
     gl::Shaders shaders_;
     MeshCache meshes_;
     TextureCache textures_;
-    FontSet fonts_;
+    FontSource& fonts_;
     TextCache texts_;
     SceneRenderer scene_;
     EffectsRenderer effects_;
