@@ -27,7 +27,7 @@ ts_layer(gameservices   src/platform/gameservices store files engine)
 
 # The drawing both windowed backends share: OpenGL ES 3.0 calls that are WebGL 2 calls too, and
 # the text layout over a backend's fonts.
-ts_layer(gl             src/platform/gl          engine)
+ts_layer(gl             src/platform/gl          device engine)
 
 # The backends: they drive the engine and implement the interfaces, and know nothing of the game.
 ts_layer(headless       src/platform/headless    engine files store device share ads gameservices)

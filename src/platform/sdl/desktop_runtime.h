@@ -7,7 +7,7 @@
 #include "platform/gl/renderer.h"
 #include "platform/sdl/font_set.h"
 #include "platform/sdl/frame_clock.h"
-#include "platform/sdl/gl_capture.h"
+#include "platform/gl/gl_capture.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
