@@ -13,7 +13,9 @@ Module.tsStorage = { refused: '', persisted: 0, running: false, again: false,
       s.persisted++;
       if (s.again) { s.again = false; s.persist(); }
     });
-  } };
+  },
+  // A saved file's text, for the page's own tests: null when there is none.
+  read: function (path) { try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; } } };
 Module.preRun.push(function () {
   ENV.TS_ASSET_DIR = '/assets';
   FS.mkdir('/data');

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Cuts the page's fonts down to the characters the game draws, so the download stays small.
 
-The characters are every one in the localisation table, printable ASCII and Latin-1 (numbers,
-scores, typed names), and the full-width forms and CJK punctuation. Runs at build time with
+The characters are every one in the localisation table in both cases (labels may be shown in
+capitals: "РУССКИЙ" from "Русский"), printable ASCII and Latin-1 (numbers, scores, typed names),
+and the full-width forms, kana and CJK punctuation. Runs at build time with
 Debian's fonttools (python3-fonttools).
 
 usage: subset_fonts.py TABLE OUT_DIR LATIN LATIN_BOLD CJK
@@ -21,8 +22,10 @@ def characters(table_path):
     with open(table_path, encoding="utf-8") as table:
         for line in table:
             if not line.startswith("#"):
-                chars.update(c for c in line if c >= " ")
-    return "".join(sorted(chars))
+                for c in line:
+                    if c >= " ":
+                        chars.update((c, c.upper(), c.lower()))
+    return "".join(sorted(c for c in chars if len(c) == 1))
 
 
 def cut(source, out, text, font_number=0):

@@ -55,7 +55,18 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
     return EM_FALSE;
 }
 
+EM_BOOL OnLeave(int, const void*, void* user) {
+    Self(user).SaveNow();
+    return EM_FALSE;
+}
+const char* OnBeforeUnload(int type, const void* event, void* user) {
+    OnLeave(type, event, user);
+    return nullptr;   // no "leave this page?" question
+}
+
 EM_JS(int, ts_page_hidden, (), { return document.hidden ? 1 : 0; });
+
+constexpr double kSettleMs = 1000;   // a changed setting is on storage within about this long
 
 }  // namespace
 
@@ -137,6 +148,7 @@ void BrowserRuntime::RegisterEvents() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
     emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, OnContextRestored);
+    emscripten_set_beforeunload_callback(this, OnBeforeUnload);
 }
 
 // The drawable follows the canvas's CSS box (which the page keeps inside the safe area) times
@@ -237,6 +249,12 @@ void BrowserRuntime::Frame() {
     lastFrame_ = now;
     engine_->Step(seconds);
     if (perFrame) perFrame(*engine_);
+    // A tab can be closed at any moment and a phone ends background tabs without a word, so a
+    // setting the game changed but did not flush yet is flushed soon, not at a quit that never comes.
+    if (prefs_->Dirty() && now - lastFlush_ > kSettleMs) {
+        lastFlush_ = now;
+        if (!prefs_->FlushNow()) Log::Warn("could not save settings");
+    }
     if (files_->TakeChanged()) storage_.Persist();   // after every store flush, the folder goes back to IndexedDB
 }
 

@@ -42,11 +42,11 @@ public:
     void FollowCanvasSize();
     void ContextLost();
     void ContextRestored();
+    void SaveNow();                  // the settings flushed and the folder written back, now
 
 private:
     bool CreateContext(std::string& error);
     void RegisterEvents();
-    void SaveNow();
 
     BrowserOptions options_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<Engine> engine_;   // last: it goes first, while all it uses still exists
     WebInput input_;
     CanvasSpace space_;
-    double lastFrame_ = 0;
+    double lastFrame_ = 0, lastFlush_ = 0;
     bool focused_ = true, contextLost_ = false;
 };
 
