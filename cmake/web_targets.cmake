@@ -47,3 +47,13 @@ target_link_options(tapsphere PRIVATE
   "SHELL:--preload-file ${TS_PACKAGED}/fonts@/fonts" "SHELL:--preload-file ${TS_PACKAGED}/assets@/assets")
 set_property(TARGET tapsphere APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.js ${CMAKE_SOURCE_DIR}/web/audio.js
              ${TS_PACKAGED}/fonts/latin.ttf ${TS_PACKAGED}/assets/localization.tsv)
+
+# Checks the desktop's tests run under node: MD5 against the RFC 1321 suite, and the compat
+# number conversions (compared with the native build's output of the same program).
+foreach(check md5_check charconv_probe)
+  add_executable(${check} ${CMAKE_SOURCE_DIR}/tests/web/${check}.cpp)
+  target_include_directories(${check} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${check} PRIVATE ts_checksums)
+  target_link_options(${check} PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+  set_target_properties(${check} PROPERTIES SUFFIX ".js")
+endforeach()

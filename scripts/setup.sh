@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian packages (only what is missing), then configures
 # and builds one preset. Usage: scripts/setup.sh [preset]   (default: release; "fuzz" also
-# installs clang 16 with its libFuzzer and sanitizer runtimes)
+# installs clang 16 with its libFuzzer and sanitizer runtimes; "web" emscripten, Chromium for the
+# page tests, stb, gnulib's MD5 and fonttools, and builds the page into build/web/site)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
@@ -24,6 +25,9 @@ if [ "${TS_BENCH_REFERENCES:-0}" = 1 ]; then
 fi
 if [ "$preset" = fuzz ]; then
   packages+=(clang-16 libclang-rt-16-dev libfuzzer-16-dev)
+fi
+if [ "$preset" = web ]; then
+  packages+=(emscripten nodejs chromium libstb-dev gnulib python3-fonttools python3)
 fi
 
 missing=()
@@ -56,5 +60,8 @@ if ((${#missing[@]})); then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+if [ "$preset" = web ]; then
+  export NODE_PATH=/usr/share/nodejs   # Debian's emscripten finds its node modules there
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
