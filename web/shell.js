@@ -16,7 +16,10 @@ Module.tsStorage = { refused: '', persisted: 0, running: false, again: false,
   },
   // A saved file's text, for the page's own tests: null when there is none.
   read: function (path) { try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; } } };
+Module.tsTimes = {};
+Module.onRuntimeInitialized = function () { Module.tsTimes.runtime = performance.now(); };
 Module.preRun.push(function () {
+  Module.tsTimes.preRun = performance.now();
   ENV.TS_ASSET_DIR = '/assets';
   FS.mkdir('/data');
   var s = Module.tsStorage;
@@ -30,6 +33,7 @@ Module.preRun.push(function () {
   addRunDependency('tapsphere-saves');
   FS.syncfs(true, function (err) {
     if (err) s.refused = String(err && err.message || err);
+    Module.tsTimes.saves = performance.now();
     removeRunDependency('tapsphere-saves');
   });
 });

@@ -86,7 +86,9 @@ bool BrowserRuntime::CreateContext(std::string& error) {
     a.minorVersion = 0;
     a.alpha = EM_FALSE;
     a.depth = EM_TRUE;
-    a.antialias = EM_TRUE;
+    // Multisampling costs most where it is needed least: at two device pixels per CSS pixel and
+    // more, edges are already fine, and a software renderer halves its frame rate for it.
+    a.antialias = emscripten_get_device_pixel_ratio() < 2 ? EM_TRUE : EM_FALSE;
     a.premultipliedAlpha = EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;   // captures read the frame before the browser shows it
     a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
