@@ -36,6 +36,15 @@ async function shot(browser, name) {
   if (shots) writeFileSync(`${shots}/${name}.png`, png);
   return decodePng(png);
 }
+// "Tap to start" pulses: the most of its letters seen in a few shots a moment apart.
+async function tapToStart(browser, name) {
+  let most = 0;
+  for (let i = 0; i < 4 && most <= 3000; i++) {
+    if (i) await sleep(300);
+    most = Math.max(most, count(await shot(browser, name), [0.2, 0.635, 0.42, 0.675], light));
+  }
+  return most;
+}
 const store = (b) => b.eval('Module.tsStorage.read("/data/prefs.store") || ""');
 const value = (text, key) => { const m = text.match(new RegExp(`\\t${key}\\t([^\\n]*)`)); return m ? m[1] : null; };
 
@@ -57,15 +66,25 @@ try {
   await sleep(1500);
   const play = await shot(browser, 'play');
   check(count(play, [0.4, 0.05, 0.6, 0.12], white) > 5000, 'the play view shows the score label');
-  check(count(play, [0.2, 0.635, 0.42, 0.675], light) > 3000, 'the play view shows "tap to start"');
+  check(await tapToStart(browser, 'play') > 3000, 'the play view shows "tap to start"');
   check(count(play, [0.25, 0.7, 0.75, 0.78], teal) < 2000, 'the home panel is gone');
 
-  await browser.tap(W / 2, 0.66 * H);   // the attempt starts; with no more taps it ends at a wall
-  await browser.waitFor('the attempt to end and be saved', 'String(Module.tsStorage.read("/data/prefs.store")).includes("\\tplayTimes\\t1\\n")', 60);
-  await sleep(1500);
+  // The attempt starts; with no more taps it ends at a wall. One that scores nothing sets no best
+  // score, so the result's play button starts another, a few times at most.
+  let best = null;
+  for (let attempt = 1; attempt <= 4 && best === null; attempt++) {
+    if (attempt > 1) {
+      await browser.tap(W / 2, 0.617 * H);   // the result's play button
+      await sleep(1500);
+    }
+    await browser.tap(W / 2, 0.66 * H);
+    await browser.waitFor('the attempt to end and be saved',
+      `String(Module.tsStorage.read("/data/prefs.store")).includes("\\tplayTimes\\t${attempt}\\n")`, 60);
+    await sleep(1500);
+    best = value(await store(browser), 'HIGHSCORE');
+  }
   const result = await shot(browser, 'result');
   check(count(result, [0.25, 0.58, 0.75, 0.66], teal) > 30000, 'the result panel offers play again');
-  const best = value(await store(browser), 'HIGHSCORE');
 
   await browser.tap(0.295 * W, 0.8 * H);   // home
   await sleep(1200);
@@ -114,7 +133,7 @@ try {
   check(count(refused, [0.25, 0.7, 0.75, 0.78], teal) > 40000, 'without storage the home panel still comes');
   await browser.tap(W / 2, 0.74 * H);
   await sleep(1200);
-  check(count(await shot(browser, 'no-storage-play'), [0.2, 0.635, 0.42, 0.675], light) > 3000, 'without storage play still starts');
+  check(await tapToStart(browser, 'no-storage-play') > 3000, 'without storage play still starts');
 } catch (e) {
   console.log(`FAIL ${e.message}`);
   failures++;
