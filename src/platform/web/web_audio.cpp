@@ -59,14 +59,12 @@ int WebAudio::BufferFor(const std::shared_ptr<AudioClip>& clip) {
     return id;
 }
 
-void WebAudio::OneShot(uint32_t source, const std::shared_ptr<AudioClip>& clip, float volume, bool muted) {
-    muted_[source] = muted;
+void WebAudio::OneShot(uint32_t /*source*/, const std::shared_ptr<AudioClip>& clip, float volume, bool muted) {
     if (muted) return;   // a muted source makes no sound, and its one-shots never start
     if (const int id = BufferFor(clip)) ts_audio_one_shot(id, std::clamp(volume, 0.f, 1.f));
 }
 
 void WebAudio::Play(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool loop, float volume, bool muted) {
-    muted_[source] = muted;
     if (const int id = BufferFor(clip))
         ts_audio_play(static_cast<int>(source), id, loop ? 1 : 0, std::clamp(volume, 0.f, 1.f), muted ? 1 : 0);
 }
@@ -84,7 +82,6 @@ void WebAudio::Stop(uint32_t source) {
 }
 
 void WebAudio::SetMute(uint32_t source, bool muted) {
-    muted_[source] = muted;
     if (available_) ts_audio_source(static_cast<int>(source), kMute, muted ? 1.f : 0.f);
 }
 

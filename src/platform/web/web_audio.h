@@ -39,7 +39,6 @@ private:
     void DropExpiredClips();
 
     std::unordered_map<const AudioClip*, ClipEntry> clips_;
-    std::unordered_map<uint32_t, bool> muted_;
     int nextBuffer_ = 1;
     bool available_ = false;
 };
