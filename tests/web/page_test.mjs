@@ -54,6 +54,9 @@ let browser;
 try {
   browser = await Browser.launch(devtoolsPort);
   await browser.emulatePhone(W, H, 2.625);
+  // A share sheet that records what it was given (headless Chromium has none of its own).
+  await browser.send('Page.addScriptToEvaluateOnNewDocument',
+    { source: 'navigator.share = (data) => { window.tsShared = data.text; return Promise.resolve(); };' });
   await browser.open(url);
   await browser.frames(60);
   const home = await shot(browser, 'home');
@@ -85,6 +88,21 @@ try {
   }
   const result = await shot(browser, 'result');
   check(count(result, [0.25, 0.58, 0.75, 0.66], teal) > 30000, 'the result panel offers play again');
+  await browser.tap(W / 2, 0.799 * H);     // share
+  const shared = await browser.waitFor('the share sheet', 'window.tsShared || ""', 10).catch(() => '');
+  check(shared.length > 0 && /https?:\/\//.test(shared), `sharing hands the text and link to the browser's share sheet ("${shared}")`);
+
+  // The page in the background: sound stops and the saves are written; back, sound goes on.
+  const persisted = await browser.eval('Module.tsStorage.persisted');
+  await browser.eval('window.dispatchEvent(new Event("blur")), true');
+  await sleep(300);
+  const away = await browser.eval('Module.tsAudio.state().context');
+  const saved = await browser.eval('Module.tsStorage.persisted');
+  await browser.eval('window.dispatchEvent(new Event("focus")), true');
+  await sleep(300);
+  const back = await browser.eval('Module.tsAudio.state().context');
+  check(away === 'suspended' && back === 'running', `blurred the sound pauses, focused it resumes (${away}, ${back})`);
+  check(saved > persisted, 'blurred the saves are written back');
 
   await browser.tap(0.295 * W, 0.8 * H);   // home
   await sleep(1200);
