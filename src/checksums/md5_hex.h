@@ -27,6 +27,7 @@ public:
     void HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]);
 
 private:
+    static void ToHex(const unsigned char* digest, char (&out)[kMd5HexLength]);   // 16 bytes in
     struct State;                  // the implementation's context
     State* state_;
 };
