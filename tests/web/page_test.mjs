@@ -144,11 +144,19 @@ try {
   await browser.emulatePhone(W, H, 2.625);
   await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: 'Object.defineProperty(window, "indexedDB", { value: undefined });' });
   await browser.open(url);
-  await browser.frames(30);
+  await browser.frames(60);
+  await sleep(500);                            // the home panel's entrance is over
   const notice = await browser.eval('document.getElementById("notice").textContent');
   check(notice.length > 0 && !notice.includes('\n'), `without storage the page says so in one line ("${notice}")`);
   const refused = await shot(browser, 'no-storage');
   check(count(refused, [0.25, 0.7, 0.75, 0.78], teal) > 40000, 'without storage the home panel still comes');
+  await browser.tap(0.614 * W, 0.868 * H);   // 2 Players: a browser has no UDP, and the game says so
+  await sleep(400);
+  const twoPlayer = await shot(browser, 'two-player');
+  check(count(twoPlayer, [0.15, 0.45, 0.85, 0.54], white) > 4000 && count(twoPlayer, [0.25, 0.7, 0.75, 0.78], teal) < 2000,
+        'the two-player button shows its message window over the dimmed home panel');
+  await browser.tap(W / 2, 0.4 * H);          // a tap on the window closes it
+  await sleep(1200);
   await browser.tap(W / 2, 0.74 * H);
   await sleep(1200);
   check(await tapToStart(browser, 'no-storage-play') > 3000, 'without storage play still starts');
