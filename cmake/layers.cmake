@@ -25,9 +25,14 @@ ts_layer(share          src/platform/share       device engine)
 ts_layer(ads            src/platform/ads         engine build_settings)
 ts_layer(gameservices   src/platform/gameservices store files engine)
 
+# The drawing both windowed backends share: OpenGL ES 3.0 calls that are WebGL 2 calls too, and
+# the text layout over a backend's fonts.
+ts_layer(gl             src/platform/gl          device engine)
+
 # The backends: they drive the engine and implement the interfaces, and know nothing of the game.
 ts_layer(headless       src/platform/headless    engine files store device share ads gameservices)
-ts_layer(sdl            src/platform/sdl         engine files store device share ads gameservices)
+ts_layer(sdl            src/platform/sdl         gl engine files store device share ads gameservices)
+ts_layer(web            src/platform/web         gl net engine files store device share ads gameservices)
 
 # The two-player wire: the texts on the wire, shared by the game, the room service and the tool.
 ts_layer(wire           src/twoplayer/wire       checksums net text)
@@ -43,5 +48,5 @@ ts_layer(content        src/content              gameplay scenes menus twoplayer
 
 # The programs.
 ts_layer(rooms          src/rooms                wire)
-ts_layer(app            src/app                  content rooms headless sdl)
+ts_layer(app            src/app                  content rooms headless sdl web)
 ts_layer(tool           src/tool                 gameplay wire)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian packages (only what is missing), then configures
 # and builds one preset. Usage: scripts/setup.sh [preset [target ...]]   (default: release, every
-# target; "fuzz" also installs clang 16 with its libFuzzer and sanitizer runtimes). Naming targets
-# builds only those, as ./play does with the game and the room service.
+# target; "fuzz" also installs clang 16 with its libFuzzer and sanitizer runtimes; "web" emscripten,
+# Chromium for the page tests, stb, gnulib's MD5 and fonttools, and builds the page into
+# build/web/site). Naming targets builds only those, as ./play does with the game and the room service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
@@ -26,6 +27,9 @@ if [ "${TS_BENCH_REFERENCES:-0}" = 1 ]; then
 fi
 if [ "$preset" = fuzz ]; then
   packages+=(clang-16 libclang-rt-16-dev libfuzzer-16-dev)
+fi
+if [ "$preset" = web ]; then
+  packages+=(emscripten nodejs chromium libstb-dev gnulib python3-fonttools python3)
 fi
 
 missing=()
@@ -58,6 +62,9 @@ if ((${#missing[@]})); then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+if [ "$preset" = web ]; then
+  export NODE_PATH=/usr/share/nodejs   # Debian's emscripten finds its node modules there
+fi
 cmake --preset "$preset" >/dev/null
 if ((${#targets[@]})); then
   cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"

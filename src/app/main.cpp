@@ -4,7 +4,9 @@
 #include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 #include "app/autoplay_bot.h"
+#ifdef TS_HAVE_ROOMS
 #include "app/embedded_rooms.h"
+#endif
 #include "app/script_runner.h"
 #include "content/game_content.h"
 #include "content/statics.h"
@@ -146,7 +148,13 @@ int RunInWindow(const AppOptions& o, PlayerSession& session) {
 
 // What the two-player transport takes from the flags: the secret, the room service (ours when
 // none is named), the port for the run, and the event lines.
-void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, std::unique_ptr<EmbeddedRooms>& rooms) {
+#ifdef TS_HAVE_ROOMS
+using LocalRooms = std::unique_ptr<EmbeddedRooms>;
+#else
+struct LocalRooms {};   // a build without the room service (the browser's) only talks to a named one
+#endif
+
+void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, [[maybe_unused]] LocalRooms& rooms) {
     TwoPlayerSetup& setup = VexaP2PNet::setup;
     setup.keys = keys;
     setup.portForRun = o.p2pPort;
@@ -155,9 +163,11 @@ void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, std::unique_ptr<E
         setup.serviceHost = named->host;
         setup.servicePort = named->port;
     } else {
+#ifdef TS_HAVE_ROOMS
         const BuildSettings& build = DefaultBuildSettings();
         rooms = std::make_unique<EmbeddedRooms>(keys, Endpoint{kLoopbackAddress, static_cast<uint16_t>(build.servicePort)});
         setup.startLocalService = [r = rooms.get()] { r->EnsureStarted(); };
+#endif
     }
     if (o.logEvents)
         TwoPlayerEvents::AddListener([](std::string_view, std::string_view line) {
@@ -198,7 +208,7 @@ int main(int argc, char** argv) {
         return code;
     }
     ResetGameStatics();
-    std::unique_ptr<EmbeddedRooms> rooms;   // outlives the game: it may serve other copies too
+    LocalRooms rooms;   // outlives the game: it may serve other copies too
     SetUpTwoPlayer(*options, *keys, rooms);
 #ifdef TS_HAVE_SDL
     if (WantsWindow(*options)) return RunInWindow(*options, session);

@@ -1,21 +1,18 @@
-// MD5 of a text as hex digits through libcrypto, with one context reused.
+// MD5 of a text as hex digits, with one hasher per thread: the forms every build shares. The
+// digest itself is md5_digest_openssl.cpp on the desktop and md5_digest_gnulib.cpp in the browser.
 #include "checksums/md5_hex.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 namespace ts {
 
-Md5Hasher::Md5Hasher() : ctx_(EVP_MD_CTX_new()), md5_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {
-    if (!ctx_ || !md5_) std::abort();   // libcrypto without MD5 cannot run this game at all
-}
-
-Md5Hasher::~Md5Hasher() {
-    EVP_MD_free(md5_);
-    EVP_MD_CTX_free(ctx_);
+void Md5Hasher::ToHex(const unsigned char* digest, char (&out)[kMd5HexLength]) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
 }
 
 std::string Md5Hasher::Hex(std::string_view text) {
@@ -32,23 +29,9 @@ std::string_view Md5Hasher::Hex(std::string_view text, Md5HexBuffer& out) {
     return {out.data(), kMd5HexLength};
 }
 
-void Md5Hasher::HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    bool ok = EVP_DigestInit_ex(ctx_, md5_, nullptr) == 1;
-    for (std::string_view part : parts) ok = ok && EVP_DigestUpdate(ctx_, part.data(), part.size()) == 1;
-    ok = ok && EVP_DigestFinal_ex(ctx_, digest, &size) == 1 && size == 16;
-    if (!ok) std::abort();   // MD5 over memory has no failure mode short of a broken library
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (unsigned i = 0; i < 16; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 0x0F];
-    }
-}
-
 namespace {
 Md5Hasher& ThreadHasher() {
-    thread_local Md5Hasher hasher;   // a reusable libcrypto context, no game state
+    thread_local Md5Hasher hasher;   // a reusable context, no game state
     return hasher;
 }
 }  // namespace

@@ -1,13 +1,11 @@
 #pragma once
 // MD5 (RFC 1321) of a text as 32 lower-case hex digits: the level-file checksum and the room
-// service tags. The digest comes from libcrypto; one context is kept and reinitialised per text.
+// service tags. The digest comes from libcrypto (gnulib's md5.c in the browser, which has no
+// libcrypto); one context is kept and reinitialised per text.
 #include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-struct evp_md_ctx_st;
-struct evp_md_st;
 
 namespace ts {
 
@@ -29,8 +27,9 @@ public:
     void HexInto(std::initializer_list<std::string_view> parts, char (&out)[kMd5HexLength]);
 
 private:
-    evp_md_ctx_st* ctx_;
-    evp_md_st* md5_;
+    static void ToHex(const unsigned char* digest, char (&out)[kMd5HexLength]);   // 16 bytes in
+    struct State;                  // the implementation's context
+    State* state_;
 };
 
 // Md5Hasher().Hex(text), with one hasher per thread kept between calls.

@@ -34,6 +34,10 @@ bool MainController::OpenPanelFromButton(PanelFlow panel) {
         return true;
     }
     if (panel == PanelFlow::Home && play) play->isTwoPlayer = 0;
+    if (panel == PanelFlow::TwoPlayerEntry && !VexaP2PNet::setup.unavailableKey.empty()) {
+        GlobalHelper::ShowMessage(LocalizationService::Lookup(VexaP2PNet::setup.unavailableKey));
+        return true;
+    }
     if (panel == PanelFlow::TwoPlayerEntry) ResetTwoPlayerState();
     OpenPanel(panel);
     return true;

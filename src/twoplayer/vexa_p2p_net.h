@@ -41,6 +41,9 @@ struct TwoPlayerSetup {
     // game starts its own on this machine (or finds another copy's) there.
     std::function<void()> startLocalService;
     float lookupSeconds = 5;                                 // the longest Connect waits for DNS
+    // Where two-player play cannot run at all (a browser has no UDP): the key of the text the
+    // two-player button shows instead of opening the lobby. Empty: it can.
+    std::string unavailableKey;
 };
 
 class VexaP2PNet : public Component {

@@ -9,6 +9,8 @@
 #include "menus/ui_query.h"
 #include "menus/vexa_panel_maker.h"
 #include "services/localization_service.h"
+#include "services/msg_window.h"
+#include "twoplayer/vexa_p2p_net.h"
 #include "services/persisted_keys.h"
 
 namespace ts::test {
@@ -198,6 +200,21 @@ TEST_F(MenusTest, TheTwoPlayerRulesShowOnceWithTheWinningLead) {
     ASSERT_TRUE(Click("HomeTwoPlayers"));   // the second time straight to the lobby
     EXPECT_TRUE(PanelShown(8));
     EXPECT_FALSE(main().messageBox->ActiveSelf());
+}
+
+// Where two-player play cannot run (a browser has no UDP), the button says so and no lobby,
+// rules or service lookup follows.
+TEST_F(MenusTest, TheTwoPlayerButtonExplainsWhereTwoPlayerPlayCannotRun) {
+    VexaP2PNet::setup.unavailableKey = "^two_player_no_udp";
+    ASSERT_TRUE(Click("HomeTwoPlayers"));
+    game().Frames(2);
+    MsgWindow* window = engine().world.First<MsgWindow>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->object().GetInChildren<Text>()->GetText(), LocalizationService::Lookup("^two_player_no_udp"));
+    EXPECT_FALSE(main().messageBox->ActiveSelf()) << "no rules";
+    EXPECT_FALSE(PanelShown(8)) << "no lobby";
+    EXPECT_TRUE(PanelShown(1)) << "the home panel stays";
+    EXPECT_EQ(engine().prefs().GetInt(keys::kHelpP2PRuleReaded.name), 0) << "the rules are still unread";
 }
 
 TEST_F(MenusTest, ComingBackFromAPauseDuringPlayShieldsTheStick) {

@@ -97,14 +97,14 @@ TEST_F(SceneRender, LitMeshesHalfFilledImageAndLabelsInSixScripts) {
         EXPECT_EQ(pic.CountWhere(static_cast<int>(bottomRight.x) - 40, static_cast<int>(topLeft.y),
                                  static_cast<int>(bottomRight.x), static_cast<int>(bottomRight.y), Bright), 0);
         // Every character has a glyph in the face chosen for it: no missing-glyph boxes.
-        const auto missing = runtime().renderer().Fonts().FirstMissing(kScripts[i].text);
+        const auto missing = runtime().fonts().FirstMissing(kScripts[i].text);
         EXPECT_FALSE(missing.has_value()) << "U+" << std::hex << static_cast<uint32_t>(missing.value_or(0));
     }
 }
 
 TEST_F(SceneRender, CjkRunsUseTheCjkFaceAndOthersTheLatinOne) {
     Open();
-    FontSet& fonts = runtime().renderer().Fonts();
+    FontSet& fonts = runtime().fonts();
     ASSERT_TRUE(fonts.HasCjk()) << "no CJK font installed (fonts-wqy-microhei)";
     EXPECT_EQ(fonts.FaceFor(U'A'), FontFace::Latin);
     EXPECT_EQ(fonts.FaceFor(U'Ж'), FontFace::Latin);

@@ -1,7 +1,7 @@
 // The text layout (fonts through fontconfig, no window needed).
 #include "platform/engine/text_markup.h"
 #include "platform/sdl/font_set.h"
-#include "platform/sdl/text_layout.h"
+#include "platform/gl/text_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST_F(Layout, CjkBreaksBetweenCharactersAndUsesItsFace) {
     const TextBlock one = Lay("点击球体开始游戏", false, 0);
     const TextBlock wrapped = Lay("点击球体开始游戏", true, static_cast<float>(one.width) / 2 + 1);
     EXPECT_EQ(wrapped.lines, 2);
-    TTF_Font* cjk = fonts.Get(FontFace::Cjk, 20, false, false);
+    const SizedFont* cjk = fonts.Sized(FontFace::Cjk, 20, false, false);
     for (const auto& run : wrapped.runs) EXPECT_EQ(run.font, cjk);
     const TextBlock mixed = Lay("Level 点击", false, 0);
     ASSERT_EQ(mixed.runs.size(), 2u) << "one run per face";
@@ -109,9 +109,7 @@ TEST_F(Layout, LinesAlignInsideTheBlock) {
         const TextBlock b = Lay(text, false, 0, align);
         ASSERT_EQ(b.runs.size(), 2u);
         const PlacedRun& shortRun = b.runs[1];
-        int w = 0, h = 0;
-        TTF_SizeUTF8(shortRun.font, shortRun.text.c_str(), &w, &h);
-        const int room = b.width - w;
+        const int room = b.width - shortRun.font->Width(shortRun.text);
         EXPECT_NEAR(shortRun.x, expect * room / 2, 1) << static_cast<int>(align);
     }
 }
@@ -120,8 +118,8 @@ TEST_F(Layout, SizeAndColourTagsReachTheRuns) {
     const TextBlock b = Lay("x <size=40><color=red>BIG</color></size>", false, 0);
     ASSERT_EQ(b.runs.size(), 2u);
     EXPECT_EQ(b.runs[1].color, Color(1, 0, 0, 1));
-    EXPECT_EQ(TTF_FontHeight(b.runs[1].font), TTF_FontHeight(fonts.Get(FontFace::Latin, 40, false, false)));
-    EXPECT_GE(b.height, TTF_FontHeight(b.runs[1].font));
+    EXPECT_EQ(b.runs[1].font->Metrics().height, TTF_FontHeight(fonts.Get(FontFace::Latin, 40, false, false)));
+    EXPECT_GE(b.height, b.runs[1].font->Metrics().height);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     ASSERT_TRUE(TextLayout::Rasterize(b, 2, px, w, h));
@@ -140,11 +138,7 @@ TEST_F(Layout, EveryRunIsDrawnInsideTheBlockAtEverySize) {
     for (float size : {11.f, 14.f, 20.f, 27.f}) {
         const TextBlock b = Lay("DejaVu Sans (Bitstream Vera licence)\nNoto Sans CJK (SIL OFL 1.1)", false, 0, TextAlign::MiddleRight, size);
         ASSERT_EQ(b.runs.size(), 2u);
-        for (const auto& run : b.runs) {
-            int w = 0, h = 0;
-            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
-            EXPECT_EQ(run.x + w, b.width) << size << ": right-aligned " << run.text;
-        }
+        for (const auto& run : b.runs) EXPECT_EQ(run.x + run.font->Width(run.text), b.width) << size << ": right-aligned " << run.text;
     }
 }
 

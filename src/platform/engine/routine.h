@@ -18,7 +18,12 @@
 
 namespace ts {
 
-struct Wait { float seconds; };        // resume once this many game seconds have passed (at the earliest next frame)
+// Resume once this many game seconds have passed (at the earliest next frame). The constructor
+// lets Wait(s) compile where parenthesised aggregate initialisation does not (the web toolchain).
+struct Wait {
+    constexpr explicit Wait(float s) : seconds(s) {}
+    float seconds;
+};
 struct NextFrame {};                   // resume in the next frame
 struct EndOfFrame {};                  // resume after this frame is rendered
 

@@ -25,6 +25,14 @@
 
 namespace ts {
 
+// A browser build has no threads (they would need cross-origin isolation from every host): there
+// the saves are written on the frame, into the in-memory file system the page syncs to storage.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kSaveThreadAvailable = false;
+#else
+inline constexpr bool kSaveThreadAvailable = true;
+#endif
+
 class SaveWriter {
 public:
     // Puts one job on the disk; on failure names the step that failed in `failed`.

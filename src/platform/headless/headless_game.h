@@ -20,7 +20,7 @@ struct HeadlessOptions {
     bool developerMode = false;
     std::string storeFileName = "prefs.store";
     FileSystem* files = nullptr;        // optional: a test's file system (e.g. failing on purpose)
-    bool backgroundSaves = true;        // saves written by a SaveWriter thread, as the game does; false: on the frame
+    bool backgroundSaves = kSaveThreadAvailable;   // saves written by a SaveWriter thread, as the game does; false: on the frame
 };
 
 class HeadlessGame {

@@ -2,6 +2,7 @@
 #include "platform/sdl/desktop_runtime.h"
 
 #include "platform/engine/log.h"
+#include "platform/sdl/png_writer.h"
 
 #include <GLES3/gl3.h>
 
@@ -30,12 +31,12 @@ bool DesktopRuntime::Open(std::string& error) {
     ws.fullscreen = options_.fullscreen;
     ws.vsync = options_.vsync;
     if (!window_.Open(ws, error)) return false;
-    renderer_ = std::make_unique<Renderer>();
+    renderer_ = std::make_unique<Renderer>(fonts_);
     if (!renderer_->Init(error)) return false;
     audio_ = std::make_unique<SdlAudio>();
     device_.parent = window_.get();
     device_.answerAtOnce = options_.frames >= 0;
-    capture_ = std::make_unique<GlCapture>([this](int& w, int& h) { window_.DrawableSize(w, h); });
+    capture_ = std::make_unique<GlCapture>([this](int& w, int& h) { window_.DrawableSize(w, h); }, SavePng);
 
     const std::string dir = options_.dataDirectory.empty() ? ResolveDataDirectory() : options_.dataDirectory;
     files_ = MakeDiskFileSystem();

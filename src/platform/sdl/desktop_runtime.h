@@ -4,9 +4,10 @@
 #include "platform/engine/engine.h"
 #include "platform/files/file_system.h"
 #include "platform/files/save_writer.h"
+#include "platform/gl/renderer.h"
+#include "platform/sdl/font_set.h"
 #include "platform/sdl/frame_clock.h"
-#include "platform/sdl/gl_capture.h"
-#include "platform/sdl/renderer.h"
+#include "platform/gl/gl_capture.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
@@ -36,6 +37,7 @@ public:
 
     Engine& engine() { return *engine_; }
     Renderer& renderer() { return *renderer_; }
+    FontSet& fonts() { return fonts_; }
     SdlAudio& audio() { return *audio_; }
     SdlDevice& device() { return device_; }
     SdlWindow& window() { return window_; }
@@ -53,6 +55,7 @@ private:
     WindowOptions options_;
     std::unique_ptr<SdlLibrary> sdl_;
     SdlWindow window_;
+    FontSet fonts_;                         // before the renderer that lays text out with it
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SdlAudio> audio_;
     SdlDevice device_;

@@ -50,11 +50,34 @@ private:
 
 std::optional<FontFile> FindFontFile(const char* pattern) { return FontConfig().Find(pattern); }
 
-bool IsCjkCodePoint(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x303F) ||
-           (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0x31F0 && c <= 0x31FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
+FontMetrics SdlSizedFont::Metrics() const {
+    return {TTF_FontAscent(font_), TTF_FontLineSkip(font_), TTF_FontHeight(font_)};
+}
+
+int SdlSizedFont::Width(const std::string& utf8) const {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font_, utf8.c_str(), &w, &h);
+    return w;
+}
+
+bool SdlSizedFont::Draw(const std::string& utf8, std::vector<uint8_t>& coverage, int& width, int& height) const {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return false;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = c;
+        if (!s) return false;
+    }
+    width = s->w;
+    height = s->h;
+    coverage.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < width; ++x) coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + x] = static_cast<uint8_t>(row[x] >> 24);
+    }
+    SDL_FreeSurface(s);
+    return true;
 }
 
 FontSet::FontSet() {
@@ -122,12 +145,12 @@ std::optional<char32_t> FontSet::FirstMissing(std::string_view s) const {
     return std::nullopt;
 }
 
-TTF_Font* FontSet::Get(FontFace face, int pixelSize, bool bold, bool italic) {
+FontSet::Opened* FontSet::Find(FontFace face, int pixelSize, bool bold, bool italic) {
     if (face == FontFace::Cjk && !HasCjk()) face = FontFace::Latin;
     pixelSize = pixelSize < 1 ? 1 : (pixelSize > 512 ? 512 : pixelSize);
     auto key = std::make_tuple(static_cast<int>(face), pixelSize, bold, italic);
     auto it = sized_.find(key);
-    if (it != sized_.end()) return it->second.get();
+    if (it != sized_.end()) return &it->second;
     const bool boldFile = bold && face == FontFace::Latin && boldLatin_;
     FontPtr f = OpenFile(boldFile ? *boldLatin_ : files_[static_cast<int>(face)], pixelSize);
     if (!f) return nullptr;
@@ -137,8 +160,17 @@ TTF_Font* FontSet::Get(FontFace face, int pixelSize, bool bold, bool italic) {
     TTF_SetFontStyle(f.get(), style);
     TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
     TTF_Font* raw = f.get();
-    sized_.emplace(key, std::move(f));
-    return raw;
+    return &sized_.emplace(key, Opened{std::move(f), SdlSizedFont(raw)}).first->second;
+}
+
+TTF_Font* FontSet::Get(FontFace face, int pixelSize, bool bold, bool italic) {
+    Opened* o = Find(face, pixelSize, bold, italic);
+    return o ? o->font.get() : nullptr;
+}
+
+const SizedFont* FontSet::Sized(FontFace face, int pixelSize, bool bold, bool italic) {
+    Opened* o = Find(face, pixelSize, bold, italic);
+    return o ? &o->sized : nullptr;
 }
 
 }  // namespace ts

@@ -2,6 +2,8 @@
 // The label fonts, found through fontconfig: DejaVu Sans for Latin, Greek and Cyrillic, and a CJK
 // face (WenQuanYi Micro Hei, else Noto Sans CJK) for Chinese, Japanese and Korean. Fonts are
 // opened per pixel size on demand and kept.
+#include "platform/gl/font_source.h"
+
 #include <SDL_ttf.h>
 
 #include <map>
@@ -13,8 +15,6 @@
 
 namespace ts {
 
-enum class FontFace { Latin, Cjk };
-
 struct FontFile {
     std::string path;
     int index = 0;             // face inside a collection (.ttc)
@@ -23,25 +23,38 @@ struct FontFile {
 
 // Asks fontconfig for the best file for a pattern such as "DejaVu Sans:bold".
 std::optional<FontFile> FindFontFile(const char* pattern);
-bool IsCjkCodePoint(char32_t cp);   // Han, kana, Hangul, CJK punctuation and full-width forms
 
-class FontSet {
+// A TTF_Font as the shared text layout sees it.
+class SdlSizedFont : public SizedFont {
+public:
+    explicit SdlSizedFont(TTF_Font* font) : font_(font) {}
+    FontMetrics Metrics() const override;
+    int Width(const std::string& utf8) const override;
+    bool Draw(const std::string& utf8, std::vector<uint8_t>& coverage, int& width, int& height) const override;
+    TTF_Font* Get() const { return font_; }
+
+private:
+    TTF_Font* font_;
+};
+
+class FontSet : public FontSource {
 public:
     FontSet();                                   // TTF_Init; the files are looked up by Open
     ~FontSet();
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
-    bool Open(std::string& error);               // false when no Latin font is found
+    bool Open(std::string& error) override;      // false when no Latin font is found
     bool HasCjk() const { return static_cast<bool>(probe_[1]); }
     const FontFile& File(FontFace face) const { return files_[static_cast<int>(face)]; }
 
-    FontFace FaceFor(char32_t cp) const;         // the face a code point is drawn with
+    FontFace FaceFor(char32_t cp) const override;   // the face a code point is drawn with
     TTF_Font* Get(FontFace face, int pixelSize, bool bold, bool italic);
+    const SizedFont* Sized(FontFace face, int pixelSize, bool bold, bool italic) override;
     bool Provides(FontFace face, char32_t cp) const;
     std::optional<char32_t> FirstMissing(std::string_view utf8) const;   // a character no chosen face draws
-    void CloseSizes() { sized_.clear(); }        // keeps the probes; sizes reopen on demand
-    size_t OpenCount() const { return sized_.size(); }
+    void CloseSizes() override { sized_.clear(); }   // keeps the probes; sizes reopen on demand
+    size_t OpenCount() const override { return sized_.size(); }
 
 private:
     struct Closer { void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); } };
@@ -52,7 +65,12 @@ private:
     FontFile files_[2];
     std::optional<FontFile> boldLatin_;
     FontPtr probe_[2];                           // one open size per face, for coverage questions
-    std::map<std::tuple<int, int, bool, bool>, FontPtr> sized_;
+    struct Opened {
+        FontPtr font;
+        SdlSizedFont sized;
+    };
+    Opened* Find(FontFace face, int pixelSize, bool bold, bool italic);
+    std::map<std::tuple<int, int, bool, bool>, Opened> sized_;
 };
 
 }  // namespace ts

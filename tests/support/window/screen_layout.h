@@ -5,7 +5,7 @@
 // card it belongs to or past the screen's edge.
 #include "platform/engine/ui.h"
 #include "platform/sdl/font_set.h"
-#include "platform/sdl/text_layout.h"
+#include "platform/gl/text_layout.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the page (scripts/setup.sh web) and serves build/web/site with python3's static server,
+# then prints the addresses to open: this machine, and a phone on the same network.
+# Usage: scripts/serve-web.sh [PORT]   (default 8080)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+port="${1:-8080}"
+case "$port" in ''|*[!0-9]*) echo "serve-web: the port must be a number, not '$port'" >&2; exit 2 ;; esac
+if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then echo "serve-web: no port $port" >&2; exit 2; fi
+scripts/setup.sh web
+site=build/web/site
+lan="$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+\.' | grep -v '^127\.' | head -n1 || true)"
+echo
+echo "Tapsphere in a browser:"
+echo "  on this machine:  http://127.0.0.1:$port/"
+if [ -n "$lan" ]; then
+  echo "  on a phone on the same network:  http://$lan:$port/"
+else
+  echo "  (no network address found for a phone; only this machine can open it)"
+fi
+echo "  (the folder $site is the whole game: any static web server can host it)"
+echo "Ctrl-C stops the server."
+# 0.0.0.0 so that a phone on the same network reaches it; the folder holds only the game's files.
+exec python3 -m http.server "$port" --bind 0.0.0.0 --directory "$site"

@@ -1,0 +1,55 @@
+#pragma once
+// Draws an engine's frame with OpenGL ES 3.0, or WebGL 2 in the browser: every camera by depth
+// (into its target texture or the screen), the sky, meshes, effects, then the UI canvases on top.
+// Needs a current context.
+#include "platform/engine/engine.h"
+#include "platform/gl/effects_renderer.h"
+#include "platform/gl/font_source.h"
+#include "platform/gl/gl_shaders.h"
+#include "platform/gl/gpu_cache.h"
+#include "platform/gl/render_context.h"
+#include "platform/gl/scene_renderer.h"
+#include "platform/gl/text_cache.h"
+#include "platform/gl/ui_renderer.h"
+
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class Renderer {
+public:
+    explicit Renderer(FontSource& fonts);    // the backend's fonts, which outlive the renderer
+    bool Init(std::string& error);            // programs and fonts; again after ContextLost
+    void Draw(const Engine& engine);          // one frame into the screen's back buffer
+    void ContextLost();                       // every GL name is already gone: drop them all
+    void Release();                           // deletes every GL object (the context is still current)
+
+    const FrameStats& Stats() const { return stats_; }   // of the last frame
+    FontSource& Fonts() { return fonts_; }
+    TextCache& Texts() { return texts_; }
+    MeshCache& Meshes() { return meshes_; }
+    TextureCache& Textures() { return textures_; }
+
+private:
+    void DrawCamera(const Engine& engine, const Camera& camera, bool firstOnScreen);
+    void DrawBars(const Engine& engine, const Camera& camera);   // the sky beside a pillarboxed play area
+    static void UsePlayArea(const Viewport& viewport);          // viewport and scissor on the play area
+    CameraView ViewOf(const Camera& camera, int width, int height) const;
+
+    gl::Shaders shaders_;
+    MeshCache meshes_;
+    TextureCache textures_;
+    FontSource& fonts_;
+    TextCache texts_;
+    SceneRenderer scene_;
+    EffectsRenderer effects_;
+    UiRenderer ui_;
+    FrameStats stats_;
+    std::vector<const Camera*> cameras_;
+    uint64_t frame_ = 0;
+    bool fontsOpen_ = false;
+    bool ready_ = false;
+};
+
+}  // namespace ts

@@ -1,0 +1,31 @@
+// Asking the page's storage (Module.tsStorage in web/shell.js) about the saves' folder.
+#include "platform/web/browser_storage.h"
+
+#include <emscripten.h>
+
+
+namespace ts {
+namespace {
+
+EM_JS(int, ts_storage_refused, (), { return Module.tsStorage && Module.tsStorage.refused ? 1 : 0; });
+EM_JS(void, ts_storage_reason, (char* out, int size), {
+    stringToUTF8(Module.tsStorage ? String(Module.tsStorage.refused).slice(0, 200) : "", out, size);
+});
+EM_JS(void, ts_storage_persist, (), { if (Module.tsStorage) Module.tsStorage.persist(); });
+EM_JS(int, ts_storage_persisted, (), { return Module.tsStorage ? Module.tsStorage.persisted : 0; });
+
+}  // namespace
+
+bool BrowserStorage::Refused() const { return ts_storage_refused() != 0; }
+
+std::string BrowserStorage::Reason() const {
+    char why[256] = {};
+    ts_storage_reason(why, sizeof why);
+    return why;
+}
+
+void BrowserStorage::Persist() { ts_storage_persist(); }
+
+int BrowserStorage::Persisted() const { return ts_storage_persisted(); }
+
+}  // namespace ts

@@ -1,0 +1,28 @@
+#pragma once
+// The browser backend's entry: the page's canvas drawn with WebGL 2 around an Engine, one frame
+// per animation frame of the browser.
+#include "platform/engine/engine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ts {
+
+struct BrowserOptions {
+    std::string canvas = "#canvas";     // CSS selector of the page's canvas
+    std::string dataDirectory = "/data";   // the IndexedDB-backed folder web/shell.js mounts
+    std::string fontDirectory = "/fonts";  // latin.ttf, latin-bold.ttf, cjk.ttf
+    uint64_t seed = 1;
+};
+
+// Builds the engine on the browser platform, calls boot(engine), then hands the frame to the
+// browser and returns: the page keeps the game running. perFrame runs after each frame.
+// storageRefused is called once, after boot, when the browser keeps no saves.
+void RunInBrowser(const BrowserOptions& options, const std::function<void(Engine&)>& boot,
+                  std::function<void(Engine&)> storageRefused = {}, std::function<void(Engine&)> perFrame = {});
+
+// A one-line notice over the top of the page that fades after a few seconds.
+void ShowPageNotice(const std::string& text);
+
+}  // namespace ts

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one check of the web build (scripts/setup.sh web makes it); without that build the
+# check is skipped (77), as the fuzz checks are without theirs.
+#   tests/web/run.sh WEB_BUILD_DIR NATIVE_BUILD_DIR CHECK [ARGS...]
+set -euo pipefail
+web="$1" native="$2" check="$3"
+shift 3
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ ! -f "$web/tapsphere-node.js" ] || [ ! -f "$web/site/tapsphere.js" ]; then
+  echo "no web build in $web (scripts/setup.sh web): skipped"
+  exit 77
+fi
+node_run() { node --no-experimental-fetch "$@"; }
+case "$check" in
+  md5)
+    node_run "$web/md5_check.js" ;;
+  charconv)
+    diff <("$native/charconv_probe") <(node_run "$web/charconv_probe.js") && echo "charconv: the web build prints what the native one prints" ;;
+  autoplay)
+    # The same seeded headless run under node and natively, line for line.
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    flags=(--headless --autoplay --attempts 10 --world 1 --level 1 --seed 7)
+    "$native/tapsphere" "${flags[@]}" --data-dir "$scratch/native" > "$scratch/native.txt"
+    node_run "$web/tapsphere-node.js" "${flags[@]}" --data-dir "$scratch/node" > "$scratch/node.txt"
+    diff "$scratch/native.txt" "$scratch/node.txt"
+    echo "autoplay: $(wc -l < "$scratch/node.txt") lines, the same under node as natively" ;;
+  page)
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/page_test.mjs" "$web/site" "$@" ;;
+  *)
+    echo "unknown check $check" >&2; exit 2 ;;
+esac
