@@ -1,7 +1,8 @@
 // The page on a phone's screen in headless Chromium: it loads, draws the home panel with its
 // labels, a tap starts play, the attempt ends in the result, a language is chosen in the
 // settings, and a reload keeps the best score and the language (IndexedDB). Also: a lost WebGL
-// context comes back drawing, and a browser without storage plays on with the notice.
+// context comes back drawing, a wide window plays in a centred column, and a browser without
+// storage plays on with the notice.
 //   node --experimental-websocket page_test.mjs SITE_DIR HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]
 import { Browser, decodePng, sleep, startServer } from './devtools.mjs';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -30,18 +31,21 @@ const white = (r, g, b) => r > 225 && g > 225 && b > 225;
 // "Tap to start" pulses: its letters are light grey at their faintest.
 const light = (r, g, b) => r > 150 && g > 150 && b > 165 && Math.abs(r - g) < 30;
 const teal = (r, g, b) => r < 90 && g > 160 && b > 140;
+// The home panel's play button, under the title, and its word right of the arrow (the arrow left out).
+const playButton = [0.25, 0.25, 0.75, 0.31], playLabel = [0.4, 0.25, 0.75, 0.31];
 
 async function shot(browser, name) {
   const png = await browser.screenshot();
   if (shots) writeFileSync(`${shots}/${name}.png`, png);
   return decodePng(png);
 }
-// "Tap to start" pulses: the most of its letters seen in a few shots a moment apart.
+// "Tap to start" pulses: the most of its letters ("Tap to", on their plate below the stick) seen in
+// a few shots a moment apart.
 async function tapToStart(browser, name) {
   let most = 0;
   for (let i = 0; i < 4 && most <= 3000; i++) {
     if (i) await sleep(300);
-    most = Math.max(most, count(await shot(browser, name), [0.2, 0.635, 0.42, 0.675], light));
+    most = Math.max(most, count(await shot(browser, name), [0.25, 0.725, 0.5, 0.77], light));
   }
   return most;
 }
@@ -62,15 +66,15 @@ try {
   const home = await shot(browser, 'home');
   check(home.width === Math.round(W * 2.625) || home.width === Math.floor(W * 2.625), `the page is drawn at the phone's pixels (${home.width}x${home.height})`);
   check(count(home, [0.1, 0.09, 0.9, 0.17], white) > 20000, 'the home panel shows its title label');
-  check(count(home, [0.25, 0.7, 0.75, 0.78], teal) > 40000, 'the home panel shows the play button');
-  check(count(home, [0.3, 0.72, 0.7, 0.77], white) > 3000, 'the play button has its label');
+  check(count(home, playButton, teal) > 40000, 'the home panel shows the play button');
+  check(count(home, playLabel, white) > 2000, 'the play button has its label');
 
-  await browser.tap(W / 2, 0.74 * H);   // Play
+  await browser.tap(W / 2, 0.281 * H);   // Play
   await sleep(1500);
   const play = await shot(browser, 'play');
   check(count(play, [0.4, 0.05, 0.6, 0.12], white) > 5000, 'the play view shows the score label');
   check(await tapToStart(browser, 'play') > 3000, 'the play view shows "tap to start"');
-  check(count(play, [0.25, 0.7, 0.75, 0.78], teal) < 2000, 'the home panel is gone');
+  check(count(play, playButton, teal) < 2000, 'the home panel is gone');
 
   // The attempt starts; with no more taps it ends at a wall. One that scores nothing sets no best
   // score, so the result's play button starts another, a few times at most.
@@ -108,8 +112,10 @@ try {
   await sleep(1200);
   await browser.tap(38, 38);               // settings
   await sleep(1200);
-  await browser.tap(W / 2, 0.428 * H);     // language
+  await shot(browser, 'settings');
+  await browser.tap(W / 2, 0.368 * H);     // language
   await sleep(1200);
+  await shot(browser, 'languages');
   await browser.tap(W / 2, 0.183 * H);     // 简体中文
   await sleep(600);
   await browser.tap(W / 2, 0.945 * H);     // OK
@@ -124,7 +130,7 @@ try {
   check(best !== null && value(after, 'HIGHSCORE') === best, `a reload keeps the best score (${best})`);
   check(value(after, 'game_language') === 'ZH', 'a reload keeps the language');
   const reloaded = await shot(browser, 'reloaded');
-  check(count(reloaded, [0.25, 0.7, 0.75, 0.78], teal) > 40000 && count(reloaded, [0.1, 0.05, 0.9, 0.2], white) > 5000,
+  check(count(reloaded, playButton, teal) > 40000 && count(reloaded, [0.1, 0.05, 0.9, 0.2], white) > 5000,
         'after the reload the home panel is drawn with its labels');
 
   // The context goes and comes back: the renderer rebuilds what it had on the GPU.
@@ -134,8 +140,23 @@ try {
   await sleep(1500);
   await browser.frames(30);
   const restored = await shot(browser, 'restored');
-  check(count(restored, [0.25, 0.7, 0.75, 0.78], teal) > 40000 && count(restored, [0.3, 0.72, 0.7, 0.77], white) > 2000,
+  check(count(restored, playButton, teal) > 40000 && count(restored, playLabel, white) > 2000,
         'after a lost WebGL context the home panel is drawn again, labels too');
+
+  // The phone on its side: the play area is a centred 3:4 column with the sky in the bars beside
+  // it, and a finger lands on what is drawn under it there.
+  await browser.emulatePhone(H, W, 2.625);
+  await sleep(600);
+  await browser.frames(30);
+  const wide = await shot(browser, 'wide');
+  const column = 0.75 * W / H, left = (1 - column) / 2;   // the column's width and left edge, page fractions
+  // The column is shorter for its width than the phone, so the panel's rows fall lower in it.
+  const widePlay = [left + 0.25 * column, 0.42, left + 0.75 * column, 0.52];
+  check(count(wide, widePlay, teal) > 15000 && count(wide, [0, 0, left - 0.01, 1], teal) + count(wide, [1 - left + 0.01, 0, 1, 1], teal) < 500,
+        'a wide window shows the home panel in a centred column');
+  await browser.tap(H / 2, 0.468 * W);   // Play, in the column
+  await sleep(1200);
+  check(count(await shot(browser, 'wide-play'), widePlay, teal) < 2000, 'in a wide window a tap on the play button starts play');
   await browser.close();
   browser = null;
 
@@ -149,15 +170,15 @@ try {
   const notice = await browser.eval('document.getElementById("notice").textContent');
   check(notice.length > 0 && !notice.includes('\n'), `without storage the page says so in one line ("${notice}")`);
   const refused = await shot(browser, 'no-storage');
-  check(count(refused, [0.25, 0.7, 0.75, 0.78], teal) > 40000, 'without storage the home panel still comes');
-  await browser.tap(0.614 * W, 0.868 * H);   // 2 Players: a browser has no UDP, and the game says so
+  check(count(refused, playButton, teal) > 40000, 'without storage the home panel still comes');
+  await browser.tap(0.614 * W, 0.916 * H);   // 2 Players: a browser has no UDP, and the game says so
   await sleep(400);
   const twoPlayer = await shot(browser, 'two-player');
-  check(count(twoPlayer, [0.15, 0.45, 0.85, 0.54], white) > 4000 && count(twoPlayer, [0.25, 0.7, 0.75, 0.78], teal) < 2000,
+  check(count(twoPlayer, [0.15, 0.45, 0.85, 0.54], white) > 4000 && count(twoPlayer, playButton, teal) < 2000,
         'the two-player button shows its message window over the dimmed home panel');
   await browser.tap(W / 2, 0.4 * H);          // a tap on the window closes it
   await sleep(1200);
-  await browser.tap(W / 2, 0.74 * H);
+  await browser.tap(W / 2, 0.281 * H);   // Play
   await sleep(1200);
   check(await tapToStart(browser, 'no-storage-play') > 3000, 'without storage play still starts');
 } catch (e) {

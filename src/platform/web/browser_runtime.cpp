@@ -165,11 +165,11 @@ void BrowserRuntime::FollowCanvasSize() {
     const int w = std::clamp(static_cast<int>(std::lround(cssW * ratio)), 1, 8192);
     const int h = std::clamp(static_cast<int>(std::lround(cssH * ratio)), 1, 8192);
     emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
-    space_ = CanvasSpace{cssW, cssH, w, h};
-    engine_->screen.width = w;
-    engine_->screen.height = h;
+    // The engine's rule places the play area (and sizes the screen to it), as on the desktop; the
+    // renderer draws into that viewport, so a drawable left at its default would show a corner.
+    engine_->SetWindowSize(w, h);
     engine_->screen.dpi = static_cast<float>(kBaselineDpi * ratio);
-    engine_->input.SetScreenWidth(static_cast<float>(w));
+    space_ = CanvasSpace{cssW, cssH, w, h, engine_->viewport};
 }
 
 void BrowserRuntime::Touch(int type, const EmscriptenTouchEvent& e) {

@@ -21,7 +21,7 @@ std::optional<Key> KeyForCode(std::string_view code) {
 
 Vec2 CanvasSpace::Pixels(double cssX, double cssY) const {
     const double kx = pixelsWidth / std::max(1.0, cssWidth), ky = pixelsHeight / std::max(1.0, cssHeight);
-    return {static_cast<float>(cssX * kx), static_cast<float>(pixelsHeight - cssY * ky)};
+    return viewport.ToPlayArea({static_cast<float>(cssX * kx), static_cast<float>(pixelsHeight - cssY * ky)});
 }
 
 void WebInput::FingerDown(Input& input, long finger, Vec2 at) {

@@ -2,8 +2,9 @@
 // The page's input events into the engine's Input: the first finger on the canvas is the primary
 // pointer (further fingers are ignored until it lifts), the left mouse button is too, and the
 // keys the desktop reads come by their physical code ("Space", "Digit1"). Positions arrive in CSS
-// pixels of the canvas and become drawable pixels, origin lower-left.
+// pixels of the canvas and become play-area pixels, origin lower-left.
 #include "platform/engine/input.h"
+#include "platform/engine/viewport.h"
 
 #include <optional>
 #include <string_view>
@@ -12,11 +13,13 @@ namespace ts {
 
 std::optional<Key> KeyForCode(std::string_view code);   // a KeyboardEvent.code; others: none
 
-// The canvas in CSS pixels and in drawable pixels.
+// The canvas in CSS pixels and in drawable pixels, and the play area inside the drawable: a wide
+// window's bars lie outside it, where no button is.
 struct CanvasSpace {
     double cssWidth = 1, cssHeight = 1;
     int pixelsWidth = 1, pixelsHeight = 1;
-    Vec2 Pixels(double cssX, double cssY) const;
+    Viewport viewport = Viewport::Fit(1, 1);
+    Vec2 Pixels(double cssX, double cssY) const;   // in the play area's pixels
 };
 
 class WebInput {
