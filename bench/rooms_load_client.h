@@ -36,6 +36,9 @@ struct LoadPlan {
     std::function<std::vector<std::string>(uint16_t port)> requests;
     // What counts as an answer: the echo floor takes anything back, the service its reply codes.
     std::function<bool(std::string_view reply)> answers;
+    // Called from a thread of its own as the measured time starts and as it ends, so the
+    // service's own counters can be read over the same time.
+    std::function<void()> measureStarts, measureEnds;
 };
 
 struct LoadResult {
@@ -175,6 +178,13 @@ inline LoadResult RunLoad(const LoadPlan& plan) {
         running.emplace_back([&, i] {
             if (!plan.cpus.empty()) PinThisThread(plan.cpus.Nth(static_cast<size_t>(i)));
             threads[static_cast<size_t>(i)]->Run(countFrom, countUntil, stop);
+        });
+    if (plan.measureStarts || plan.measureEnds)
+        running.emplace_back([&] {
+            std::this_thread::sleep_until(countFrom);
+            if (plan.measureStarts) plan.measureStarts();
+            std::this_thread::sleep_until(countUntil);
+            if (plan.measureEnds) plan.measureEnds();
         });
     for (auto& t : running) t.join();
     LoadResult total;

@@ -1,6 +1,7 @@
 // The room service past one process: requests answered per second by 1, 2 and 4 instances
 // sharing one UDP port and one Redis, next to the in-memory single instance and our UDP echo
-// floor, all measured in this run on loopback with the same load client. Goals: 4 instances >=
+// floor, all measured in this run on loopback with the same load client, under two loads
+// (repeated polls of paired phones, and fresh searches). Goals: 4 instances >=
 // 2.5x one Redis-backed instance; one Redis-backed instance >= 0.5x the in-memory one. Also the
 // pairing latency (p50, p99) with and without Redis, the client's own ceiling (echo on four
 // sockets sharing a port) and Redis's own ceiling for the same table work without UDP.
@@ -89,7 +90,12 @@ tb::RedisServer* Redis() {
     return redis;
 }
 
-ts::RoomServiceConfig Unlimited(int instance) {
+// The two loads: phones polling again after their pairing (the answer repeated until the
+// pairing ends), and fresh searches, where every pairing ends at once so each request is a new
+// searcher joining the queue and most make a pairing: the tables' heaviest work.
+enum class Load { Repeat, Fresh };
+
+ts::RoomServiceConfig Unlimited(int instance, Load load = Load::Repeat) {
     ts::RoomServiceConfig config;
     config.instance = instance;
     config.sources.burst = 1e12;
@@ -99,6 +105,7 @@ ts::RoomServiceConfig Unlimited(int instance) {
     // The in-memory queue pairs a searcher only a second after its first poll (the Redis tables
     // have no such wait); the latency is the service's, not that rule's.
     config.quickMatch.settle = 0;
+    if (load == Load::Fresh) config.quickMatch.pairingLifetime = 0.001;
     return config;
 }
 
@@ -106,17 +113,17 @@ ts::RoomServiceConfig Unlimited(int instance) {
 // threads are started on the service's cores.
 class Group {
 public:
-    Group(int count, int firstInstance) {
+    Group(int count, int firstInstance, Load load = Load::Repeat) {
         tb::ScopedAffinity pin(Opts().service);
         std::string error;
         if (count == 0) {
-            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1), error));
+            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1, load), error));
             if (!servers_.back()) std::abort();
             return;
         }
         Endpoint listen{ts::kLoopbackAddress, 0};
         for (int i = 0; i < count; ++i) {
-            const auto config = Unlimited(firstInstance + i);
+            const auto config = Unlimited(firstInstance + i, load);
             ts::SharedStore store;
             store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::PooledSecureRandom(), error);
             if (!store.tables) std::abort();
@@ -142,7 +149,13 @@ private:
     std::vector<std::unique_ptr<ts::RoomServer>> servers_;
 };
 
-Group& GroupOf(int count) {
+Group& GroupOf(int count, Load load = Load::Repeat) {
+    if (load == Load::Fresh) {
+        static Group memory(0, 0, Load::Fresh);
+        if (count == 0) return memory;
+        static Group one(1, 110, Load::Fresh), two(2, 120, Load::Fresh), four(4, 140, Load::Fresh);
+        return count == 1 ? one : count == 2 ? two : four;
+    }
     static Group memory(0, 0);
     if (count == 0) return memory;
     static Group one(1, 10), two(2, 20), four(4, 40);
@@ -191,17 +204,37 @@ std::string RedisBusy(double cpuBefore, Clock::time_point since) {
     return ", redis busy " + Fixed(100 * (Redis()->CpuSeconds() - cpuBefore) / wall) + "% of a core";
 }
 
+uint64_t Sum(const std::vector<uint64_t>& v) {
+    uint64_t total = 0;
+    for (const uint64_t n : v) total += n;
+    return total;
+}
+
 // One timed run; a run that got no answer at all says so and is skipped, not averaged in.
+// Under fresh searches most requests make a pairing whose other phone is sent its "004" too,
+// which the client cannot tell from an answer: there the figure is what the service itself
+// counted in the measured time, requests answered from the tables (not "-98").
 void Measure(benchmark::State& state, const std::string& name, const Endpoint& server, bool anyReply,
-             const Group* group = nullptr) {
+             const Group* group = nullptr, bool redis = false, const Group* served = nullptr) {
     for (auto _ : state) {
         const auto before = group ? group->Requests() : std::vector<uint64_t>{};
-        const double redisBefore = group ? Redis()->CpuSeconds() : 0;
+        const double redisBefore = redis ? Redis()->CpuSeconds() : 0;
         const auto started = Clock::now();
-        const tb::LoadResult r = tb::RunLoad(Plan(server, anyReply));
+        tb::LoadPlan plan = Plan(server, anyReply);
+        uint64_t servedFrom = 0, servedTo = 0;
+        if (served) {
+            const auto count = [served] { return Sum(served->Requests()) - Sum(served->Unavailable()); };
+            plan.measureStarts = [&] { servedFrom = count(); };
+            plan.measureEnds = [&] { servedTo = count(); };
+        }
+        tb::LoadResult r = tb::RunLoad(plan);
         state.SetIterationTime(r.seconds);
         std::string spread = group ? Shares(before, group->Requests()) : "";
-        if (group) spread += RedisBusy(redisBefore, started);
+        if (redis) spread += RedisBusy(redisBefore, started);
+        if (served) {
+            spread += ", client counted " + Fixed(r.PerSecond()) + "/s with the pushes";
+            r.answered = r.answered > 0 ? static_cast<int64_t>(servedTo - servedFrom) : 0;
+        }
         if (r.answered == 0) {
             Say(name + ": no answer in " + Fixed(r.seconds, 1) + " s (refused " + std::to_string(r.refused) +
                 ", lost " + std::to_string(r.lost) + "): run skipped");
@@ -242,13 +275,21 @@ void BM_EchoFloor(benchmark::State& state) {
 
 void BM_RoomsInMemory(benchmark::State& state) { Measure(state, "in memory x1", GroupOf(0).Where(), false); }
 
-void BM_RoomsRedis(benchmark::State& state) {
+void BM_RoomsInMemoryFresh(benchmark::State& state) {
+    const Group& group = GroupOf(0, Load::Fresh);
+    Measure(state, "fresh searches, in memory x1", group.Where(), false, nullptr, false, &group);
+}
+
+void RedisRates(benchmark::State& state, Load load, const std::string& name) {
     if (!NeedRedis(state)) return;
     const int count = static_cast<int>(state.range(0));
-    Group& group = GroupOf(count);
+    Group& group = GroupOf(count, load);
     if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
-    Measure(state, "redis x" + std::to_string(count), group.Where(), false, &group);
+    Measure(state, name + std::to_string(count), group.Where(), false, &group, true, load == Load::Fresh ? &group : nullptr);
 }
+
+void BM_RoomsRedis(benchmark::State& state) { RedisRates(state, Load::Repeat, "redis x"); }
+void BM_RoomsRedisFresh(benchmark::State& state) { RedisRates(state, Load::Fresh, "fresh searches, redis x"); }
 
 // Redis's own ceiling for the same work: the search script run through the tables' own
 // pipelined calls from as many connections as client threads, with no UDP in the way.
@@ -392,6 +433,8 @@ TS_RATE(BM_ClientCeiling);
 TS_RATE(BM_EchoFloor);
 TS_RATE(BM_RoomsInMemory);
 TS_RATE(BM_RoomsRedis)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4);
+TS_RATE(BM_RoomsInMemoryFresh);
+TS_RATE(BM_RoomsRedisFresh)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4);
 TS_RATE(BM_RedisTablesCeiling);
 BENCHMARK(BM_PairingLatencyInMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairingLatencyRedisAcrossInstances)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,12 @@ QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& re
 QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& reported, bool acknowledged, double now,
                                     std::vector<NewPair>& made) {
     auto it = searchers_.find(Key(seen));
+    // Gone at its time, not at the next sweep: a phone that searches again after its pairing
+    // ended is a new searcher, as it is with the shared tables.
+    if (it != searchers_.end() && Gone(it->second, now)) {
+        Remove(it);
+        it = searchers_.end();
+    }
     Searcher* s = it == searchers_.end() ? Admit(seen, reported, now) : &it->second;
     if (!s) return {Step::Full};
     s->lastPoll = now;
@@ -73,6 +79,10 @@ void QuickMatch::PairEarliest(double now, std::vector<NewPair>& made) {
     }
 }
 
+bool QuickMatch::Gone(const Searcher& s, double now) const {
+    return s.paired ? now - s.pairedAt >= limits_.pairingLifetime : now - s.lastPoll >= limits_.silentDrop;
+}
+
 void QuickMatch::Remove(std::unordered_map<uint64_t, Searcher>::iterator it) {
     if (it->second.settled && !it->second.paired) waiting_.erase(it->second.order);
     const auto count = perAddress_.find(it->second.seen.address);
@@ -82,10 +92,8 @@ void QuickMatch::Remove(std::unordered_map<uint64_t, Searcher>::iterator it) {
 
 void QuickMatch::Sweep(double now) {
     for (auto it = searchers_.begin(); it != searchers_.end();) {
-        const Searcher& s = it->second;
-        const bool gone = s.paired ? now - s.pairedAt >= limits_.pairingLifetime : now - s.lastPoll >= limits_.silentDrop;
         auto next = std::next(it);
-        if (gone) Remove(it);
+        if (Gone(it->second, now)) Remove(it);
         it = next;
     }
 }

@@ -68,6 +68,7 @@ private:
 
     Searcher* Admit(const Endpoint& seen, const Endpoint& reported, double now);
     void PairEarliest(double now, std::vector<NewPair>& made);
+    bool Gone(const Searcher& s, double now) const;   // stopped polling, or its pairing ended
     void Remove(std::unordered_map<uint64_t, Searcher>::iterator it);
 
     QuickMatchLimits limits_;

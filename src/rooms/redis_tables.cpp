@@ -30,10 +30,27 @@ std::string_view Text(const redisReply& r) {
     return r.type == REDIS_REPLY_STRING || r.type == REDIS_REPLY_STATUS ? std::string_view(r.str, r.len) : std::string_view();
 }
 
-// The element i of an array reply as text; empty when it is missing or not text.
-std::string_view Element(const redisReply& r, size_t i) {
-    return r.type == REDIS_REPLY_ARRAY && i < r.elements && r.element[i] ? Text(*r.element[i]) : std::string_view();
-}
+// One request's answer: at most kMaxWords words split at single spaces; an answer with more is
+// no answer (a missing word reads as empty, which no check accepts).
+class Words {
+public:
+    static constexpr size_t kMaxWords = 12;
+    explicit Words(std::string_view text) {
+        while (count_ <= kMaxWords && !text.empty()) {
+            const size_t space = text.find(' ');
+            if (count_ < kMaxWords) words_[count_] = text.substr(0, space);
+            ++count_;
+            text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        }
+    }
+    bool Fits() const { return count_ <= kMaxWords; }
+    size_t Count() const { return count_; }
+    std::string_view operator[](size_t i) const { return i < kMaxWords && i < count_ ? words_[i] : std::string_view(); }
+
+private:
+    std::string_view words_[kMaxWords];
+    size_t count_ = 0;
+};
 
 std::optional<SharedPairing> ReadPairing(std::string_view index, std::string_view seed, std::string_view ep0,
                                          std::string_view ep1) {
@@ -236,27 +253,29 @@ void RedisTables::ReadCall(std::span<const TableOp> ops, const redisReply& reply
     if (reply.type != REDIS_REPLY_ARRAY) return;
     for (size_t i = 0; i < ops.size() && i < reply.elements; ++i) {
         const redisReply* answer = reply.element[i];
-        if (answer && answer->type == REDIS_REPLY_ARRAY) Read(ops[i], *answer, results[i]);
+        if (answer && answer->type == REDIS_REPLY_STRING) Read(ops[i], Text(*answer), results[i]);
     }
 }
 
-void RedisTables::Read(const TableOp& op, const redisReply& r, TableResult& result) {
+void RedisTables::Read(const TableOp& op, std::string_view answer, TableResult& result) {
     using Status = TableResult::Status;
-    const std::string_view status = Element(r, 0);
+    const Words w(answer);
     result.status = Status::Unavailable;   // anything we cannot read is treated as no answer
+    if (!w.Fits()) return;
+    const std::string_view status = w[0];
     if (op.kind == TableOp::Kind::CreateRoom) {
         if (status == "full") result.status = Status::Full;
-        if (status == "created" && IsRoomIdText(Element(r, 1))) {
+        if (status == "created" && IsRoomIdText(w[1])) {
             result.status = Status::Created;
-            result.roomId = std::string(Element(r, 1));
+            result.roomId = std::string(w[1]);
         }
         return;
     }
     if (op.kind == TableOp::Kind::JoinRoom) {
         if (status == "none") result.status = Status::NotFound;
         if (status != "found") return;
-        const auto owner = ParseEndpointText(Element(r, 1)), reported = ParseEndpointText(Element(r, 2));
-        const auto instance = ParseInt(Element(r, 3), 0, 999999);
+        const auto owner = ParseEndpointText(w[1]), reported = ParseEndpointText(w[2]);
+        const auto instance = ParseInt(w[3], 0, 999999);
         if (!owner || !reported || !instance) return;
         result = {};
         result.status = Status::Found;
@@ -270,24 +289,24 @@ void RedisTables::Read(const TableOp& op, const redisReply& r, TableResult& resu
     if (status == "waiting") result.status = Status::Waiting;
     if (status == "searching") result.status = Status::Searching;
     if (status == "paired") {
-        const auto own = ReadPairing(Element(r, 1), Element(r, 2), Element(r, 3), Element(r, 4));
+        const auto own = ReadPairing(w[1], w[2], w[3], w[4]);
         if (!own) return;
         result.status = Status::Paired;
         result.pairing = *own;
         made = 5;
     }
-    if (result.status == Status::Unavailable || r.elements < made + 7) return;
-    const auto host = ParseEndpointText(Element(r, made)), guest = ParseEndpointText(Element(r, made + 1));
-    const auto pairing = ReadPairing("0", Element(r, made + 6), Element(r, made + 4), Element(r, made + 5));
+    if (result.status == Status::Unavailable || w.Count() < made + 7) return;
+    const auto host = ParseEndpointText(w[made]), guest = ParseEndpointText(w[made + 1]);
+    const auto pairing = ReadPairing("0", w[made + 6], w[made + 4], w[made + 5]);
     if (!host || !guest || !pairing) return;
-    const std::string here = std::to_string(config_.instance);
+    const std::string& here = fixed_.instance;
     result.madePair = true;
     result.host = *host;
     result.guest = *guest;
     result.seed = pairing->seed;
     result.madePairing = *pairing;
-    result.hostIsHere = Element(r, made + 2) == here;
-    result.guestIsHere = Element(r, made + 3) == here;
+    result.hostIsHere = w[made + 2] == here;
+    result.guestIsHere = w[made + 3] == here;
 }
 
 bool RedisTables::Notify(int instance, std::string_view message) {

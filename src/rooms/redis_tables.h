@@ -47,7 +47,7 @@ private:
     void Encode(const TableOp& op);
     bool SendCalls(std::span<const TableOp> ops, size_t& calls);
     void ReadCall(std::span<const TableOp> ops, const redisReply& reply, std::span<TableResult> results, bool& flushed);
-    void Read(const TableOp& op, const redisReply& reply, TableResult& result);
+    void Read(const TableOp& op, std::string_view answer, TableResult& result);
     bool SkipReplies(size_t count);
 
     // What was sent and not read yet, oldest first: a batch's script calls (each call's request

@@ -1,7 +1,7 @@
 // The shared tables on a private Redis, called as the server calls them: a batch started before
 // the one before it is read, a PUBLISH between them, batches in flight when Redis stops
-// answering, a batch of every kind answered as its requests one at a time, and a batch past
-// one script call's bounds.
+// answering, a batch of every kind answered as its requests one at a time, searchers leaving
+// at their time, and a batch past one script call's bounds.
 #include "rooms/instance_message.h"
 #include "rooms/redis_process.h"
 #include "rooms/redis_tables.h"
@@ -194,6 +194,53 @@ TEST_F(RedisTablesTest, ABatchOfEveryKindAnswersEachRequestAsItsOwnCallWouldOnAF
     EXPECT_EQ(together[14].pairing.myIndex, 1);
 }
 
+TEST_F(RedisTablesTest, ASearcherLeavesAtItsTimeAndItsPlaceUnderTheAddressBoundGoesToTheNext) {
+    config_.quickMatch.perAddress = 2;
+    config_.quickMatch.silentDrop = 0.3;
+    config_.quickMatch.pairingLifetime = 0.3;
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    const auto statuses = [&](const std::vector<TableOp>& batch) {
+        std::vector<TableResult> results;
+        tables_->Run(batch, results);
+        std::vector<Status> s;
+        for (const TableResult& r : results) s.push_back(r.status);
+        return std::pair{s, results};
+    };
+    const auto count = [&] {
+        const std::string key = std::string(kRedisKeyPrefix) + "qm:count";
+        const std::string_view get[] = {"HGET", key, "127.0.0.1"};
+        const RedisReplyPtr r = Admin(get);
+        return r && r->type == REDIS_REPLY_STRING ? std::string(r->str, r->len) : std::string("none");
+    };
+
+    // Two from one address pair; while their pairing lasts a third from it is refused.
+    EXPECT_EQ(statuses({Search(9600), Search(9601)}).first, (std::vector{Status::Waiting, Status::Paired}));
+    EXPECT_EQ(statuses({Search(9602)}).first, (std::vector{Status::Full}));
+    EXPECT_EQ(count(), "2");
+
+    // The pairing over, both places are free: the refused one comes first, the one paired
+    // before is a new searcher behind it.
+    std::this_thread::sleep_for(350ms);
+    const auto [after, results] = statuses({Search(9602), Search(9600), Search(9601)});
+    EXPECT_EQ(after, (std::vector{Status::Waiting, Status::Paired, Status::Full}));
+    EXPECT_TRUE(results[1].madePair && results[1].host == Search(9602).seen && results[1].guest == Search(9600).seen);
+    EXPECT_EQ(count(), "2");
+
+    // A searcher that stops polling is dropped: the next one waits alone, and nothing of the
+    // silent one is left once its time has passed.
+    std::this_thread::sleep_for(350ms);
+    EXPECT_EQ(statuses({Search(9700)}).first, (std::vector{Status::Waiting}));
+    std::this_thread::sleep_for(350ms);
+    EXPECT_EQ(statuses({Search(9701, true)}).first, (std::vector{Status::Searching}));
+    const std::string all = std::string(kRedisKeyPrefix) + "qm:all";
+    const std::string silent = FormatEndpointText(Search(9700).seen);
+    const std::string_view score[] = {"ZSCORE", all, silent};
+    const RedisReplyPtr r = Admin(score);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->type, REDIS_REPLY_NIL) << "the silent searcher was forgotten";
+    EXPECT_EQ(count(), "1");
+}
+
 TEST_F(RedisTablesTest, ABatchPastOneCallsBoundsIsSplitOverCallsAndAnsweredInOrder) {
     config_.quickMatch.perAddress = 1000;
     config_.rooms.perAddress = 1000;
@@ -227,9 +274,10 @@ TEST_F(RedisTablesTest, ABatchPastOneCallsBoundsIsSplitOverCallsAndAnsweredInOrd
 }
 
 TEST_F(RedisTablesTest, ARequestWhoseRedisCallFailsIsUnavailableAloneAndAMalformedBatchChangesNothing) {
-    // A key of the wrong kind where a searcher's entry would be: its lookup fails in Redis.
-    const std::string broken = std::string(kRedisKeyPrefix) + "qm:s:" + FormatEndpointText(Search(9501).seen);
-    const std::string_view set[] = {"SET", broken, "x"};
+    // A searcher's record that cannot be read: the request that meets it fails in Redis.
+    const std::string records = std::string(kRedisKeyPrefix) + "qm:rec";
+    const std::string broken = FormatEndpointText(Search(9501).seen);
+    const std::string_view set[] = {"HSET", records, broken, "x"};
     ASSERT_TRUE(Admin(set));
     std::vector<TableResult> results;
     tables_->Run(std::vector<TableOp>{Search(9500), Search(9501), Search(9502)}, results);

@@ -138,8 +138,10 @@ TEST_F(RoomServiceTest, APairedSearcherGetsItsMatchAgainUntilThePairingExpires) 
     Advance(4);
     EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), first);     // the reply was lost: ask again
     EXPECT_EQ(OnlyTextTo(Send(kAnn, "001A"), kAnn.seen).substr(0, 7), "0040&0&");
-    Advance(11);
-    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");     // a new search
+    Advance(5.5);
+    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), first);     // 9.5 s: still paired
+    now_ += 0.6;   // past the 10 s lifetime, less than a second after the last sweep
+    EXPECT_EQ(OnlyTextTo(Send(kBob, "000"), kBob.seen), "001");     // a new search at once
     EXPECT_EQ(service_->Counters().pairsMade, 1u);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -224,10 +225,24 @@ TEST_F(RoomsScaleTest, OneOfThreeInstancesOnASharedPortKilledMidRunAndThePairing
     const std::string_view range[] = {"ZRANGE", "ts:rooms:qm:queue", "0", "-1"};
     const RedisReplyPtr queue = redis->Command(range);
     ASSERT_TRUE(queue);
+    // A searcher's expiry is its score in the table of all searchers; Redis's clock is the tables'.
+    const std::string_view time[] = {"TIME"};
+    const RedisReplyPtr clock = redis->Command(time);
+    ASSERT_TRUE(clock && clock->elements == 2);
+    const auto number = [](const redisReply* r) {   // "." whatever the locale
+        double v = -1;
+        std::from_chars(r->str, r->str + r->len, v);
+        return v;
+    };
+    const double nowMs = number(clock->element[0]) * 1000 + number(clock->element[1]) / 1000;
     for (size_t i = 0; i < queue->elements; ++i) {
-        const std::string key = "ts:rooms:qm:s:" + std::string(queue->element[i]->str, queue->element[i]->len);
-        const std::string_view exists[] = {"EXISTS", key};
-        EXPECT_EQ(redis->Command(exists)->integer, 0) << key;
+        const std::string member(queue->element[i]->str, queue->element[i]->len);
+        const std::string_view score[] = {"ZSCORE", "ts:rooms:qm:all", member};
+        const RedisReplyPtr expiry = redis->Command(score);
+        ASSERT_TRUE(expiry);
+        if (expiry->type == REDIS_REPLY_STRING) {
+            EXPECT_LE(number(expiry.get()), nowMs) << member << " still waits";
+        }
     }
 }
 
