@@ -14,7 +14,7 @@ local maxRooms, roomsPerAddr, life = tonumber(ARGV[7]), tonumber(ARGV[8]), tonum
 local least = {s = 5, c = 3, j = 1}
 local last = #ARGV
 local searchers = {}
-local starts, counts = {}, {}   -- each request's first argument and its count
+local starts, sizes = {}, {}   -- each request's first argument and its count
 local i = 10
 while i <= last do
   local need, n = least[ARGV[i]], tonumber(ARGV[i + 1])
@@ -22,7 +22,7 @@ while i <= last do
     return redis.error_reply('ERR malformed batch at argument ' .. i)
   end
   if ARGV[i] == 's' then searchers[#searchers + 1] = ARGV[i + 2] end
-  starts[#starts + 1], counts[#counts + 1] = i, n
+  starts[#starts + 1], sizes[#sizes + 1] = i, n
   i = i + 2 + n
 end
 
@@ -141,9 +141,10 @@ if #searchers > 0 then
   load(searchers)
 end
 
+-- An unreadable record in the queue fails nobody's search: that searcher just leaves the queue.
 local function waiting(e)
-  local r = record(e[1])
-  return r and r.expiry > now and not r.answer and r.order == e[2]
+  local ok, r = pcall(record, e[1])
+  return ok and r and r.expiry > now and not r.answer and r.order == e[2]
 end
 
 local function leave(e)
@@ -333,7 +334,7 @@ end
 local kinds = {s = search, c = create, j = join}
 local answers = {}
 for k, at in ipairs(starts) do
-  local ok, r = pcall(kinds[ARGV[at]], at + 2, counts[k])
+  local ok, r = pcall(kinds[ARGV[at]], at + 2, sizes[k])
   if not ok then r = {err = type(r) == 'table' and r.err or tostring(r)} end
   answers[k] = r
 end

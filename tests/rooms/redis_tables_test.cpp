@@ -287,6 +287,17 @@ TEST_F(RedisTablesTest, ARequestWhoseRedisCallFailsIsUnavailableAloneAndAMalform
     EXPECT_EQ(results[2].status, Status::Paired) << "the request after the failed one still ran";
     EXPECT_TRUE(tables_->Connected()) << "one request's error is not a lost connection";
 
+    // One in the queue whose record turns unreadable leaves the queue and fails no one else.
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    ASSERT_EQ(RunOne(Search(9600))[0].status, Status::Waiting);
+    const std::string queued = FormatEndpointText(Search(9600).seen);
+    const std::string_view spoil[] = {"HSET", records, queued, "x"};
+    ASSERT_TRUE(Admin(spoil));
+    tables_->Run(std::vector<TableOp>{Search(9601), Search(9602)}, results);
+    EXPECT_EQ(results[0].status, Status::Waiting);
+    EXPECT_EQ(results[1].status, Status::Paired);
+    EXPECT_TRUE(results[1].madePair && results[1].host == Search(9601).seen);
+
     ASSERT_NO_FATAL_FAILURE(Fresh());
     // A request whose count runs past the end, after a well-formed one: refused before either runs.
     const std::string_view head[] = {"EVAL", table_scripts::kBatch, "0", kRedisKeyPrefix, "7", "100", "100", "6000",
