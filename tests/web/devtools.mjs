@@ -11,7 +11,7 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(what, check, seconds) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    try { const v = await check(); if (v) return v; } catch (e) { /* not yet */ }
+    try { const v = await check(); if (v) return v; } catch (e) { if (e.browserGone) throw e; /* else: not yet */ }
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
@@ -35,7 +35,9 @@ export class Browser {
                   `--user-data-dir=${profile}`, ...extraArgs, 'about:blank'];
     const proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: 'ignore' });
     const b = new Browser(proc, profile, port);
+    proc.once('exit', (code, signal) => b.lost(`Chromium exited (${signal || `code ${code}`})`));
     const target = await waitFor('Chromium\'s DevTools', async () => {
+      if (b.gone) throw Browser.failure(b.gone);
       const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
       return list.find((t) => t.type === 'page');
     }, 30);
@@ -46,13 +48,26 @@ export class Browser {
   constructor(proc, profile, port) {
     this.proc = proc; this.profile = profile; this.port = port;
     this.nextId = 1; this.pending = new Map(); this.listeners = []; this.console = [];
+    this.gone = null;
   }
+
+  // The browser went away: everything still waiting on it fails now, marked as the browser's
+  // fault rather than the page's, instead of waiting for the test's own time limit.
+  lost(why) {
+    if (this.gone) return;
+    this.gone = why;
+    for (const { reject } of this.pending.values()) reject(Browser.failure(why));
+    this.pending.clear();
+  }
+
+  static failure(why) { return Object.assign(new Error(why), { browserGone: true }); }
 
   connect(url) {
     return new Promise((resolve, reject) => {
       this.ws = new WebSocket(url);
       this.ws.onopen = resolve;
       this.ws.onerror = reject;
+      this.ws.onclose = () => this.lost('Chromium closed its DevTools connection');
       this.ws.onmessage = (m) => {
         const msg = JSON.parse(m.data);
         if (msg.id && this.pending.has(msg.id)) {
@@ -66,10 +81,19 @@ export class Browser {
     });
   }
 
+  // Every call is answered within a minute or fails: a browser that hangs cannot hold the test.
   send(method, params = {}) {
+    if (this.gone) return Promise.reject(Browser.failure(`${this.gone}; ${method} not sent`));
     const id = this.nextId++;
     this.ws.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(Browser.failure(`Chromium gave no answer to ${method} within 60 s`));
+      }, 60000);
+      const done = (f) => (v) => { clearTimeout(timer); f(v); };
+      this.pending.set(id, { resolve: done(resolve), reject: done(reject) });
+    });
   }
 
   async eval(expression) {
@@ -120,8 +144,9 @@ export class Browser {
 
   async close() {
     try { await this.send('Browser.close'); } catch (e) { /* gone already */ }
-    await Promise.race([new Promise((r) => this.proc.once('exit', r)), sleep(5000)]);
-    if (this.proc.exitCode === null) this.proc.kill('SIGKILL');
+    const running = () => this.proc.exitCode === null && this.proc.signalCode === null;
+    if (running()) await Promise.race([new Promise((r) => this.proc.once('exit', r)), sleep(5000)]);
+    if (running()) this.proc.kill('SIGKILL');
     rmSync(this.profile, { recursive: true, force: true });
   }
 }

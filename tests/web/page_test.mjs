@@ -55,7 +55,7 @@ const value = (text, key) => { const m = text.match(new RegExp(`\\t${key}\\t([^\
 if (shots) mkdirSync(shots, { recursive: true });
 const server = await startServer(site, httpPort);
 let browser;
-try {
+async function checks() {
   browser = await Browser.launch(devtoolsPort);
   await browser.emulatePhone(W, H, 2.625);
   // A share sheet that records what it was given (headless Chromium has none of its own).
@@ -181,12 +181,28 @@ try {
   await browser.tap(W / 2, 0.281 * H);   // Play
   await sleep(1200);
   check(await tapToStart(browser, 'no-storage-play') > 3000, 'without storage play still starts');
-} catch (e) {
-  console.log(`FAIL ${e.message}`);
-  failures++;
-} finally {
-  if (browser) await browser.close();
-  server.kill();
 }
+
+// The whole run, once more if the browser itself went away (it is not ours to mend); a check
+// that fails, or anything else that goes wrong, fails the test at once.
+for (let round = 1; round <= 2; round++) {
+  failures = 0;
+  try {
+    await checks();
+    break;
+  } catch (e) {
+    if (e.browserGone && round === 1) {
+      console.log(`note ${e.message}: the checks run once more`);
+      continue;
+    }
+    console.log(`FAIL ${e.message}`);
+    failures++;
+    break;
+  } finally {
+    if (browser) await browser.close();
+    browser = null;
+  }
+}
+server.kill();
 console.log(failures ? `${failures} checks failed` : 'all checks passed');
 process.exit(failures ? 1 : 0);
