@@ -214,11 +214,12 @@ uint64_t Sum(const std::vector<uint64_t>& v) {
 // Under fresh searches most requests make a pairing whose other phone is sent its "004" too,
 // which the client cannot tell from an answer: there the figure is what the service itself
 // counted in the measured time, requests answered from the tables (not "-98").
+// A group given is a Redis-backed one: its spread over the instances and Redis's load are shown.
 void Measure(benchmark::State& state, const std::string& name, const Endpoint& server, bool anyReply,
-             const Group* group = nullptr, bool redis = false, const Group* served = nullptr) {
+             const Group* group = nullptr, const Group* served = nullptr) {
     for (auto _ : state) {
         const auto before = group ? group->Requests() : std::vector<uint64_t>{};
-        const double redisBefore = redis ? Redis()->CpuSeconds() : 0;
+        const double redisBefore = group ? Redis()->CpuSeconds() : 0;
         const auto started = Clock::now();
         tb::LoadPlan plan = Plan(server, anyReply);
         uint64_t servedFrom = 0, servedTo = 0;
@@ -230,7 +231,7 @@ void Measure(benchmark::State& state, const std::string& name, const Endpoint& s
         tb::LoadResult r = tb::RunLoad(plan);
         state.SetIterationTime(r.seconds);
         std::string spread = group ? Shares(before, group->Requests()) : "";
-        if (redis) spread += RedisBusy(redisBefore, started);
+        if (group) spread += RedisBusy(redisBefore, started);
         if (served) {
             spread += ", client counted " + Fixed(r.PerSecond()) + "/s with the pushes";
             r.answered = r.answered > 0 ? static_cast<int64_t>(servedTo - servedFrom) : 0;
@@ -277,7 +278,7 @@ void BM_RoomsInMemory(benchmark::State& state) { Measure(state, "in memory x1", 
 
 void BM_RoomsInMemoryFresh(benchmark::State& state) {
     const Group& group = GroupOf(0, Load::Fresh);
-    Measure(state, "fresh searches, in memory x1", group.Where(), false, nullptr, false, &group);
+    Measure(state, "fresh searches, in memory x1", group.Where(), false, nullptr, &group);
 }
 
 void RedisRates(benchmark::State& state, Load load, const std::string& name) {
@@ -285,7 +286,7 @@ void RedisRates(benchmark::State& state, Load load, const std::string& name) {
     const int count = static_cast<int>(state.range(0));
     Group& group = GroupOf(count, load);
     if (!Redis()->Forget()) return state.SkipWithError("our Redis did not take FLUSHALL");
-    Measure(state, name + std::to_string(count), group.Where(), false, &group, true, load == Load::Fresh ? &group : nullptr);
+    Measure(state, name + std::to_string(count), group.Where(), false, &group, load == Load::Fresh ? &group : nullptr);
 }
 
 void BM_RoomsRedis(benchmark::State& state) { RedisRates(state, Load::Repeat, "redis x"); }

@@ -183,7 +183,7 @@ local function earliestTwo()
     end
     return first
   end
-  fi = walk(fetched, fi, not fetchedAll and function() if not fetchedAll then fetchPage() end end)
+  fi = walk(fetched, fi, function() if not fetchedAll then fetchPage() end end)
   if #found < 2 and skipped < 64 and fetchedAll then ai = walk(added, ai, nil) end
   return found[1], found[2]
 end
