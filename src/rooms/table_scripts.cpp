@@ -152,7 +152,7 @@ end
 -- An unreadable record in the queue fails nobody's search: that searcher just leaves the queue.
 local function waiting(e)
   local ok, r = pcall(record, e[1])
-  return ok and r and r.expiry > now and not r.answer and r.order == e[2] and r.order > 0
+  return ok and r and r.expiry > now and not r.answer and r.order == e[2]
 end
 
 local function leave(e)
