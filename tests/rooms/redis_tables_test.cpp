@@ -252,6 +252,7 @@ TEST_F(RedisTablesTest, SearchersLeftPastTheForgettingBoundAreStillGoneWhenMet) 
     ASSERT_NO_FATAL_FAILURE(Fresh());
     int64_t clock = 1'000'000;
     tables_->UseClock([&clock] { return clock; });
+    // Ann 9800, Carl 9801, Dina 9802, Bob 9803, and a crowd of 1,030 others.
     std::vector<TableOp> crowd;
     for (uint16_t port = 20000; port < 21030; ++port) crowd.push_back(Search(port));
     std::vector<TableResult> results;
@@ -259,11 +260,11 @@ TEST_F(RedisTablesTest, SearchersLeftPastTheForgettingBoundAreStillGoneWhenMet) 
     clock += 1;
     tables_->Run(std::vector<TableOp>{Search(9801), Search(9802)}, results);   // Carl and Dina pair
     ASSERT_EQ(results[1].status, Status::Paired);
-    clock += 3999;
+    clock += 4000;
     tables_->Run(std::vector<TableOp>{Search(9800)}, results);                 // Ann waits, alone
     ASSERT_EQ(results[0].status, Status::Waiting);
 
-    clock += 6001;   // everyone's time has passed; the crowd's first, Carl, Dina and Ann's last
+    clock += 6000;   // everyone's time has passed: the crowd's a millisecond before the others'
     tables_->Run(std::vector<TableOp>{Search(9801), Search(9803)}, results);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].status, Status::Waiting) << "Carl's pairing is over: he searches anew";
