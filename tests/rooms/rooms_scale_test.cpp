@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -137,6 +138,14 @@ TEST_F(RoomsScaleTest, TwoPhonesOnTwoInstancesPairEachAnsweredByItsOwnInstance) 
     ann.Request(first, "001A");
     EXPECT_EQ(ann.Reply(), "002");
 
+    bob.Request(second, "000");
+    EXPECT_EQ(bob.Reply(), "001");
+    bob.Request(second, "001A");
+    EXPECT_EQ(bob.Reply(), "002");
+    // Each is paired only once it polls again a second after its first search.
+    std::this_thread::sleep_for(1s);
+    ann.Request(first, "000");
+    EXPECT_EQ(ann.Reply(), "002");
     bob.Request(second, "000");
     Endpoint fromBob, fromAnn;
     const std::string toBob = bob.Reply(3000, &fromBob);
