@@ -26,6 +26,7 @@
 #   --logs DIR      keep every match's logs there, in DIR/lossL/duelN and roomN (a level's folder is
 #                   emptied first); default: a temporary folder, removed at the end
 #   --build DIR     where tapsphere and tapsphere-rooms are (default build/release)
+#   --judge DIR     no run: judge again the matches kept in DIR by --logs, and print the figures
 #   --short         the suite's version: 3 duels at 0 % and 2 at 20 % loss, one room of three at
 #                   0 %, all with the delay, two at once
 #
@@ -45,8 +46,9 @@ jobs=8
 bound=60
 logs=""
 build="$root/build/release"
+judge_only=0
 
-usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; }
 while (($#)); do
   case "$1" in
     --loss) losses="$2"; shift 2 ;;
@@ -58,6 +60,7 @@ while (($#)); do
     --bound) bound="$2"; shift 2 ;;
     --logs) logs="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
+    --judge) judge_only=1 logs="$2"; shift 2 ;;
     --short) losses="0,20"; duels="3,2"; rooms="1,0"; delay="100+30"; jobs=2; bound=45; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "netfault: unknown argument $1 (see --help)" >&2; exit 2 ;;
@@ -88,14 +91,15 @@ fi
 [[ "$bound" =~ ^[0-9]+$ ]] && ((bound >= 30 && bound <= 600)) || bad "--bound takes 30..600 seconds"
 
 skip() { echo "netfault: skipped: $1"; exit 77; }
-[[ "$(id -u)" -eq 0 ]] || skip "needs root (network namespaces, nftables, tap devices)"
-for tool in ip nft timeout; do command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh)"; done
-if [[ -n "$delay" ]]; then
+((judge_only)) && [[ ! -d "$logs" ]] && { echo "netfault: --judge: no folder $logs" >&2; exit 2; }
+((judge_only)) || [[ "$(id -u)" -eq 0 ]] || skip "needs root (network namespaces, nftables, tap devices)"
+((judge_only)) || for tool in ip nft timeout; do command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh)"; done
+if [[ -n "$delay" ]] && ! ((judge_only)); then
   for tool in vde_switch wirefilter; do command -v "$tool" >/dev/null || skip "$tool is not installed (Debian vde2, scripts/setup.sh)"; done
   [[ -c /dev/net/tun ]] || skip "no /dev/net/tun for the delay's tap devices"
 fi
 game="$build/tapsphere" service="$build/tapsphere-rooms"
-for program in "$game" "$service"; do
+((judge_only)) || for program in "$game" "$service"; do
   [[ -x "$program" ]] || { echo "netfault: $program is not built (scripts/setup.sh release)" >&2; exit 1; }
 done
 
@@ -357,16 +361,29 @@ cause() {   # kind dir phone... (as judge)
     for p in "${phones[@]}"; do [[ -n "$(event "$dir" match_found "$p")" ]] || { echo "not paired"; return; }; done
     for p in "${phones[@]}"; do [[ -n "$(event "$dir" match_start "$p")" ]] || { echo "paired, not started"; return; }; done
   fi
-  local spread
+  # Out of step: one phone's match began while another's was nearly over (its pairing reply or
+  # start came late), or an end report reached a phone before its own start, which forgets it.
+  local spread early
   spread="$(for p in "${phones[@]}"; do stamp_of "$(event "$dir" match_start "$p")"; done |
     awk 'NR == 1 || $1 < lo { lo = $1 } NR == 1 || $1 > hi { hi = $1 } END { printf "%.1f", hi - lo }')"
-  # Apart by more than the shield of a start, the phones do not play the same match.
-  awk -v s="$spread" 'BEGIN { exit !(s > 2) }' && { echo "started more than 2 s apart ($spread s)"; return; }
+  awk -v s="$spread" 'BEGIN { exit !(s > 1) }' && { echo "started out of step ($spread s apart)"; return; }
+  for p in "${phones[@]}"; do
+    early="$(event "$dir" peer_end "$p")"
+    [[ -n "$early" ]] && awk -v a="$(stamp_of "$early")" -v b="$(stamp_of "$(event "$dir" match_start "$p")")" 'BEGIN { exit !(a < b) }' &&
+      { echo "started out of step (an end reached $p before its start)"; return; }
+  done
   for p in "${phones[@]:1}"; do [[ -n "$(event "$dir" match_end "$p")" ]] || { echo "crash not ended"; return; }; done
   local winner
   winner="$(event "$dir" match_end "${phones[0]}")"
   [[ -n "$winner" ]] || { echo "no result for the one playing on"; return; }
-  [[ "$(field "$winner" result)" == win ]] || { echo "the one playing on lost too"; return; }
+  if [[ "$(field "$winner" result)" != win ]]; then
+    if (($(grep -c ' event peer_end ' "$dir/${phones[0]}.log") < ${#phones[@]} - 1)); then
+      echo "an end report lost: the one playing on went out later"
+    else
+      echo "the one playing on heard every end and lost"
+    fi
+    return
+  fi
   echo "places disagree"
 }
 
@@ -431,22 +448,33 @@ percentile() {   # q (0..1), values on stdin: nearest rank
   sort -n | awk -v q="$1" '{ v[++n] = $1 } END { if (!n) { print "-"; exit } r = int(q * n); if (r < q * n) ++r; if (r < 1) r = 1; print v[r] }'
 }
 
-echo "netfault: $jobs at once; loss ${losses//,/ %, } %; delay ${delay:-none}${delay:+ ms}; bound ${bound} s a match; logs in $out"
 began=$SECONDS
-make_network
-for i in "${!loss_list[@]}"; do
-  loss=${loss_list[$i]} nd=${duel_list[$i]} nr=${room_list[$i]}
-  level_began=$SECONDS
-  rm -rf "${out:?}/loss$loss"   # a level's folder holds this run's matches only
-  workers=()
-  for ((slot = 1; slot <= jobs && slot <= nd + nr; ++slot)); do
-    run_slot "$slot" "$loss" "$nd" "$nr" &
-    workers+=($!)
+if ((judge_only)); then
+  for loss in "${loss_list[@]}"; do
+    for dir in "$out/loss$loss"/duel* "$out/loss$loss"/room*; do
+      [[ -d "$dir" ]] || continue
+      name="${dir##*/}"
+      if [[ $name == duel* ]]; then judge duel "$loss" "${name#duel}" "$dir" straight crasher >"$dir/result"
+      else judge room "$loss" "${name#room}" "$dir" owner guest1 guest2 >"$dir/result"; fi
+    done
   done
-  wait "${workers[@]}" || true
-  workers=()
-  echo "netfault: loss $loss %: $nd duels, $nr rooms in $((SECONDS - level_began)) s"
-done
+else
+  echo "netfault: $jobs at once; loss ${losses//,/ %, } %; delay ${delay:-none}${delay:+ ms}; bound ${bound} s a match; logs in $out"
+  make_network
+  for i in "${!loss_list[@]}"; do
+    loss=${loss_list[$i]} nd=${duel_list[$i]} nr=${room_list[$i]}
+    level_began=$SECONDS
+    rm -rf "${out:?}/loss$loss"   # a level's folder holds this run's matches only
+    workers=()
+    for ((slot = 1; slot <= jobs && slot <= nd + nr; ++slot)); do
+      run_slot "$slot" "$loss" "$nd" "$nr" &
+      workers+=($!)
+    done
+    wait "${workers[@]}" || true
+    workers=()
+    echo "netfault: loss $loss %: $nd duels, $nr rooms in $((SECONDS - level_began)) s"
+  done
+fi
 
 results="$(for loss in "${loss_list[@]}"; do cat "$out/loss$loss"/*/result 2>/dev/null || true; done)"
 summary() {   # kind
