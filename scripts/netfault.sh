@@ -61,7 +61,7 @@ while (($#)); do
     --logs) logs="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
     --judge) judge_only=1 logs="$2"; shift 2 ;;
-    --short) losses="0,20"; duels="3,2"; rooms="1,0"; delay="100+30"; jobs=2; bound=45; shift ;;
+    --short) losses="0,20"; duels="3,2"; rooms="1,0"; delay="100+30"; jobs=2; bound=40; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "netfault: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -467,13 +467,15 @@ else
     rm -rf "${out:?}/loss$loss"   # a level's folder holds this run's matches only
     workers=()
     for ((slot = 1; slot <= jobs && slot <= nd + nr; ++slot)); do
-      run_slot "$slot" "$loss" "$nd" "$nr" &
+      run_slot "$slot" "$loss" "$nd" "$nr" 2>>"$work/slots.err" &
       workers+=($!)
     done
     wait "${workers[@]}" || true
     workers=()
     echo "netfault: loss $loss %: $nd duels, $nr rooms in $((SECONDS - level_began)) s"
   done
+  # What went wrong in the slots themselves (a command of the set-up), not in a match.
+  [[ -s "$work/slots.err" ]] && sed 's/^/netfault: slot: /' "$work/slots.err" >&2
 fi
 
 results="$(for loss in "${loss_list[@]}"; do cat "$out/loss$loss"/*/result 2>/dev/null || true; done)"
