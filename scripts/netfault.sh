@@ -14,7 +14,7 @@
 # did not agree is listed with what its phones saw and which of its messages were dropped.
 #
 #   scripts/netfault.sh [--loss 0,5,20] [--duels 50,50,20] [--rooms 5,5,5] [--delay 100+30 | --no-delay]
-#                       [--jobs 8] [--bound 60] [--logs DIR] [--build DIR] [--short]
+#                       [--jobs 8] [--bound 60] [--logs DIR] [--build DIR] [--judge DIR] [--short]
 #
 #   --loss LIST     loss levels in percent, run one after the other
 #   --duels LIST    quick duels per level (one number: the same at every level)
@@ -49,7 +49,13 @@ build="$root/build/release"
 judge_only=0
 
 usage() { sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; }
+bad() { echo "netfault: $1" >&2; exit 2; }
 while (($#)); do
+  # A flag that takes a value does not take the next flag for it.
+  case "$1" in
+    --loss|--duels|--rooms|--delay|--jobs|--bound|--logs|--build|--judge)
+      (($# >= 2)) && [[ $2 != --* ]] || bad "$1 needs a value" ;;
+  esac
   case "$1" in
     --loss) losses="$2"; shift 2 ;;
     --duels) duels="$2"; shift 2 ;;
@@ -67,7 +73,6 @@ while (($#)); do
   esac
 done
 
-bad() { echo "netfault: $1" >&2; exit 2; }
 IFS=, read -r -a loss_list <<<"$losses"
 IFS=, read -r -a duel_list <<<"$duels"
 IFS=, read -r -a room_list <<<"$rooms"
@@ -480,15 +485,16 @@ fi
 
 results="$(for loss in "${loss_list[@]}"; do cat "$out/loss$loss"/*/result 2>/dev/null || true; done)"
 summary() {   # kind
+  awk -F'\t' -v k="$1" '$1 == k { found = 1 } END { exit !found }' <<<"$results" || return 0
   printf '%-6s %6s %5s %8s %6s %6s %7s %10s %9s %9s\n' "$1s" "loss %" run started ended agree share "of started" "p50 ms" "p99 ms"
   local loss rows run started ended agree
   for loss in "${loss_list[@]}"; do
     rows="$(awk -F'\t' -v k="$1" -v l="$loss" '$1 == k && $2 == l' <<<"$results")"
     [[ -n "$rows" ]] || continue
     read -r run started ended agree < <(awk -F'\t' '{ ++n; s += $4; e += $5; a += $6 } END { print n, s, e, a }' <<<"$rows")
-    printf '%-6s %6s %5d %8d %6d %6d %6.1f%% %9s%% %9s %9s\n' "" "$loss" "$run" "$started" "$ended" "$agree" \
+    printf '%-6s %6s %5d %8d %6d %6d %6.1f%% %10s %9s %9s\n' "" "$loss" "$run" "$started" "$ended" "$agree" \
       "$(awk -v a="$agree" -v n="$run" 'BEGIN { print 100 * a / n }')" \
-      "$(awk -F'\t' '$4 == 1 { ++n; a += $6 } END { if (n) printf "%.1f", 100 * a / n; else printf "-" }' <<<"$rows")" \
+      "$(awk -F'\t' '$4 == 1 { ++n; a += $6 } END { if (n) printf "%.1f%%", 100 * a / n; else printf "-" }' <<<"$rows")" \
       "$(awk -F'\t' '$7 != "-" { print $7 }' <<<"$rows" | percentile 0.5)" \
       "$(awk -F'\t' '$7 != "-" { print $7 }' <<<"$rows" | percentile 0.99)"
   done
