@@ -11,6 +11,7 @@
 # ports to themselves skip with that line (tests/support/private_network.h).
 #   tests/support/private_network.sh PROGRAM [ARGS...]
 set -u
+PATH="$PATH:/usr/sbin:/sbin"   # ip, where a user's PATH leaves those out
 if [ "${TS_PRIVATE_NETWORK:-}" = 1 ]; then
   exec "$@"   # already inside one
 fi
