@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,14 @@ bool Readable(const UdpSocket& s) {
     return ::poll(&p, 1, 5000) == 1;
 }
 
+// The next datagram, read without a loop once the socket has one (bounded); none when none came.
+std::optional<std::string> NextDatagram(UdpSocket& s, Endpoint& from) {
+    if (!Readable(s)) return std::nullopt;
+    char buffer[kMaxDatagram];
+    const auto size = s.ReceiveFrom(buffer, from);
+    return size ? std::optional<std::string>(std::string(buffer, *size)) : std::nullopt;
+}
+
 TEST(UdpSocket, PortZeroBindsASystemChosenPortAndDatagramsArriveWithTheirSender) {
     UdpSocket a = BindLoopback(), b = BindLoopback();
     const Endpoint ea = a.LocalEndpoint(), eb = b.LocalEndpoint();
@@ -68,13 +77,10 @@ TEST(UdpSocket, PortZeroBindsASystemChosenPortAndDatagramsArriveWithTheirSender)
     EXPECT_NE(ea.port, eb.port);
 
     ASSERT_TRUE(a.SendTo(eb, std::string_view("hello")));
-    ASSERT_TRUE(Readable(b));
-    char buffer[kMaxDatagram];
     Endpoint from;
-    const auto size = b.ReceiveFrom(buffer, from);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(std::string(buffer, *size), "hello");
+    EXPECT_EQ(NextDatagram(b, from), "hello");
     EXPECT_EQ(from, ea);
+    char buffer[kMaxDatagram];
     EXPECT_FALSE(b.ReceiveFrom(buffer, from));   // nothing more waiting: no block
 }
 
@@ -157,12 +163,8 @@ TEST(ReceiveLoop, HandsEveryDatagramToTheHandlerAndStopsPromptlyWhileBlocked) {
     // A datagram after Stop stays on the socket for whoever reads it next: here the test, so the
     // loop did not take it, however slowly its thread would have come to it.
     ASSERT_TRUE(client.SendTo(server.LocalEndpoint(), std::string_view("late")));
-    ASSERT_TRUE(Readable(server));
-    char buffer[kMaxDatagram];
     Endpoint from;
-    const auto size = server.ReceiveFrom(buffer, from);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(std::string(buffer, *size), "late");
+    EXPECT_EQ(NextDatagram(server, from), "late");
     EXPECT_EQ(inbox.Items().size(), 20u);   // no handler call after Stop
 }
 
