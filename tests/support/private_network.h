@@ -23,6 +23,7 @@ inline std::string NoPrivateNetwork() {
 }  // namespace ts::test
 
 // In a test body or SetUp: skips unless the test's ports are its own.
-#define TS_SKIP_WITHOUT_PRIVATE_NETWORK()                                                      \
-    if (const std::string tsNoPrivateNetwork = ::ts::test::NoPrivateNetwork(); !tsNoPrivateNetwork.empty()) \
-    GTEST_SKIP() << tsNoPrivateNetwork
+#define TS_SKIP_WITHOUT_PRIVATE_NETWORK()                                                     \
+    if (const std::string tsNoPrivateNetwork = ::ts::test::NoPrivateNetwork(); tsNoPrivateNetwork.empty()) { \
+    } else                                                                                    \
+        GTEST_SKIP() << tsNoPrivateNetwork
