@@ -52,6 +52,10 @@ mutation quick-match-local-endpoints-across-routers src/rooms/quick_match.cpp ro
 mutation peer-datagram-takes-broken-utf8 src/twoplayer/wire/peer_datagram.cpp wire \
   'if (!IsValidUtf8(message)) return std::nullopt;' \
   ''
+# The receive thread's hand-over, in the order the datagrams came:
+mutation receive-loop-hands-a-batch-over-backwards src/platform/net/receive_loop.cpp net \
+  'handler_(std::span<const char>(batch[i].bytes, batch[i].size), batch[i].from);' \
+  'handler_(std::span<const char>(batch[count - 1 - i].bytes, batch[count - 1 - i].size), batch[count - 1 - i].from);'
 # ---------------------------------------------------------------------------------------------
 
 jobs="$(nproc 2>/dev/null || echo 2)"
