@@ -64,7 +64,7 @@ while getopts "j:k" opt; do
   case "$opt" in
     j) jobs="$OPTARG" ;;
     k) keep=1 ;;
-    *) sed -n '5,7p' "$0" >&2; exit 2 ;;
+    *) sed -n '6,7p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
