@@ -16,7 +16,7 @@ packages=(
   libgles-dev libegl-dev libgles2 libegl-mesa0 libgl1-mesa-dri
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
-  xvfb xauth
+  xvfb xauth iproute2
   libhiredis-dev redis-server
   # the network-fault run (scripts/netfault.sh, and its short version in the suite): namespaces,
   # random loss, delay

@@ -6,6 +6,7 @@
 #include "rooms/redis_process.h"
 #include "rooms/redis_tables.h"
 #include "rooms/table_scripts.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 #include "twoplayer/wire/endpoint_text.h"
 
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         if (!test::RedisServerInstalled()) GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // Redis binds a port that was picked free a moment before
         redis_ = std::make_unique<test::RedisProcess>(dir_);
         ASSERT_TRUE(redis_->Start());
         config_.instance = 7;
