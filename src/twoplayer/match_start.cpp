@@ -28,6 +28,15 @@ void SetActive(const Ref<Object>& o, bool active) {
     if (o) o->SetActive(active);
 }
 
+// The lobby's line says what this phone waits for: the service finding an opponent, or a room's
+// owner pressing start.
+void ShowWaiting(const Ref<Object>& waiting, const char* key) {
+    SetActive(waiting, true);
+    Object* line = waiting ? waiting->FindChild("Text") : nullptr;
+    LocalizedText* text = line ? line->Get<LocalizedText>() : nullptr;
+    if (text && text->Key() != key) text->SetKey(key);
+}
+
 std::string RandomSeed() { return fmt::format("{}", E().random.Range(0, kSeedLimit)); }
 
 void StartAttemptOfMatch() {
@@ -58,7 +67,7 @@ void PlayerP2PNet::StartQuickMatch() {
     handling_.Clear();
     net->searching = true;
     net->matchMode = 0;
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^searching");
     SetActive(lobbyPanel, true);
     matchPhase = 0;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
@@ -159,7 +168,7 @@ void PlayerP2PNet::ShowRoomLobby() {
         net->searching = false;
         net->matchMode = 1;
     }
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^waiting_for_owner");
     SetActive(lobbyPanel, true);
     matchPhase = 0;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
