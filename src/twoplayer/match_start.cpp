@@ -29,12 +29,17 @@ void SetActive(const Ref<Object>& o, bool active) {
 }
 
 // The lobby's line says what this phone waits for: the service finding an opponent, or a room's
-// owner pressing start.
+// owner pressing start. A line never shown yet takes its key from its text when it first shows.
 void ShowWaiting(const Ref<Object>& waiting, const char* key) {
     SetActive(waiting, true);
     Object* line = waiting ? waiting->FindChild("Text") : nullptr;
-    LocalizedText* text = line ? line->Get<LocalizedText>() : nullptr;
-    if (text && text->Key() != key) text->SetKey(key);
+    LocalizedText* localized = line ? line->Get<LocalizedText>() : nullptr;
+    if (!localized) return;
+    if (!localized->Key().empty()) {
+        if (localized->Key() != key) localized->SetKey(key);
+    } else if (Text* text = line->Get<Text>()) {
+        text->SetText(key);
+    }
 }
 
 std::string RandomSeed() { return fmt::format("{}", E().random.Range(0, kSeedLimit)); }
