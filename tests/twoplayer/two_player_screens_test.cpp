@@ -6,11 +6,14 @@
 #include "gameplay/score_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/engine/log.h"
 #include "platform/engine/render.h"
 #include "platform/engine/ui.h"
 #include "services/global_game_helper.h"
 #include "services/localization_service.h"
 #include "services/match_flags.h"
+#include "services/msg_window.h"
+#include "platform/net/udp_socket.h"
 #include "services/persisted_keys.h"
 #include "platform/store/key_value_store.h"
 #include "support/window/screen_layout.h"
@@ -25,6 +28,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -200,6 +205,57 @@ TEST_F(TwoPlayerScreensTest, APortHeldForAMomentIsTakenWithoutTheMessage) {
     EXPECT_EQ(net().localPort, 12128);
 }
 
+// The same on real sockets: another socket holds the chosen port while Connect starts and lets it
+// go a few frames later (as a name lookup's socket, or one that picked the port, would).
+class RealPortTest : public MainSceneTest {
+protected:
+    void BeforeStart() override {
+        std::string error;
+        auto probe = UdpSocket::Bind({0, 0}, error);   // a port the system gives out, as a test harness picks one
+        ASSERT_TRUE(probe) << error;
+        port_ = probe->LocalEndpoint().port;
+        VexaP2PNet::setup.serviceHost = "127.0.0.1";
+        VexaP2PNet::setup.servicePort = 9;   // nothing answers: the test needs only the socket
+        VexaP2PNet::setup.portForRun = port_;
+        VexaP2PNet::setup.nextFreePort = true;   // a port given for the run is not traded for another
+    }
+    std::vector<std::string> MessageTexts() {
+        std::vector<std::string> texts;
+        engine().world.Each<MsgWindow>([&](MsgWindow& w) {
+            if (const Text* t = w.object().GetInChildren<Text>()) texts.push_back(t->GetText());
+        });
+        return texts;
+    }
+    uint16_t port_ = 0;
+};
+
+TEST_F(RealPortTest, APortHeldForAMomentByAnotherSocketIsBoundOnceFree) {
+    std::string error;
+    auto holder = UdpSocket::Bind({kLoopbackAddress, port_}, error);
+    ASSERT_TRUE(holder) << error;
+    LogCapture log;
+    Log::SetLevel(LogLevel::Info);
+    VexaP2PNet& net = *VexaP2PNet::Instance;
+    net.Connect();
+    const std::string refused = fmt::format("two-player port {}: cannot bind 0.0.0.0:{}: address in use", port_, port_);
+    auto wasRefused = [&] { return std::find(log.lines.begin(), log.lines.end(), refused) != log.lines.end(); };
+    // The first bind meets the holder (and is refused, or told to the player at once).
+    for (int i = 0; i < 2000 && !wasRefused() && MessageTexts().empty(); ++i) {
+        game().Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    holder.reset();
+    for (int i = 0; i < 2000 && net.NeedsRealTime() && !net.connected; ++i) {
+        game().Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    game().Frames(2);
+    EXPECT_TRUE(net.connected);
+    EXPECT_TRUE(net.SocketOpen());
+    EXPECT_EQ(net.localPort, port_);
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
 // ---- The layout, with the real fonts, on a small phone, a tall one and a desktop window ----------
 
 class TwoPlayerLayoutTest : public TwoPlayerScreensTest, public ::testing::WithParamInterface<Vec2> {
@@ -286,7 +342,10 @@ TEST_P(TwoPlayerLayoutTest, TheOutcomeKeepsClearOfTheResultPanel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TwoPlayerLayoutTest, ::testing::Values(Vec2{360, 640}, Vec2{1080, 2340}, Vec2{1280, 720}));
+INSTANTIATE_TEST_SUITE_P(Screens, TwoPlayerLayoutTest, ::testing::Values(Vec2{360, 640}, Vec2{1080, 2340}, Vec2{1280, 720}),
+                         [](const ::testing::TestParamInfo<Vec2>& info) {
+                             return fmt::format("{}x{}", static_cast<int>(info.param.x), static_cast<int>(info.param.y));
+                         });
 
 }  // namespace
 }  // namespace ts::test
