@@ -112,9 +112,9 @@ TEST_F(TwoPlayerScreensTest, TheRoomOwnerLeavesItsRoomByTheCrossOrEscapeFreshOrA
             match().StartRoomMatch();
             RunToPlay();
             play().FailAttempt();
-            RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
-            Frames(5);
-            ASSERT_TRUE(Click("LeaveMatch"));   // out of the match: back in the room
+            RunUntil([this] { return PanelShown(4); }, 6);
+            ASSERT_TRUE(PanelShown(4));
+            ASSERT_TRUE(Click("LeaveMatch"));   // from the result: back in the room
             ASSERT_TRUE(PanelShown(10));
             PeerSends();
         }
