@@ -52,27 +52,6 @@ protected:
         RequestBodies();
     }
 
-    void Peers(int others) {
-        net().ClearPeers();
-        net().AddPeer("10.0.0.5,12128");   // this phone
-        if (others > 0) net().AddPeer("10.0.0.7,12128");
-        if (others > 1) net().AddPeer("10.0.0.8,13000");
-        net().myIndex = 0;
-        net().hostIndex = 0;
-        net().directToPeers = true;
-    }
-    void RunToPlay() {
-        RunUntil([] { return MatchFlags::matchPhase == 1; }, 6);
-        ASSERT_EQ(MatchFlags::matchPhase, 1);
-        RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
-    }
-    void StartDuel() {
-        Peers(1);
-        net().matchMode = 0;
-        net().matchSeed = "4242";
-        net().BeginServiceMatch();
-        RunToPlay();
-    }
     // The room panel as its owner opens it: created by the service, one guest admitted.
     void OpenOwnRoom() {
         ASSERT_TRUE(Click("HomeTwoPlayers"));
@@ -261,10 +240,7 @@ TEST_F(RealPortTest, APortHeldForAMomentByAnotherSocketIsBoundOnceFree) {
 class TwoPlayerLayoutTest : public TwoPlayerScreensTest, public ::testing::WithParamInterface<Vec2> {
 protected:
     void BeforeStart() override {
-        HeadlessOptions options;
-        options.screenWidth = static_cast<int>(GetParam().x);
-        options.screenHeight = static_cast<int>(GetParam().y);
-        StartGame(options);
+        StartGameOnScreen(GetParam());
         TwoPlayerTest::BeforeStart();
     }
     Vec2 Screen() const { return GetParam(); }
@@ -315,9 +291,7 @@ TEST_P(TwoPlayerLayoutTest, TheOutcomeKeepsClearOfTheResultPanel) {
     ScreenLayout layout(fonts);
     for (const bool won : {false, true}) {
         SCOPED_TRACE(won ? "won" : "lost");
-        MatchFlags::matchPhase = 0;
-        main().gameState = GameState::Over;
-        main().startAllowed = 1;
+        main().startAllowed = 1;   // the earlier case's result may not have allowed it yet
         StartDuel();
         ScoreManager::Instance->AddScore(2);   // a best beaten in either case
         if (won) FromPeer("0980", kPeerA);
