@@ -280,16 +280,14 @@ void MainController::LeaveMatch() {
         OpenPanel(PanelFlow::TwoPlayerEntry);
         return;
     }
-    if (net->HasPeers()) {
-        // From a room match or its result the owner goes back to its room; on the room panel
-        // itself leaving closes the room, or the owner could never get out of it.
-        if (net->isRoomOwner && currentPanel != PanelFlow::Room) {
-            OpenPanel(PanelFlow::Room);
-            return;
-        }
-        if (net->isRoomOwner) CloseOwnRoom(*net);
-        else net->SendToPeer("-10", -1);
+    // From a room match or its result the owner goes back to its room; on the room panel itself
+    // leaving closes the room, or the owner could never get out of it.
+    if (net->isRoomOwner && net->HasPeers() && currentPanel != PanelFlow::Room) {
+        OpenPanel(PanelFlow::Room);
+        return;
     }
+    if (net->isRoomOwner) CloseOwnRoom(*net);
+    else if (net->HasPeers()) net->SendToPeer("-10", -1);
     net->matchMode = 0;
     OpenPanel(PanelFlow::TwoPlayerEntry);
 }
