@@ -21,6 +21,9 @@ constexpr int kPlayingBonus = 10000;     // peers still playing come before ever
 constexpr float kResultBounce = 0.5f;
 constexpr Color kWinnerYellow{1, 235.f / 255, 4.f / 255, 1};
 constexpr Color kFailedRed{1, 0, 0, 1};
+// Those out: smaller and greyed, but still legible over the night sky and the ball.
+constexpr std::string_view kOutLineStart = "<size=30><color=#a9b3c6>";
+constexpr std::string_view kOutLineEnd = "</color></size>";
 
 int StandingKey(const PeerInfo& p) { return p.score + (p.state > 0 ? kPlayingBonus : 0); }
 
@@ -82,7 +85,7 @@ void PlayerP2PNet::RefreshStandings() {
     for (const PeerInfo& p : standings) {
         if (!p.Present()) continue;
         const bool out = p.state <= 0;
-        if (out) text += "<size=30><color=black>";
+        if (out) text += kOutLineStart;
         text += DisplayName(p);
         text += fmt::format(" ({})", p.score);
         // Shown only: who wins stays decided by the reports.
@@ -90,7 +93,7 @@ void PlayerP2PNet::RefreshStandings() {
             text.push_back(' ');
             text.append(LocalizationService::Lookup("^disconnected"));
         }
-        if (out) text += "</color></size>";
+        if (out) text += kOutLineEnd;
         text += '\n';
     }
     standingsText->SetText(text);

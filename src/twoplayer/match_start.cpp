@@ -28,6 +28,20 @@ void SetActive(const Ref<Object>& o, bool active) {
     if (o) o->SetActive(active);
 }
 
+// The lobby's line says what this phone waits for: the service finding an opponent, or a room's
+// owner pressing start. A line never shown yet takes its key from its text when it first shows.
+void ShowWaiting(const Ref<Object>& waiting, const char* key) {
+    SetActive(waiting, true);
+    Object* line = waiting ? waiting->FindChild("Text") : nullptr;
+    LocalizedText* localized = line ? line->Get<LocalizedText>() : nullptr;
+    if (!localized) return;
+    if (!localized->Key().empty()) {
+        if (localized->Key() != key) localized->SetKey(key);
+    } else if (Text* text = line->Get<Text>()) {
+        text->SetText(key);
+    }
+}
+
 std::string RandomSeed() { return fmt::format("{}", E().random.Range(0, kSeedLimit)); }
 
 void StartAttemptOfMatch() {
@@ -58,7 +72,7 @@ void PlayerP2PNet::StartQuickMatch() {
     handling_.Clear();
     net->searching = true;
     net->matchMode = 0;
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^searching");
     SetActive(lobbyPanel, true);
     matchPhase = 0;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
@@ -159,7 +173,7 @@ void PlayerP2PNet::ShowRoomLobby() {
         net->searching = false;
         net->matchMode = 1;
     }
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^waiting_for_owner");
     SetActive(lobbyPanel, true);
     matchPhase = 0;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);

@@ -91,7 +91,7 @@ public:
     // Connection.
     void Connect();                  // starts ConnectRoutine (a running one is replaced)
     Routine ConnectRoutine();
-    void OpenSocket();
+    bool OpenSocket();   // binds ReadPort (or a next free one); true when it failed with the port in use
     void Shutdown();
     void ServiceUnavailable();
     void SendToService(std::string_view body);

@@ -41,29 +41,13 @@ protected:
         RequestBodies();
     }
 
-    void Peers(int others) {
-        net().ClearPeers();
-        net().AddPeer("10.0.0.5,12128");   // this phone
-        if (others > 0) net().AddPeer("10.0.0.7,12128");
-        if (others > 1) net().AddPeer("10.0.0.8,13000");
-        net().myIndex = 0;
-        net().hostIndex = 0;
-        net().directToPeers = true;
-    }
     void RunToPlay() {
-        RunUntil([] { return MatchFlags::matchPhase == 1; }, 6);
-        ASSERT_EQ(MatchFlags::matchPhase, 1);
-        RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
+        TwoPlayerTest::RunToPlay();
         Sent();
     }
     void StartDuel() {
-        MatchFlags::matchPhase = 0;   // a match of an earlier case is left behind
-        main().gameState = GameState::Over;
-        Peers(1);
-        net().matchMode = 0;
-        net().matchSeed = "4242";
-        net().BeginServiceMatch();
-        RunToPlay();
+        TwoPlayerTest::StartDuel();
+        Sent();
     }
     void StartRoom() {
         Peers(2);
@@ -377,7 +361,7 @@ TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
     EXPECT_THAT(Sent(), Contains("0980"));
     EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=0 won=0"));
     const std::string standings = match().standingsText->GetText();
-    EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
+    EXPECT_NE(standings.find("<size=30><color=#a9b3c6>#"), std::string::npos) << standings;
     // Reports after the end change only the sender's state.
     Receive("0990", kPeerB);
     EXPECT_EQ(net().peers[2].state, 2);
@@ -394,7 +378,7 @@ TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
         net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
     }
     match().RefreshStandings();
-    EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=black>#P1 (9)</color></size>\n");
+    EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=#a9b3c6>#P1 (9)</color></size>\n");
     net().peers[2].lastHeard = VexaP2PNet::clockSeconds - 10;   // silent: shown, still first
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText().rfind("#P2 (5) " + LocalizationService::Lookup("^disconnected") + "\n", 0), 0u);
