@@ -17,6 +17,7 @@
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
 #include "services/saturating.h"
+#include "services/view_settings.h"
 
 #include <fmt/format.h>
 
@@ -137,10 +138,16 @@ void PlayerController::StartAttempt() {
         for (Object* child : old) object().world().Destroy(child);
     }
     SetLabels();
+    startTapKept_ = false;
+    attemptStartFrame_ = GameTime().FrameCount();
+    buildSeconds_ = QuickRetry() ? motion::kQuickBuildTime : motion::kBuildTime;
     playPhase = PlayPhase::Building;
     spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
     SpawnStick(attemptStickId);
+    // While the old level sinks the new stick would stand in the wall the last one hit: it comes
+    // with the new level, on its start cell.
+    if (stick && !level.cells.empty()) stick->SetActive(false);
     level.collectEffectTemplate = collectEffectTemplate;
     // A build still running from an aborted attempt must not finish into this one.
     if (buildRoutine) StopRoutine(buildRoutine);
@@ -162,6 +169,8 @@ void PlayerController::StartAttempt() {
         s->ShowPanelObject(PanelObject::Match);
     }
 }
+
+bool PlayerController::QuickRetry() const { return Solo() && ViewSettings::QuickRetry(Prefs()); }
 
 void PlayerController::SetLabels() {
     const int score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;

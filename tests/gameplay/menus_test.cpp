@@ -85,7 +85,7 @@ TEST_F(MenusTest, ThePopUpScalesInAloneAndEscapeClosesIt) {
     EXPECT_TRUE(PanelShown(1));
 }
 
-// The two view toggles of the settings: each press flips its stored setting and the icon shows
+// The toggles of the settings: each press flips its stored setting and the icon shows
 // it; a value saved earlier shows when the settings open.
 TEST_F(MenusTest, TheViewTogglesFlipTheirSettingsAndShowThem) {
     engine().prefs().SetInt(keys::kHighContrast.name, 1);
@@ -104,6 +104,11 @@ TEST_F(MenusTest, TheViewTogglesFlipTheirSettingsAndShowThem) {
     EXPECT_EQ(icon("HighContrastButton"), "Btn_ToggleOff");
     ASSERT_TRUE(Click("ReducedMotionButton"));
     EXPECT_EQ(engine().prefs().GetInt(keys::kReducedMotion.name, 1), 0);
+    // Quick retry is off on a new install and flips the same way.
+    EXPECT_EQ(icon("QuickRetryButton"), "Btn_ToggleOff");
+    ASSERT_TRUE(Click("QuickRetryButton"));
+    EXPECT_EQ(engine().prefs().GetInt(keys::kQuickRetry.name, 0), 1);
+    EXPECT_EQ(icon("QuickRetryButton"), "Btn_ToggleOn");
 }
 
 TEST_F(MenusTest, SpaceEnterAndPadAPressPlayOnTheHomeAndResultPanels) {
