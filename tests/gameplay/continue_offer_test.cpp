@@ -149,11 +149,30 @@ TEST_F(ContinueOfferTest, AQuickRestartOpensNoOldPanelAndCostsNoCoins) {
     EXPECT_EQ(GlobalHelper::GetCoins(), coins);
 
     // An offer opened over an attempt that is ready again (what the stray routine did): paying
-    // is refused before any coin goes.
+    // is refused before any coin goes. The press waits for the offer to slide in, so it lands on
+    // the coin button and runs the payment.
     main().OpenPanel(PanelFlow::ContinueOffer);
+    game().Seconds(0.6f);
     ASSERT_TRUE(Click("ContinueSecondary"));
+    EXPECT_EQ(main().currentPanel, 1);   // the refusal went through the payment: on to the result
     EXPECT_EQ(GlobalHelper::GetCoins(), coins);
     EXPECT_EQ(play().continuesUsed, 0);
+}
+
+// A press on the coin continue that lands after the countdown has closed the offer: the attempt
+// is over, so a continue could be granted, but the offer is gone and nothing is paid for.
+TEST_F(ContinueOfferTest, ACoinPressAfterTheOfferClosedTakesNoCoin) {
+    SetVideoReady(true);
+    ASSERT_TRUE(CrashIntoOffer());
+    BtnManager& pay = *Secondary().Get<BtnManager>();
+    ASSERT_EQ(pay.actionId, 22);
+    game().Seconds(5.2f);
+    ASSERT_TRUE(PanelShown(4));
+    pay.OnClick();   // what the button runs on its release
+    EXPECT_EQ(GlobalHelper::GetCoins(), coins);
+    EXPECT_EQ(play().continuesUsed, 0);
+    EXPECT_EQ(main().gameState, MainController::kOver);
+    EXPECT_EQ(main().currentPanel, 1);
 }
 
 }  // namespace
