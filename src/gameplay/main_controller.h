@@ -83,6 +83,7 @@ public:
     void ShowMessage(int part);                     // the message box with one part shown
     void HideMessage();
     void EnableStart() { MarkStartAllowed(); }
+    void PlayOnArrival();                           // a level picked to play: its attempt, "tap to start"
     void BuildLanguagePage(int page, const PageObjects& objects);
 
     // Button actions of the main scene; true when the click ended early.

@@ -135,6 +135,11 @@ void MainController::PressPlay() {
     }
 }
 
+void MainController::PlayOnArrival() {
+    if (play && play->Solo()) play->MarkStartHint();   // the words say what the waiting ball wants
+    PressPlay();
+}
+
 // 0 all on -> -1 music off (when there is music) -> 1 all off -> 0, with the menu track again.
 void MainController::CycleSoundSetting(BtnManager* source) {
     SoundManager* sound = SoundManager::Instance.get();

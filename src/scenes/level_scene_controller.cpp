@@ -7,6 +7,7 @@
 #include "menus/vexa_panel_maker.h"
 #include "menus/vexa_prefab_font.h"
 #include "menus/vexa_transform_tween.h"
+#include "services/play_request.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
@@ -365,6 +366,7 @@ void LevelSceneController::PlayArcade(int w) {
     if (w < 0 || w > maxWorld) return;
     Prefs().SetInt(keys::kWorld.name, w);
     Prefs().Flush();
+    PlayRequest::Ask();
     BtnManager::GoToScene(scene_names::kMain);
 }
 
@@ -376,6 +378,7 @@ void LevelSceneController::PlayLevel(BtnManager& source, int n) {
     }
     selectedLevel = n;
     GlobalHelper::SaveWorldRecord(selectedWorld, n, maxLevel, levelFlag, true);
+    PlayRequest::Ask();
     BtnManager::GoToScene(scene_names::kMain);
 }
 
