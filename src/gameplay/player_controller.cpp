@@ -248,7 +248,11 @@ void PlayerController::SpawnStick(int id) {
 
 // Home would otherwise be an empty ball: the stick the next attempt starts with stands on it.
 // It joins no level, so the idle spin's walls cannot end anything.
+// The last attempt's walls sink first: left standing, the idle spin would keep the stick in the
+// wall it hit, and home is where the next attempt starts from.
 void PlayerController::ShowStickAtHome() {
+    const MainScreen* s = Screen();
+    if (!level.cells.empty() && !(s && InPlay(s->gameState))) level.ClearForRebuild(motion::kBuildTime);
     if (!stickHolder || (stick && stick->ActiveInHierarchy())) return;
     const int chosen = Prefs().Get(keys::kStickId);
     Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(chosen >= 0 ? ValidStickId(chosen) : 0));
