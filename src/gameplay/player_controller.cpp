@@ -179,10 +179,12 @@ void PlayerController::SetLabels() {
         if (levelCaption) levelCaption->SetActive(true);
         targetCount = currentLevel == kLastLevel ? 0 : currentLevel + kTargetOverLevel;
         if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount - score));
+        if (remainingCaption) remainingCaption->SetActive(targetCount > 0);   // the last level counts the score
         return;
     }
     if (levelLabel) levelLabel->SetText(" ");
     if (levelCaption) levelCaption->SetActive(false);   // no level to name
+    if (remainingCaption) remainingCaption->SetActive(false);   // the number is the score
     if (remainingLabel) remainingLabel->SetText("0");
     targetCount = 0;
     if (Solo()) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout

@@ -82,6 +82,7 @@ public:
     // Labels and controls (optional: the panels assign them).
     Ref<Text> remainingLabel, levelLabel, hintCountLabel, hintPriceLabel;
     Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
+    Ref<Object> remainingCaption;                       // says that remainingLabel counts the dots left
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
     Ref<Image> buyHintsImage, videoHintsImage;
