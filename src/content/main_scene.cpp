@@ -120,8 +120,10 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     remaining.bold = true;
     play.remainingLabel = &remaining;
     // In a level the big number counts down the dots still to collect; beside "GAME OVER" it
-    // would read as a score without these words under it.
-    Text& left = MakeLabel(w, &panel, "RemainingCaption", At({0.5f, 1}, {0, -300}, {640, 48}), "^remaining", 36, kInkDim);
+    // would read as a score without these words. They follow it as a unit would, clear of three
+    // digits, since the result's header takes the room below it.
+    Text& left = MakeLabel(w, &panel, "RemainingCaption", At({0.5f, 1}, {150, -236}, {330, 92}, {0, 0.5f}), "^remaining", 34,
+                           kInkDim, TextAlign::MiddleLeft);
     play.remainingCaption = &left.object();
     left.object().SetActive(false);
     // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
