@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace ts::test {
 
@@ -104,6 +105,27 @@ TEST_F(RetryTimingTest, CrashToSpinInFramesBothWays) {
         EXPECT_LE(crashToSpin, c.maxCrashToSpin) << c.quick;
         EXPECT_EQ(main().gameState, MainController::kRunning) << c.quick;
     }
+}
+
+// Quick retry: every restart the result offers (Space, its play button, the restart button) is
+// one press from the crash to the spinning ball; the home panel's play still waits for the tap.
+TEST_F(RetryTimingTest, WithQuickRetryEveryRestartOfTheResultIsOnePress) {
+    ViewSettings::SetQuickRetry(engine().prefs(), true);
+    for (const char* way : {"Space", "ResultPlayButton", "RestartButton"}) {
+        Crash();
+        ASSERT_GE(FramesUntil([&] { return PanelShown(4); }, 36), 0) << way;
+        game().Seconds(0.5f);   // the panel has slid in: a finger can hit its button
+        if (std::string_view(way) == "Space") PressSpace();
+        else ASSERT_TRUE(Click(way)) << way;
+        ASSERT_EQ(main().gameState, MainController::kReady) << way;
+        EXPECT_GE(FramesUntil([&] { return Spinning(); }, kFps / 2), 0) << way << ": no tap was needed";
+    }
+    play().FailAttempt();
+    RunUntil([&] { return PanelShown(4); }, 1);
+    ASSERT_TRUE(Click("ResultHome"));
+    ASSERT_TRUE(Click("HomePlayButton"));
+    game().Seconds(1);
+    EXPECT_EQ(main().gameState, MainController::kReady) << "from home the first tap starts";
 }
 
 }  // namespace
