@@ -126,6 +126,7 @@ private:
     void RefreshViewToggles();
     void ChooseContinue(MainAction action);
     void Restart();
+    void KeepStartTapForQuickRetry();
     void RunTwoPlayerAction(MainAction action);
     void ResetTwoPlayerState();
     void LeaveMatch();

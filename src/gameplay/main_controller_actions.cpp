@@ -121,7 +121,7 @@ void MainController::PressPlay() {
     if (p->Solo()) {
         const bool retry = currentPanel == PanelFlow::Result;
         p->StartAttempt();
-        if (retry && gameState == GameState::Ready && ViewSettings::QuickRetry(Prefs())) p->KeepStartTap();   // one press: restart and run
+        if (retry) KeepStartTapForQuickRetry();
         return;
     }
     VexaP2PNet* net = VexaP2PNet::Instance.get();
@@ -225,7 +225,12 @@ void MainController::Restart() {
     startAllowed = 1;
     if (!p) return;
     p->StartAttempt();
-    if (gameState == GameState::Ready && ViewSettings::QuickRetry(Prefs())) p->KeepStartTap();   // one press: restart and run
+    KeepStartTapForQuickRetry();
+}
+
+// With quick retry a restart is one press: the run starts as soon as the level is built.
+void MainController::KeepStartTapForQuickRetry() {
+    if (play && gameState == GameState::Ready && ViewSettings::QuickRetry(Prefs())) play->KeepStartTap();
 }
 
 void MainController::ChooseLanguage(int item) {

@@ -249,9 +249,8 @@ void PlayerController::SpawnStick(int id) {
 }
 
 // Home would otherwise be an empty ball: the stick the next attempt starts with stands on it.
-// It joins no level, so the idle spin's walls cannot end anything.
-// The last attempt's walls sink first: left standing, the idle spin would keep the stick in the
-// wall it hit, and home is where the next attempt starts from.
+// It joins no level, so no wall can end anything; the last attempt's walls sink all the same,
+// since left standing they would keep the stick, turning about itself, in the wall it hit.
 void PlayerController::ShowStickAtHome() {
     const MainScreen* s = Screen();
     if (!level.cells.empty() && !(s && InPlay(s->gameState))) level.ClearForRebuild(motion::kBuildTime);
