@@ -7,10 +7,10 @@
 #include "menus/vexa_panel_maker.h"
 #include "menus/vexa_prefab_font.h"
 #include "menus/vexa_transform_tween.h"
-#include "services/play_request.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "services/play_request.h"
 #include "services/scene_names.h"
 
 #include <fmt/format.h>
