@@ -2,6 +2,7 @@
 #include "scenes/intro_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
+#include "scenes/menu_scene_helpers.h"
 #include "services/scene_names.h"
 
 namespace ts {
@@ -10,6 +11,8 @@ void IntroSceneCtroller::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kIntro), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
+
+void IntroSceneCtroller::Update() { PressBackButton(backButtons); }
 
 bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
     if (action.actionId == kOpenCredits && creditsPanel) creditsPanel->SetActive(true);

@@ -88,12 +88,43 @@ TEST_F(ContentTest, TheCreditsPanelListsWhatTheGameIsMadeWithAndLinksItsMusicPag
         EXPECT_NE(libraries.find(shipped), std::string::npos) << shipped;
     EXPECT_NE(credits->FindChild("Card/FontsText")->Get<Text>()->GetText().find("DejaVu Sans"), std::string::npos);
     ASSERT_TRUE(Click("MusicPage"));
-    ASSERT_TRUE(Click("CreditsClose"));
+    ASSERT_TRUE(Click("CreditsBack"));
     EXPECT_FALSE(credits->ActiveSelf());
     ASSERT_TRUE(Click("StoreLink"));
     const BuildSettings& build = DefaultBuildSettings();
     EXPECT_EQ(game().device().openedUrls, (std::vector<std::string>{build.musicCreditsLink, build.storeLinks[0]}));
     EXPECT_EQ(game().device().openedUrls.back().find("android"), std::string::npos) << "a desktop rates on the desktop page";
+}
+
+// The settings' credits entry opens the links page: its back button and the back keys lead out,
+// the credits panel first when it is open.
+TEST_F(ContentTest, TheCreditsAndTheLinksPageHaveAWayBack) {
+    auto openLinks = [this] {
+        ASSERT_TRUE(Click("HomeSettings"));
+        game().Frames(40);   // the pop-up scales in
+        ASSERT_TRUE(Click("CreditsButton"));
+        RunUntil([this] { return engine().scenes.ActiveName() == "IntroScene" && Find("IntroBack"); }, 5);
+        ASSERT_EQ(engine().scenes.ActiveName(), "IntroScene");
+    };
+    auto inGame = [this] { return engine().scenes.ActiveName() == "MainScene" && Find("HomeSettings"); };
+    for (Key key : {Key::Escape, Key::Back, Key::GamepadB}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        openLinks();
+        const Ref<Object> credits(IntroSceneCtroller::Instance->creditsPanel);
+        ASSERT_TRUE(Click("MusicCredits"));
+        ASSERT_TRUE(credits->ActiveSelf());
+        game().PressKey(key);
+        game().Frames(2);
+        EXPECT_FALSE(credits->ActiveSelf()) << "the key closes the credits";
+        EXPECT_EQ(engine().scenes.ActiveName(), "IntroScene") << "and only them";
+        game().PressKey(key);
+        RunUntil(inGame, 5);
+        EXPECT_TRUE(inGame()) << "a second press goes back to the game";
+    }
+    openLinks();
+    ASSERT_TRUE(Click("IntroBack"));
+    RunUntil(inGame, 5);
+    EXPECT_TRUE(inGame());
 }
 
 TEST_F(ContentTest, TheNamedIconsAreDrawnFlatWithCleanEdges) {
