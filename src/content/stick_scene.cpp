@@ -23,7 +23,8 @@ namespace {
 
 constexpr Color kNavy{0.07f, 0.08f, 0.14f, 1};
 constexpr Color kPink = Color::Hex(palette::kBuy);
-constexpr float kSlotWidth = 232;
+// Five slots across the narrowest screen: the ones beside the focus show whole, price tags too.
+constexpr float kSlotWidth = 200;
 constexpr float kBandHeight = 300;
 
 void Build3dView(World& w) {
@@ -83,6 +84,10 @@ void BuildPreview(World& w, Object& canvas, StickSceneController& c) {
 // yet bought. No card behind the model: the interface draws over the 3D view and would hide it.
 Object& BuildSlot(World& w) {
     Object& slot = Node(w, nullptr, "Slot", At({0.5f, 0.5f}, {0, 0}, {kSlotWidth - 24, kBandHeight - 30}));
+    // A press on a stick brings it into focus, as a swipe to it would.
+    AddImage(slot, Color::White().WithAlpha(0), nullptr, true);
+    slot.Add<Button>();
+    slot.Add<BtnManager>().actionId = StickSceneController::kActionFocusSlot;
     auto& anchor = w.Create("Holder", &slot).Add<CanvasModelAnchor>();
     anchor.fill = 0.7f;
     anchor.footShare = 0.2f;
