@@ -71,7 +71,7 @@ Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "CoinBar");
-    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "00");
+    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     return panel;
 }
 
@@ -82,7 +82,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
-    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
+    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     // Under the title, above the ball: the chosen stick stands on the ball below it, wherever the
     // window's shape puts the ball.
     ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 1}, {0, -640}, {580, 176}));

@@ -192,7 +192,7 @@ void StickSceneController::AddCoins(int amount) {
     const int64_t have = GlobalHelper::GetCoins();
     const int64_t next = std::clamp<int64_t>(have + amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     GlobalHelper::AddCoins(static_cast<int>(next - have));
-    if (coinsText) coinsText->SetText(fmt::format("{:04}", std::max(0, GlobalHelper::GetCoins())));
+    if (coinsText) coinsText->SetText(GlobalHelper::CoinBalanceText(GlobalHelper::GetCoins()));
 }
 
 void StickSceneController::ShowPopup(int index) {

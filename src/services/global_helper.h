@@ -101,6 +101,7 @@ public:
     // --- Coins and unlocked sticks (Wallet) ---
     static int GetCoins() { return Wallet::GetCoins(); }
     static void AddCoins(int amount) { Wallet::AddCoins(amount); }
+    static std::string CoinBalanceText(int coins) { return Wallet::BalanceText(coins); }
     static std::string UnlockedSticks() { return Wallet::UnlockedSticks(); }
     static bool IsStickUnlocked(int stick) { return Wallet::IsStickUnlocked(stick); }
     static void UnlockStick(int stick) { Wallet::UnlockStick(stick); }

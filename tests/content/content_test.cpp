@@ -2,7 +2,11 @@
 // icons drawn, the sounds clean at their ends and the two tracks seamless at their loop point.
 #include "build_settings/build_settings.h"
 #include "content/sprites.h"
+#include "gameplay/main_controller.h"
 #include "scenes/intro_scene_controller.h"
+#include "scenes/level_scene_controller.h"
+#include "scenes/stick_scene_controller.h"
+#include "scenes/store_scene_ctroller.h"
 #include "gameplay/sound_manager.h"
 #include "support/main_scene_fixture.h"
 #include "services/localization.h"
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -125,6 +130,27 @@ TEST_F(ContentTest, TheCreditsAndTheLinksPageHaveAWayBack) {
     ASSERT_TRUE(Click("IntroBack"));
     RunUntil(inGame, 5);
     EXPECT_TRUE(inGame());
+}
+
+// A player compares the balance from one screen with the next: it is written one way on all.
+class BalanceTest : public ContentTest {
+protected:
+    void BeforeStart() override { SaveVeteran(8, 2); }
+};
+
+TEST_F(BalanceTest, TheBalanceReadsTheSameOnEveryScreen) {
+    std::map<std::string, std::string> shown{{"home", main().homeCoinLabel->GetText()}, {"coin bar", main().coinLabel->GetText()}};
+    const std::pair<const char*, std::function<Text*()>> scenes[] = {
+        {"LevelScene", [] { return LevelSceneController::Instance->coinsText.get(); }},
+        {"StickScene", [] { return StickSceneController::Instance->coinsText.get(); }},
+        {"StoreScene", [] { return StoreSceneCtroller::Instance->coinsText.get(); }}};
+    for (const auto& [scene, label] : scenes) {
+        engine().scenes.Load(scene);
+        game().Frames(2);
+        ASSERT_NE(label(), nullptr) << scene;
+        shown[scene] = label()->GetText();
+    }
+    for (const auto& [screen, text] : shown) EXPECT_EQ(text, "0002") << screen;
 }
 
 TEST_F(ContentTest, TheNamedIconsAreDrawnFlatWithCleanEdges) {

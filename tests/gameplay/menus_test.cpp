@@ -32,7 +32,7 @@ protected:
 TEST_F(HomeTest, TheChosenStickStandsOnTheBallAndTheBalanceShows) {
     ASSERT_TRUE(PanelShown(1));
     EXPECT_FALSE(PanelShown(0));
-    EXPECT_EQ(main().homeCoinLabel->GetText(), "37");
+    EXPECT_EQ(main().homeCoinLabel->GetText(), "0037");
     Object* holder = play().stickHolder.get();
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(holder->Children().size(), 1u);
