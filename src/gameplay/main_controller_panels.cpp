@@ -153,6 +153,10 @@ void MainController::ShowResultTexts() {
 // Once per finished play, however often the result panel opens for it.
 void MainController::CountFinishedPlay() {
     const ScoreManager* score = ScoreManager::Instance.get();
+    if (score && Solo()) {
+        const int world = PlayControl::currentWorld, level = PlayControl::currentLevel;
+        GlobalHelper::NoteResultForSharing({score->score, world, level, world >= 1 && level != PlayControl::kLastLevel});
+    }
     if (score && score->score > score->launchBestAtStart) GlobalMarketHelper::ReportScore(0, score->score);
     GlobalHelper::CountPlay();
     if (GlobalHelper::IsInterstitialDue()) GlobalHelper::ShowInterstitial();

@@ -131,6 +131,7 @@ public:
     }
     static Routine CaptureScreenshotRoutine() { return Sharing::CaptureScreenshotRoutine(); }
     static std::string DefaultShareText() { return Sharing::DefaultShareText(); }
+    static void NoteResultForSharing(const SharedResult& result) { Sharing::NoteResult(result); }
 
     // --- Shared helpers ---
     static int RandomRangeExcept(int current, int max, int min);

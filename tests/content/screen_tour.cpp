@@ -118,7 +118,7 @@ void ScreenTour::AddMainStops() {
     }, [&e] { return e.world.First<MsgWindow>()->object().FindChild("Panel/Message"); });
     add("main_share_notice", [] {
         Main().OpenPanel(PanelFlow::Home);
-        GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_saved", {"ScreenShot.png"}));
+        GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_saved", {"ScreenShot.png", "~/.local/share/tapsphere"}));
     }, [&e] { return e.world.First<MsgWindow>()->object().FindChild("Panel/Message"); });
 }
 
