@@ -119,10 +119,14 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
-    // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
-    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
+    // Below the coin bar, which the hint panel shows over the play.
+    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -226}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
+    Text& notice = MakeLabel(w, &panel, "HintNotice", At({0.5f, 1}, {0, -350}, {900, 110}), " ", 42, kGold);
+    notice.bold = true;
+    notice.object().SetActive(false);
+    play.hintNotice = &notice;
     return panel;
 }
 

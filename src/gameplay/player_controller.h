@@ -83,6 +83,8 @@ public:
     Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
+    Ref<Text> hintNotice;                               // "Level 01-02 is open", for a moment after a hint
+    bool hintButtonRetired = false;                     // an attempt ended: the button stays hidden
     Ref<Image> buyHintsImage, videoHintsImage;
 
     std::string levelFilePath;
@@ -107,6 +109,8 @@ public:
     int ChooseStick();                                  // the stick id of this attempt
     void SpawnStick(int id);                            // under stickHolder, with particles and trail set up
     void RefreshHintButton();
+    bool HintCanOpenALevel() const;                     // a solo world level at the frontier, no hint used yet
+    Routine HintNoticeRoutine(std::string level);
     void UseHint() override;                            // the hint button
     void BuyHints() override;                           // hint panel: coins for hints
     void WatchVideoForHints() override;                 // hint panel: a video for hints
@@ -171,6 +175,7 @@ private:
 
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run
+    RoutineId hintNoticeRoutine;
 };
 
 }  // namespace ts

@@ -77,6 +77,10 @@ void ScreenTour::AddMainStops() {
         PlayerController::Instance->remainingLabel->SetText("17");
         PlayerController::Instance->levelLabel->SetText("02-07");
         PlayerController::Instance->levelCaption->SetActive(true);
+        Text& notice = *PlayerController::Instance->hintNotice;   // as just after a hint
+        notice.SetText(LocalizationService::Lookup("^hint_opened", {"02-08"}));
+        notice.color.a = 1;
+        notice.object().SetActive(true);
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
     add("main_start_hint", [overlay] {
         overlay(PanelObject::InGame)();
@@ -144,6 +148,7 @@ void ScreenTour::Visit(const TourStop& stop) {
     if (stop.scene == "MainScene" && MainController::Instance) {
         if (Object* box = Main().messageBox.get()) box->SetActive(false);
         if (PlayerController::Instance && PlayerController::Instance->hintPanel) PlayerController::Instance->hintPanel->SetActive(false);
+        if (PlayerController::Instance && PlayerController::Instance->hintNotice) PlayerController::Instance->hintNotice->object().SetActive(false);
     }
     EnsureScene(stop.scene);
     stop.open();
