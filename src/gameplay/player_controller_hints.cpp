@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kHintOnSprite = "SpeedFast", kHintOffSprite = "SpeedNormal";
 constexpr int kHintRewardKind = 2;           // what a rewarded video pays here
 constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
+constexpr float kNoHintsAlpha = 0.7f;       // the sign with a plus: a press offers hints
 constexpr float kNoticeSeconds = 3.5f, kNoticeFadeSeconds = 0.3f;   // "Level 01-02 is open" shows this long
 
 }  // namespace
@@ -53,7 +54,8 @@ void PlayerController::RefreshHintButton() {
         const bool lit = HintTotal() > 0;   // else a press opens the hint panel
         image->sprite = E().resources.LoadSprite(paths::ButtonSprite(lit ? kHintOnSprite : kHintOffSprite));
         E().tweens.Kill(*image);
-        image->color = Color::White().WithAlpha(0.2f);
+        // Never so faint that it reads as switched off: the button always does something.
+        image->color = Color::White().WithAlpha(lit ? 1.f : kNoHintsAlpha);
         image->fillAmount = 1;
     }
     hintButton->interactable = true;
