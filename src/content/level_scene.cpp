@@ -160,12 +160,15 @@ Object& BuildPopup(World& w, Object& canvas, LevelSceneController& controller) {
     Image& card = MakeRoundedImage(w, &popup, "NotEnoughCoins", At({0.5f, 0.5f}, {0, 0}, {840, 860}), kCard, 48);
     card.raycastTarget = true;
     Object& page = card.object();
-    MakeLabel(w, &page, "Title", At({0.5f, 1}, {0, -110}, {620, 120}), "^not_enough_coins", 56).bold = true;
+    // Clear of the closer in the corner, in the longest languages too.
+    MakeLabel(w, &page, "Title", At({0.5f, 1}, {0, -110}, {540, 120}), "^not_enough_coins", 56).bold = true;
     MakeImage(w, &page, "Coin", At({0.5f, 1}, {-70, -290}, {150, 150}), kInk, Icon("Coin"));
     Text& reward = MakeLabel(w, &page, "Reward", At({0.5f, 1}, {90, -290}, {200, 120}),
                              fmt::format("+{}", VexaGlobalConfig::Current().videoRewardCoins), 76, kGold, TextAlign::MiddleLeft);
     reward.bold = true;
-    MakeLabel(w, &page, "Help", At({0.5f, 1}, {0, -460}, {700, 110}), "^coins_for_video", 40, kInkDim);
+    MakeLabel(w, &page, "Help", At({0.5f, 1}, {0, -420}, {700, 90}), "^coins_for_video", 40, kInkDim);
+    // The other way, always open, and the only one when no video is ready: a first start has 0.
+    menuscene::CoinsByPlaying(w, page, At({0.5f, 1}, {0, -530}, {740, 110}));
     ButtonStyle video;
     video.fill = kPrimary;
     video.icon = "Btn_WatchAd0";

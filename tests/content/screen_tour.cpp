@@ -7,6 +7,8 @@
 #include "menus/vexa_transform_tween.h"
 #include "platform/engine/engine.h"
 #include "scenes/intro_scene_controller.h"
+#include "scenes/level_scene_controller.h"
+#include "scenes/stick_scene_controller.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
 #include "services/msg_window.h"
@@ -35,8 +37,12 @@ ScreenTour::ScreenTour(Engine& engine, std::function<void()> frame) : engine_(en
     stops_.push_back({"intro_links", "IntroScene", [] {}, [&e] { return Named(e, "MusicCredits"); }});
     stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->creditsPanel->SetActive(true); },
                       [&e] { return Named(e, "LibrariesText"); }});
-    stops_.push_back({"levels", "LevelScene", [] {}, [&e] { return Named(e, "CoinLabel"); }});
-    stops_.push_back({"sticks", "StickScene", [] {}, [&e] { return Named(e, "Title"); }});
+    stops_.push_back({"levels", "LevelScene", [] { LevelSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "CoinLabel"); }});
+    stops_.push_back({"levels_popup", "LevelScene", [] { LevelSceneController::Instance->ShowPopup(0); },
+                      [] { return LevelSceneController::Instance->popup->FindChild("NotEnoughCoins/Title"); }});
+    stops_.push_back({"sticks", "StickScene", [] { StickSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "Title"); }});
+    stops_.push_back({"sticks_popup", "StickScene", [] { StickSceneController::Instance->ShowPopup(0); },
+                      [] { return StickSceneController::Instance->popup->FindChild("NotEnoughCoins/Card/Title"); }});
     stops_.push_back({"store", "StoreScene", [] {}, [&e] { return Named(e, "Heading"); }});
 }
 
