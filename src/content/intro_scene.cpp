@@ -79,6 +79,7 @@ void BuildLinks(World& w, IntroSceneCtroller& controller) {
     ButtonParts toGame = menuscene::BackButton(w, &canvas, "IntroBack");
     toGame.manager->targetScene = ToInt(TargetScene::Main);
     controller.backButtons.emplace_back(toGame.button);   // after the credits' own: Escape closes them first
+    controller.linksBack = toGame.root;
     if (E().DeveloperMode()) AddDevTools(w, canvas);
 }
 

@@ -5,6 +5,7 @@
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
+#include "menus/aspect_pitch.h"
 #include "menus/btn_manager.h"
 #include "scenes/level_scene_controller.h"
 #include "menus/vexa_panel_maker.h"
@@ -30,6 +31,7 @@ constexpr float kWorldPageHeight = 760;    // four worlds a page
 constexpr float kLevelPageHeight = 900;    // five rows of four: the rows keep their step across pages
 constexpr Color kLocked{1, 1, 1, 0.32f};
 constexpr float kSkyFrom = 0.36f;          // above the water's far edge for this scene's camera
+constexpr float kShortScreenPitch = 14;    // degrees up on a 3:4 screen: the far edge under the fourth world
 // The levels title in blocks: its box on the header, and the picture its camera draws at about
 // two pixels a canvas unit, sharp on the largest window we open.
 constexpr Vec2 kTitleBox{640, 112};
@@ -199,9 +201,13 @@ void RegisterSelectionTemplates(Engine& engine) {
 
 void BuildLevelScene(World& w) {
     // The lists keep the upper two thirds; the camera looks a little up so the water's far edge
-    // sits just below the level grid and fills the screen's foot.
+    // sits just below the level grid and fills the screen's foot. A short 3:4 screen has less
+    // room under the lists: the camera looks further up there.
     SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
-    frame.camera->transform().SetLocalEulerAngles({-7, 0, 0});
+    AspectPitch& pitch = frame.camera->object().Add<AspectPitch>();
+    pitch.tallPitch = 7;
+    pitch.shortPitch = kShortScreenPitch;
+    pitch.Update();
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("LevelSceneController");
     auto& controller = holder.Add<LevelSceneController>();

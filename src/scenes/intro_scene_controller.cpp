@@ -15,13 +15,18 @@ void IntroSceneCtroller::Awake() {
 void IntroSceneCtroller::Update() { PressBackButton(backButtons); }
 
 bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
-    if (action.actionId == kOpenCredits && creditsPanel) creditsPanel->SetActive(true);
-    else if (action.actionId == kCloseCredits) RunBackRule();
+    if (action.actionId == kOpenCredits && creditsPanel) {
+        creditsPanel->SetActive(true);
+        if (linksBack) linksBack->SetActive(false);   // on a short screen it would peek out by the card's own
+    } else if (action.actionId == kCloseCredits) {
+        RunBackRule();
+    }
     return false;
 }
 
 void IntroSceneCtroller::RunBackRule() {
     if (creditsPanel) creditsPanel->SetActive(false);
+    if (linksBack) linksBack->SetActive(true);
 }
 
 }  // namespace ts

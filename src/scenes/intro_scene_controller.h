@@ -23,6 +23,7 @@ public:
 
     Ref<Object> creditsPanel;                  // hidden until the credits button is pressed
     std::vector<Ref<Button>> backButtons;      // Escape / Back / pad B: the first one a finger could press
+    Ref<Object> linksBack;                     // the links page's way back, hidden under the open credits
 
     void Awake() override;                     // takes Instance, registers the scene's actions
     void Update() override;                    // the back keys

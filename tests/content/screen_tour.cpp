@@ -35,7 +35,7 @@ ScreenTour::ScreenTour(Engine& engine, std::function<void()> frame) : engine_(en
     AddMainStops();
     Engine& e = engine_;
     stops_.push_back({"intro_links", "IntroScene", [] {}, [&e] { return Named(e, "MusicCredits"); }});
-    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->creditsPanel->SetActive(true); },
+    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->RunButtonAction({-1, IntroSceneCtroller::kOpenCredits, 0, nullptr}); },
                       [&e] { return Named(e, "LibrariesText"); }});
     stops_.push_back({"levels", "LevelScene", [] { LevelSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "CoinLabel"); }});
     stops_.push_back({"levels_popup", "LevelScene", [] { LevelSceneController::Instance->ShowPopup(0); },
