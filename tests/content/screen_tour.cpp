@@ -100,7 +100,8 @@ void ScreenTour::AddMainStops() {
     }, [] { return Child(PanelObject::StartHint, "TapToStart"); });
     add("main_hints", [overlay] {
         overlay(PanelObject::InGame)();
-        Main().HidePanelObject(PanelObject::CoinBar);
+        Main().ShowPanelObject(PanelObject::CoinBar);   // the panel brings the balance along
+        PlayerController::Instance->hintButton->object().SetActive(true);
         PlayerController::Instance->hintPanel->SetActive(true);
     }, [] { return PlayerController::Instance->hintPanel->FindChild("Card/Title"); });
     add("main_continue", [] {
