@@ -17,10 +17,11 @@ async function waitFor(what, check, seconds) {
   }
 }
 
-// python3's static server on 127.0.0.1:port, serving folder.
+// The game's static server (scripts/serve_site.py: compressed copies, cache lifetimes) on
+// 127.0.0.1:port, serving folder.
 export async function startServer(folder, port) {
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
-                       { stdio: 'ignore' });
+  const script = new URL('../../scripts/serve_site.py', import.meta.url).pathname;
+  const server = spawn('python3', [script, folder, String(port), '127.0.0.1'], { stdio: 'ignore' });
   await waitFor('the web server', async () => (await fetch(`http://127.0.0.1:${port}/index.html`)).ok, 20);
   return server;
 }

@@ -45,7 +45,7 @@ async function tapToStart(browser, name) {
   let most = 0;
   for (let i = 0; i < 4 && most <= 3000; i++) {
     if (i) await sleep(300);
-    most = Math.max(most, count(await shot(browser, name), [0.25, 0.725, 0.5, 0.77], light));
+    most = Math.max(most, count(await shot(browser, name), [0.25, 0.7, 0.5, 0.745], light));
   }
   return most;
 }
