@@ -33,18 +33,18 @@ int main() {
         [](Engine& engine) {
             RegisterGameContent(engine);
             StartGame(engine);
-            // The page shows its own progress while the download runs; the game's loading screen
-            // then stays only while a scene loads. The desktop keeps its minimum time, which
-            // covers the switch with a steady screen instead of a flash.
-            if (LoadSceneManager* loader = LoadSceneManager::Instance.get()) {
-                loader->minShowMilliseconds = 0;
-                loader->firstLoadExtraMilliseconds = 0;
-            }
         },
         [](Engine&) { ShowPageNotice(LocalizationService::Lookup("^storage_refused")); },
         [](Engine&) {
-            const LoadSceneManager* loader = LoadSceneManager::Instance.get();
-            if (loader && loader->completedLoads > 0) MarkPageHome();
+            LoadSceneManager* loader = LoadSceneManager::Instance.get();
+            if (!loader) return;
+            // The page shows its own progress while the download runs; the game's loading screen
+            // then stays only while a scene loads. (The manager comes with the first scene, at the
+            // end of the first frame, and starts loading on the next.) The desktop keeps its
+            // minimum time, which shows the title steadily instead of as a flash.
+            loader->minShowMilliseconds = 0;
+            loader->firstLoadExtraMilliseconds = 0;
+            if (loader->completedLoads > 0) MarkPageHome();
         });
     return 0;
 }

@@ -143,7 +143,22 @@ export class Browser {
     return Buffer.from(r.data, 'base64');
   }
 
+  // A second tab of the same browser (same profile, so the same storage), driven on its own.
+  async newTab() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const list = await (await fetch(`http://127.0.0.1:${this.port}/json/list`)).json();
+    const tab = new Browser(this.proc, null, this.port);
+    tab.isTab = true;
+    await tab.connect(list.find((t) => t.id === targetId).webSocketDebuggerUrl);
+    return tab;
+  }
+
   async close() {
+    if (this.isTab) {
+      try { await this.send('Page.close'); } catch (e) { /* gone already */ }
+      this.ws.close();
+      return;
+    }
     try { await this.send('Browser.close'); } catch (e) { /* gone already */ }
     const running = () => this.proc.exitCode === null && this.proc.signalCode === null;
     if (running()) await Promise.race([new Promise((r) => this.proc.once('exit', r)), sleep(5000)]);
