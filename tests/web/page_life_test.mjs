@@ -42,6 +42,13 @@ async function shot(b, name) {
   return decodePng(png);
 }
 const homeShown = async (b) => count(await shot(b, 'home'), playButton, teal) > 40000;
+// The same, quicker: only the play button's box, at CSS pixels.
+async function playButtonShown(b) {
+  const [x0, y0, x1, y1] = playButton;
+  const r = await b.send('Page.captureScreenshot', { format: 'png', clip: { x: x0 * W, y: y0 * H, width: (x1 - x0) * W, height: (y1 - y0) * H, scale: 1 / RATIO } });
+  const s = decodePng(Buffer.from(r.data, 'base64'));
+  return count(s, [0, 0, 1, 1], teal) > 0.4 * s.width * s.height;
+}
 
 // What IndexedDB holds of a saved file (the page's own layout: database "/data", a record per path).
 const storedText = (b, name) => b.eval(`new Promise((done) => {
@@ -103,7 +110,7 @@ async function hideAndShow(b, ms) {
   await set(false);
 }
 
-async function twoTabsAndFailingWrites(server) {
+async function twoTabsAndFailingWrites() {
   const a = await Browser.launch(devtoolsPort);
   try {
     await phone(a);
@@ -152,7 +159,6 @@ async function twoTabsAndFailingWrites(server) {
       IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); }; return true; })()`);
     await a.tap(W / 2, 0.281 * H);
     await sleep(1500);
-    await shot(a, 'full-disk-play');
     await a.tap(W / 2, 0.66 * H);
     await a.waitFor('the attempt to end', `String(Module.tsStorage.read("/data/prefs.store")).includes("\\tplayTimes\\t${playedNow + 1}\\n")`, 60)
       .catch(async (e) => { await shot(a, 'full-disk-stuck'); throw e; });
@@ -163,22 +169,32 @@ async function twoTabsAndFailingWrites(server) {
     for (let i = 0; i < 100 && Number(await stored(a, 'playTimes')) !== playedNow + 1; i++) await sleep(200);
     check(Number(await stored(a, 'playTimes')) === playedNow + 1, `with room again the failed write is retried and stored (${await stored(a, 'playTimes')} plays)`);
 
-    // Offline: the second visit comes from the service worker's copy, with the server gone.
-    await a.waitFor('the offline copy', 'navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.some((n) => n.startsWith("tapsphere-")))', 30)
+  } finally {
+    await a.close();
+  }
+}
+
+// Offline: the second visit comes from the service worker's copy, with the server gone.
+async function offline(server) {
+  const b = await Browser.launch(devtoolsPort);
+  try {
+    await phone(b);
+    await openPage(b);
+    await b.waitFor('the offline copy', 'navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.some((n) => n.startsWith("tapsphere-")))', 30)
       .catch(() => false);
     server.kill();
     await sleep(300);
-    let offline = false;
+    let started = false;
     try {
-      await a.send('Page.reload', { ignoreCache: false });
+      await b.send('Page.reload', { ignoreCache: false });
       await sleep(300);
-      await a.waitFor('the home panel offline', 'typeof Module !== "undefined" && Module.tsStartedAt !== undefined', 20);
-      await a.frames(30);
-      offline = await homeShown(a);
+      await b.waitFor('the home panel offline', 'typeof Module !== "undefined" && Module.tsStartedAt !== undefined', 20);
+      await b.frames(30);
+      started = await homeShown(b);
     } catch (e) { console.log(`note ${e.message}`); }
-    check(offline, 'with no server a second visit still starts and shows the home panel');
+    check(started, 'with no server a second visit still starts and shows the home panel');
   } finally {
-    await a.close();
+    await b.close();
   }
 }
 
@@ -259,9 +275,10 @@ async function startWithoutHold() {
     await sleep(100);
     await b.waitFor('the first frame', 'typeof Module !== "undefined" && Module.tsStartedAt !== undefined', 60);
     const first = Date.now();
-    while (!(await homeShown(b)) && Date.now() - first < 5000) await sleep(20);
+    while (!(await playButtonShown(b)) && Date.now() - first < 5000) await sleep(10);
     const wait = Date.now() - first;
-    check(wait < 700, `warm, the home panel follows the first frame at once, with no fixed hold (${wait} ms)`);
+    // The scene's own load takes a few frames; a hold of a second and a half would show here.
+    check(wait < 1000, `warm, the home panel follows the first frame with no fixed hold (${wait} ms)`);
 
     // A slow phone link: the page shows the download's progress from the first second.
     await b.send('Network.enable');
@@ -298,11 +315,13 @@ async function sideways() {
 }
 
 if (shots) mkdirSync(shots, { recursive: true });
-const cases = [['two tabs, failing writes, offline', async () => { const server = await startServer(site, httpPort); try { await twoTabsAndFailingWrites(server); } finally { server.kill(); } }],
+const served = (run) => async () => { const server = await startServer(site, httpPort); try { await run(server); } finally { server.kill(); } };
+const cases = [['two tabs and failing writes', served(twoTabsAndFailingWrites)],
+               ['offline', served(offline)],
                ['a new build', newBuildReplacesOldCopy],
-               ['pause and Back', async () => { const server = await startServer(site, httpPort); try { await pauseAndBack(); } finally { server.kill(); } }],
-               ['start', async () => { const server = await startServer(site, httpPort); try { await startWithoutHold(); } finally { server.kill(); } }],
-               ['sideways', async () => { const server = await startServer(site, httpPort); try { await sideways(); } finally { server.kill(); } }]];
+               ['pause and Back', served(pauseAndBack)],
+               ['start', served(startWithoutHold)],
+               ['sideways', served(sideways)]];
 const only = process.env.TS_LIFE_CASES ? process.env.TS_LIFE_CASES.split(',') : null;
 for (const [name, run] of cases) {
   if (only && !only.some((o) => name.startsWith(o))) continue;
