@@ -48,22 +48,21 @@ desktop_frame=$(awk -v a="$short" -v b="$long" 'BEGIN { printf "%.2f", (b - a) /
 echo "desktop play frame time (Xvfb, 412x915): $desktop_frame ms = $(awk -v f="$desktop_frame" 'BEGIN { printf "%.1f", (f > 0) ? 1000 / f : 0 }') fps"
 
 export NODE_PATH=/usr/share/nodejs
-page() {   # the page's figures for one site folder, with the goals worked out against the desktop's
-  local label="$1" dir="$2" out
-  echo "--- $label ($dir)"
-  out=$(node --experimental-websocket bench/web_bench.mjs "$dir" "$port" "$((port + 1))" "$runs" 2.625)
-  echo "$out" | grep -v '^{'
-  echo "$out" | grep '^{' | python3 -c '
+sites="$site${TS_WEB_BENCH_BEFORE:+,$TS_WEB_BENCH_BEFORE}"
+out=$(node --experimental-websocket bench/web_bench.mjs "$sites" "$port" "$((port + 1))" "$runs" 2.625)
+echo "$out" | grep -v '^{'
+# The goals, each site's figures against the desktop's.
+echo "$out" | grep '^{' | python3 -c '
 import json, sys
-m, first, home = json.load(sys.stdin), float(sys.argv[1]), float(sys.argv[2])
+first, home = float(sys.argv[1]), float(sys.argv[2])
 ratio = lambda a, b: "n/a" if a is None or not b else "%.2fx" % (a / b)
 secs = lambda x: "never" if x is None else "%.1f s" % (x / 1000)
-print("  first frame / desktop first frame:", ratio(m["first"], first), "(goal <= 2x)")
-print("  home panel / desktop home panel:", ratio(m["home"], home), "(goal <= 1.5x)")
-print("  transferred: %.2f MB (goal <= 0.8 MB)" % (m["bytes"] / 1048576))
-print("  slow link home panel:", secs(m["slowHome"]), "(goal <= 6 s), first progress:", secs(m["slowProgress"]), "(goal <= 1 s)")
-print("  offline second visit / online warm start:", ratio(m["offlineHome"], m["warmHome"]), "(goal <= 1.2x)")
+for line in sys.stdin:
+    m = json.loads(line)
+    print("goals for", m["site"])
+    print("  first frame / desktop first frame:", ratio(m["first"], first), "(goal <= 2x); in a browser launched for it:", ratio(m["launchedFirst"], first))
+    print("  home panel / desktop home panel:", ratio(m["home"], home), "(goal <= 1.5x); in a browser launched for it:", ratio(m["launchedHome"], home))
+    print("  transferred: %.2f MB (goal <= 0.8 MB)" % (m["bytes"] / 1048576))
+    print("  slow link home panel:", secs(m["slowHome"]), "(goal <= 6 s), first progress:", secs(m["slowProgress"]), "(goal <= 1 s)")
+    print("  offline second visit / online warm start:", ratio(m["offlineHome"], m["warmHome"]), "(goal <= 1.2x)")
 ' "$first" "$home"
-}
-page "this build" "$site"
-if [ -n "${TS_WEB_BENCH_BEFORE:-}" ]; then page "before" "$TS_WEB_BENCH_BEFORE"; fi

@@ -67,9 +67,9 @@ def stamp_page(site, files, sizes):
                           "window.tsPage = " + json.dumps(config) + ";   /*page*/", page)
     if count != 1:
         sys.exit("finish_site: index.html has no window.tsPage line to stamp")
-    # The three downloads start with the page, before the script that needs them has run.
-    preload = (f'<link rel="preload" href="{files["tapsphere.wasm"]}" as="fetch" crossorigin>\n'
-               f'<link rel="preload" href="{files["tapsphere.data"]}" as="fetch" crossorigin>\n'
+    # The downloads start with the page, before the script that needs them has run (the page's own
+    # script fetches the wasm, counting its bytes).
+    preload = (f'<link rel="preload" href="{files["tapsphere.data"]}" as="fetch" crossorigin>\n'
                f'<link rel="preload" href="{files["tapsphere.js"]}" as="script">')
     page = re.sub(r"<!--preload-->|(<link rel=\"preload\"[^\n]*\n)+<link rel=\"preload\"[^\n]*>", lambda _: preload, page, count=1)
     page = re.sub(r'<script src="tapsphere(-[0-9a-f]{12})?\.js"></script>', f'<script src="{files["tapsphere.js"]}"></script>', page)

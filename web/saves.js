@@ -93,6 +93,8 @@ Module.tsStorage = (function () {
     return list(ROOT, '', new Map());
   }
   function writeBack() {
+    // Until the game runs nothing here is newer than what was loaded: nothing to merge or write.
+    if (!s.target) return Promise.resolve(false);
     return open().then(function (db) {
       return readStored(db).then(function (stored) {
         var mine = merge(stored), puts = [], gone = [];

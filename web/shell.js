@@ -31,37 +31,17 @@ Module.tsDialog = function (device, id, title, text, buttons) {
   });
   dialog.style.display = 'flex';
 };
-// The download's progress on the page's bar: the wasm (fetched here, compiled as it streams in)
-// and the data package (emscripten reports it through setStatus), against their sizes in bytes.
-Module.tsProgress = { wasm: 0, data: 0,
-  show: function () {
-    var p = Module.tsProgress, page = window.tsPage || {}, total = (page.wasmBytes || 1) + (page.dataBytes || 1);
-    var bar = document.getElementById('progress');
-    if (bar) bar.style.width = (100 * Math.min(1, (p.wasm + p.data) / total)).toFixed(1) + '%';
-  } };
+// The download's progress on the page's bar (index.html counts the wasm as it arrives; the data
+// package's progress comes through setStatus), and the wasm compiled as it streams in.
 Module.setStatus = function (text) {
   var m = /\((\d+)\/(\d+)\)/.exec(text || '');
-  if (m) { Module.tsProgress.data = Number(m[1]); Module.tsProgress.show(); }
+  if (m && window.tsProgress) { window.tsProgress.data = Number(m[1]); window.tsProgress.show(); }
 };
 Module.instantiateWasm = function (imports, ready) {
-  var url = (window.tsPage && window.tsPage.wasm) || 'tapsphere.wasm';
-  var counted = fetch(url, { credentials: 'same-origin' }).then(function (response) {
-    if (!response.ok) throw new Error(url + ': ' + response.status);
-    if (!response.body || !window.ReadableStream) return response;
-    var reader = response.body.getReader();
-    var stream = new ReadableStream({ pull: function (out) {
-      return reader.read().then(function (r) {
-        if (r.done) { out.close(); return; }
-        Module.tsProgress.wasm += r.value.length;
-        Module.tsProgress.show();
-        out.enqueue(r.value);
-      });
-    } });
-    return new Response(stream, { headers: { 'Content-Type': 'application/wasm' } });
-  });
+  var response = window.tsWasm || fetch('tapsphere.wasm', { credentials: 'same-origin' });
   var compiled = WebAssembly.instantiateStreaming
-    ? WebAssembly.instantiateStreaming(counted, imports)
-    : counted.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
+    ? WebAssembly.instantiateStreaming(response, imports)
+    : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
   compiled.then(function (r) { ready(r.instance, r.module); }, function (e) {
     console.warn('wasm: ' + e);
     Module.tsFailed('The game could not be loaded (' + (e && e.message || e) + ').');

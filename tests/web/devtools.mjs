@@ -167,6 +167,17 @@ export class Browser {
   }
 }
 
+// Pixels of a screenshot inside a box given in fractions of the page, matching a test.
+export function count(shot, [x0, y0, x1, y1], test) {
+  let n = 0;
+  for (let y = Math.floor(y0 * shot.height); y < Math.floor(y1 * shot.height); y++)
+    for (let x = Math.floor(x0 * shot.width); x < Math.floor(x1 * shot.width); x++) {
+      const i = (y * shot.width + x) * 4;
+      if (test(shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2])) n++;
+    }
+  return n;
+}
+
 // RGBA pixels of a PNG (8-bit RGB or RGBA, not interlaced: what Chromium writes).
 export function decodePng(png) {
   let pos = 8, width = 0, height = 0, channels = 4;

@@ -3,7 +3,7 @@
 // hidden and the Back button during a run, a slow link at the start, and a run on a phone on its
 // side.
 //   node --experimental-websocket page_life_test.mjs SITE_DIR HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]
-import { Browser, decodePng, sleep, startServer } from './devtools.mjs';
+import { Browser, count, decodePng, sleep, startServer } from './devtools.mjs';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,15 +18,6 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-function count(shot, [x0, y0, x1, y1], test) {
-  let n = 0;
-  for (let y = Math.floor(y0 * shot.height); y < Math.floor(y1 * shot.height); y++)
-    for (let x = Math.floor(x0 * shot.width); x < Math.floor(x1 * shot.width); x++) {
-      const i = (y * shot.width + x) * 4;
-      if (test(shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2])) n++;
-    }
-  return n;
-}
 const teal = (r, g, b) => r < 90 && g > 160 && b > 140;
 // The countdown's numbers.
 const amber = (r, g, b) => r > 220 && g > 160 && b < 100;
@@ -229,6 +220,24 @@ async function pauseAndBack() {
   try {
     await phone(b);
     await openPage(b);
+    // The browser's Back during a run: the pause card first, then the page is left.
+    await startRun(b);
+    const back = async () => {
+      const h = await b.send('Page.getNavigationHistory');
+      if (h.currentIndex < 1) return;
+      await b.send('Page.navigateToHistoryEntry', { entryId: h.entries[h.currentIndex - 1].id });
+      await sleep(800);
+    };
+    await back();
+    const still = await b.eval('location.href');
+    check(still.startsWith(url) && count(await shot(b, 'back'), resumeButton, teal) > 30000,
+          `the first Back during a run opens the pause card and stays (${still})`);
+    await back();
+    const left = await b.eval('location.href');
+    check(!left.startsWith(origin), `a second Back leaves the page (${left})`);
+
+    // The tab hidden during a run and shown again.
+    await openPage(b);
     await startRun(b);
     await hideAndShow(b, 800);
     await b.frames(20);
@@ -238,29 +247,6 @@ async function pauseAndBack() {
     const counting = await shot(b, 'countdown');
     check(count(counting, resumeButton, teal) < 2000 && count(counting, [0.35, 0.4, 0.65, 0.58], amber) > 3000,
           'resume takes the card away and counts down');
-    // With no tap the run soon ends at a wall; the Back checks get a run of their own.
-    await b.waitFor('the run to end', 'String(Module.tsStorage.read("/data/prefs.store")).includes("\\tplayTimes\\t1\\n")', 60);
-    await sleep(1500);
-    await b.tap(W / 2, 0.617 * H);   // play again
-    await sleep(1500);
-    await b.tap(W / 2, 0.66 * H);
-    await sleep(300);
-
-    // The browser's Back during the run: the pause card first, then the page is left.
-    const back = async () => {
-      const h = await b.send('Page.getNavigationHistory');
-      if (h.currentIndex < 1) return false;
-      await b.send('Page.navigateToHistoryEntry', { entryId: h.entries[h.currentIndex - 1].id });
-      await sleep(800);
-      return true;
-    };
-    await back();
-    const still = await b.eval('location.href');
-    check(still.startsWith(url) && count(await shot(b, 'back'), resumeButton, teal) > 30000,
-          `the first Back during a run opens the pause card and stays (${still})`);
-    await back();
-    const left = await b.eval('location.href');
-    check(!left.startsWith(origin), `a second Back leaves the page (${left})`);
   } finally {
     await b.close();
   }

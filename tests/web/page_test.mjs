@@ -4,7 +4,7 @@
 // context comes back drawing, a wide window plays in a centred column, and a browser without
 // storage plays on with the notice.
 //   node --experimental-websocket page_test.mjs SITE_DIR HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]
-import { Browser, decodePng, sleep, startServer } from './devtools.mjs';
+import { Browser, count, decodePng, sleep, startServer } from './devtools.mjs';
 import { mkdirSync, writeFileSync } from 'node:fs';
 
 const [site, httpPort, devtoolsPort, shots = ''] = process.argv.slice(2);
@@ -17,16 +17,6 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// Pixels of a screenshot inside a box given in fractions of the page, matching a test.
-function count(shot, [x0, y0, x1, y1], test) {
-  let n = 0;
-  for (let y = Math.floor(y0 * shot.height); y < Math.floor(y1 * shot.height); y++)
-    for (let x = Math.floor(x0 * shot.width); x < Math.floor(x1 * shot.width); x++) {
-      const i = (y * shot.width + x) * 4;
-      if (test(shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2])) n++;
-    }
-  return n;
-}
 const white = (r, g, b) => r > 225 && g > 225 && b > 225;
 // "Tap to start" pulses: its letters are light grey at their faintest.
 const light = (r, g, b) => r > 150 && g > 150 && b > 165 && Math.abs(r - g) < 30;

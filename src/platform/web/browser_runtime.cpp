@@ -254,9 +254,9 @@ constexpr size_t kMaxMergedFiles = 256;
 
 }  // namespace
 
-bool BrowserRuntime::MergeSaves() {
-    // The store's newest values go into the file first, so the merge sees all this tab changed.
-    if (prefs_->Dirty() && !prefs_->FlushNow()) Log::Warn("could not save settings");
+// The page's list of files, each with its three copies (a name that is not a plain path inside the
+// folder is left alone).
+SaveFolderCopies BrowserRuntime::ReadSaveCopies() {
     FileSystem& disk = *files_;
     const std::string list = disk.ReadAll(kMergeNames).value_or("");
     SaveFolderCopies folder;
@@ -271,6 +271,13 @@ bool BrowserRuntime::MergeSaves() {
         folder[name] = SaveCopies{disk.ReadAll(std::string(kBaseCopies) + "/" + name), disk.ReadAll(options_.dataDirectory + "/" + name),
                                   disk.ReadAll(std::string(kStoredCopies) + "/" + name)};
     }
+    return folder;
+}
+
+bool BrowserRuntime::MergeSaves() {
+    // The store's newest values go into the file first, so the merge sees all this tab changed.
+    if (prefs_->Dirty() && !prefs_->FlushNow()) Log::Warn("could not save settings");
+    const SaveFolderCopies folder = ReadSaveCopies();
     MergedFolder merged;
     if (options_.mergeSaves) merged = options_.mergeSaves(folder);
     else
@@ -280,16 +287,15 @@ bool BrowserRuntime::MergeSaves() {
         const auto copies = folder.find(name);
         if (copies == folder.end() || bytes == copies->second.mine) continue;
         const std::string path = options_.dataDirectory + "/" + name;
-        const size_t slash = path.rfind('/');
-        if (bytes) disk.MakeDirs(path.substr(0, slash));
-        if (!(bytes ? disk.WriteAll(path, *bytes) : disk.Remove(path))) {
+        if (bytes) files_->MakeDirs(path.substr(0, path.rfind('/')));
+        if (!(bytes ? files_->WriteAll(path, *bytes) : files_->Remove(path))) {
             Log::Warn("storage: could not take in the stored {}", name);
             continue;
         }
         changed = true;
         storeChanged = storeChanged || path == prefs_->Path();
     }
-    files_->TakeChanged();   // what changed here is what goes back now
+    files_->TakeChanged();   // the page writes back what the folder holds now
     if (storeChanged) {
         prefs_->Load();
         if (options_.savesReloaded) options_.savesReloaded(*engine_);

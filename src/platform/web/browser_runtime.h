@@ -48,6 +48,7 @@ public:
 
 private:
     bool CreateContext(std::string& error);
+    SaveFolderCopies ReadSaveCopies();
     void RegisterEvents();
 
     BrowserOptions options_;
