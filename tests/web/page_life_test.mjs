@@ -140,7 +140,8 @@ async function twoTabsAndFailingWrites() {
     for (let i = 0; i < 50 && Number(await stored(a, 'playTimes')) !== played + 2; i++) await sleep(200);
     await a.reload();
     await a.frames(30);
-    check(Number(await inTab(a, 'playTimes')) === played + 2 && (await inTab(a, 'HIGHSCORE')) === best,
+    // (One of the two may have beaten the best score.)
+    check(Number(await inTab(a, 'playTimes')) === played + 2 && Number(await inTab(a, 'HIGHSCORE')) >= Number(best),
           `after the site's data was cleared, two plays and a reload keep them (${await inTab(a, 'playTimes')} plays, best ${await inTab(a, 'HIGHSCORE')})`);
 
     // A full disk: every write fails for a while. The notice says so in one line, the writes are
