@@ -12,7 +12,7 @@ namespace ts {
 
 struct BrowserOptions {
     std::string canvas = "#canvas";     // CSS selector of the page's canvas
-    std::string dataDirectory = "/data";   // the IndexedDB-backed folder web/shell.js mounts
+    std::string dataDirectory = "/data";   // the folder web/saves.js loads from IndexedDB and writes back
     std::string fontDirectory = "/fonts";  // latin.ttf, latin-bold.ttf, cjk.ttf
     uint64_t seed = 1;
     // Another tab of the game writes the same stored folder: what this one writes back is merged
