@@ -121,10 +121,13 @@ MergedFolder MergeGameSaves(const SaveFolderCopies& folder, const std::function<
         else if (name == kLevelDataFileName) merged[name] = MergeLevelFile(copies);
         else merged[name] = MergeCopies(copies);
     }
-    // The level file and its checksum move together: a merged file gets its own.
+    // The level file and its checksum move together: a merged file gets its own. (When both
+    // sides hold the same file, as in key-store mode's empty one, its checksum key merged as any.)
     const auto level = merged.find(kLevelDataFileName);
     const auto store = merged.find(kStoreFileName);
     if (level == merged.end() || !level->second || store == merged.end() || !store->second || !levelChecksum) return merged;
+    const SaveCopies& levelCopies = folder.find(kLevelDataFileName)->second;
+    if (level->second == levelCopies.mine && level->second == levelCopies.stored) return merged;
     std::optional<StoreValues> values = DecodeStore(*store->second);
     if (!values) return merged;
     (*values)[std::string(keys::kLevelDataHash.name)] = levelChecksum(*level->second);

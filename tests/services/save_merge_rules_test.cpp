@@ -69,6 +69,11 @@ TEST(SaveMergeRules, TheMergedLevelFileComesWithItsOwnChecksum) {
     const auto values = DecodeStore(*merged.at(std::string(kStoreFileName)));
     ASSERT_TRUE(values);
     EXPECT_EQ(values->at(std::string(keys::kLevelDataHash.name)), StoreValue(checksum(file)));
+    // The same file on both sides (key-store mode keeps it empty): its checksum key is left as it is.
+    folder[std::string(kLevelDataFileName)] = {""s, ""s, ""s};
+    const auto same = DecodeStore(*MergeGameSaves(folder, checksum).at(std::string(kStoreFileName)));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->at(std::string(keys::kLevelDataHash.name)), StoreValue("old"s));
 }
 
 }  // namespace
