@@ -117,7 +117,8 @@ Module.tsStorage = (function () {
     s.lastError = String(e && (e.name ? e.name + ': ' + e.message : e.message) || e);
     console.warn('storage: writing the saves failed (' + s.lastError + '); trying again');
     if (s.failures >= FAILING_AFTER) s.failing = true;
-    s.db = null;   // a closing connection (cleared site data) is not used again
+    // A closing connection (cleared site data) is not used again.
+    if (s.db) { try { s.db.close(); } catch (x) { /* closed already */ } s.db = null; }
     clearTimeout(s.retry);
     s.retry = setTimeout(s.persist, Math.min(MAX_DELAY_MS, 250 * Math.pow(2, s.failures)));
   }
