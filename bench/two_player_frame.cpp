@@ -51,10 +51,14 @@ struct Scene {
     void Arrive() {
         for (size_t i = 0; i < datagrams.size(); ++i) network->Deliver(datagrams[i], senders[i]);
     }
-    // The transport's frame step, then the match logic's drain of what it handed on.
+    // The two-player part of a frame: the network-in phase (the transport takes the arrivals, the
+    // match handles them), both updates, and the network-out phase.
     void FrameStep() {
+        net->NetworkIn();
+        match->NetworkIn();
         net->Update();
         match->Update();
+        net->NetworkOut();
     }
 };
 

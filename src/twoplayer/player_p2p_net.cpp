@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 
 namespace ts {
+namespace {
+constexpr int kNetworkInOrder = 10;   // after the transport has taken the frame's arrivals in
+}  // namespace
 
 void PlayerP2PNet::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
@@ -22,6 +25,7 @@ void PlayerP2PNet::Awake() {
     peerInbox.Reserve(64, 64);
     handling_.Reserve(64, 64);
     scratch_.reserve(128);
+    networkIn_ = FramePhaseHook(E().networkIn, kNetworkInOrder, [this] { NetworkIn(); });
     MatchFlags::reportMatchEnd = [] {
         if (Instance) Instance->ShowMatchResult();
     };
@@ -48,6 +52,7 @@ void PlayerP2PNet::Start() {
 
 void PlayerP2PNet::OnDestroy() {
     if (Instance.get() != this) return;
+    networkIn_.Reset();
     Instance = nullptr;
     MatchFlags::reportMatchEnd = nullptr;
     MatchFlags::reportScore = nullptr;
@@ -132,17 +137,19 @@ void PlayerP2PNet::Update() {
     SendPosition();
     RunCountdown();
     ShowLiveness();
-    DrainInbox();
 }
+
+void PlayerP2PNet::NetworkIn() { DrainInbox(); }
 
 void PlayerP2PNet::QueuePeerMessage(std::string_view text, int peerIndex) { peerInbox.Append(text, {}, peerIndex); }
 
-// Each message is handled one frame after the frame that took it from the inbox, in arrival order.
+// In arrival order, in the frame whose network-in phase took them from the socket. A handler may
+// queue more (a message to itself never arrives so): those wait for the next frame.
 void PlayerP2PNet::DrainInbox() {
+    handling_.Swap(peerInbox);
     for (size_t i = 0; i < handling_.Size() && Instance.get() == this && VexaP2PNet::Instance; ++i)
         HandleNow(handling_[i].text, handling_[i].peer);
     handling_.Clear();
-    handling_.Swap(peerInbox);
 }
 
 void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }

@@ -9,6 +9,7 @@
 // Split by job: player_p2p_net.cpp (names, identities, the frame step and the inbox),
 // match_start.cpp (lobbies, match starts, clock alignment, countdown, rematch),
 // match_play.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
@@ -112,7 +113,8 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;                         // positions, countdown, inbox
+    void Update() override;                         // positions, countdown, liveness
+    void NetworkIn();                               // the frame's peer messages, handled before its updates
     void FixedUpdate() override;                    // the one-shot timers
     void OnDestroy() override;
 
@@ -144,7 +146,8 @@ private:
 
     std::array<Timer, kMaxTimers> timers_{};
     size_t timerCount_ = 0;
-    MessageQueue handling_{1024};                   // last frame's inbox, handled this frame
+    MessageQueue handling_{1024};                   // the inbox being handled
+    FramePhaseHook networkIn_;
     std::string scratch_;                           // reused message text
     std::string standingsScratch_;
     int shownCountdown_ = -1;

@@ -29,6 +29,8 @@ namespace {
 
 constexpr size_t kMaxPendingSends = 512;   // a frame's worth of messages is far below this
 constexpr int kNextFreePortTries = 32;
+constexpr int kNetworkInOrder = 0;        // the transport takes arrivals in before the match reads them
+constexpr int kNetworkOutOrder = 100;     // and sends after the match queued its messages
 
 uint64_t EndpointKey(const Endpoint& e) { return (static_cast<uint64_t>(e.address) << 16) | e.port; }
 
@@ -65,9 +67,13 @@ void VexaP2PNet::Awake() {
     if (!network_) network_ = std::make_shared<UdpNetwork>();
     receive_ = std::make_shared<ReceiveSide>(keys_);
     pending_.reserve(32);
+    networkIn_ = FramePhaseHook(E().networkIn, kNetworkInOrder, [this] { NetworkIn(); });
+    networkOut_ = FramePhaseHook(E().networkOut, kNetworkOutOrder, [this] { NetworkOut(); });
 }
 
 void VexaP2PNet::OnDestroy() {
+    networkIn_.Reset();
+    networkOut_.Reset();
     Shutdown();
     if (Instance.get() != this) return;
     Instance = nullptr;
@@ -238,8 +244,8 @@ std::string VexaP2PNet::PeerCheckCode(std::string_view text) {
     return ts::PeerCheckCode(setup.keys ? *setup.keys : WireKeys::FromSettings(DefaultBuildSettings()), text);
 }
 
-// The message goes out in the next frame step, so a handler that answers and changes the routing
-// in the same frame sends with the routing it ends the frame with.
+// The message goes out in the frame's network-out phase, so a handler that answers and changes the
+// routing in the same frame sends with the routing it ends the frame with.
 void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
     if (pendingCount_ >= kMaxPendingSends) return;
     if (pendingCount_ == pending_.size()) pending_.emplace_back();
@@ -247,17 +253,11 @@ void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view 
     send.text.assign(text);
     send.target = target;
     send.endpoint.assign(endpoint);
-    send.frame = E().time.FrameCount();
 }
 
-void VexaP2PNet::SendDuePeerMessages() {
-    const uint64_t frame = E().time.FrameCount();
-    size_t due = 0;
-    while (due < pendingCount_ && pending_[due].frame < frame) SendNow(pending_[due++]);
-    if (due == 0) return;
-    // Keep the ones queued this frame at the front; their slots keep their storage.
-    for (size_t i = due; i < pendingCount_; ++i) std::swap(pending_[i - due], pending_[i]);
-    pendingCount_ -= due;
+void VexaP2PNet::SendQueuedPeerMessages() {
+    for (size_t i = 0; i < pendingCount_; ++i) SendNow(pending_[i]);   // the slots keep their storage
+    pendingCount_ = 0;
 }
 
 void VexaP2PNet::SendNow(const PendingSend& send) {
@@ -287,18 +287,22 @@ void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
 
 // ---- Frame step --------------------------------------------------------------------------------
 
-void VexaP2PNet::Update() {
+void VexaP2PNet::NetworkIn() {
     clockSeconds = GlobalHelper::UnixSeconds();
     // The service and the other phones keep their clocks when this window loses the focus: a
     // search, countdown or match that stopped here would drop this phone or stall the others.
     E().time.keepRunningUnfocused = NeedsRealTime() && MatchFlags::PlayMode() > 0;
-    SendDuePeerMessages();
     TakePeerMessages();
-    if (MatchFlags::PlayMode() != 1) return;   // service replies wait for two-player play
+    if (MatchFlags::PlayMode() == 1) DrainServiceInbox();   // service replies wait for two-player play
+}
+
+void VexaP2PNet::NetworkOut() { SendQueuedPeerMessages(); }
+
+void VexaP2PNet::Update() {
+    if (MatchFlags::PlayMode() != 1) return;
     RunSearchTimers();
     ShowMemberList();
     RunRoomHello();
-    DrainServiceInbox();
 }
 
 int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {

@@ -2,6 +2,7 @@
 // VexaP2PNet: the network end of the two-player mode. One UDP socket for the room service and the
 // other phones, its receive thread, the peer list with identities, the quick-match search and the
 // room requests. Everything but the receive thread runs on the main thread, in frame steps.
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
@@ -128,12 +129,16 @@ public:
     void ApplyPortText(const std::string& text);
 
     void Awake() override;
-    void Update() override;          // the per-frame step
+    void Update() override;          // the search timers, the member list and the room hello
+    // The engine's network phases: arrivals are taken in before the frame's updates, and what the
+    // frame queued is sent before the frame is drawn.
+    void NetworkIn();
+    void NetworkOut();
     void OnDestroy() override;
     void OnApplicationQuit() override { Shutdown(); }
 
     // Parts of the frame step, in their order; tests and benchmarks may run them one by one.
-    void SendDuePeerMessages();
+    void SendQueuedPeerMessages();
     void TakePeerMessages();
     void RunSearchTimers();
     void ShowMemberList();
@@ -157,7 +162,6 @@ private:
         std::string text;
         int target = 0;
         std::string endpoint;
-        uint64_t frame = 0;
     };
 
     void HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch);
@@ -185,6 +189,7 @@ private:
     size_t pendingCount_ = 0;
     std::string roomText_;             // reused for the room's messages
     std::string datagramText_;         // reused: building a message allocates nothing once grown
+    FramePhaseHook networkIn_, networkOut_;
 };
 
 }  // namespace ts

@@ -75,7 +75,7 @@ protected:
     }
     void Receive(const std::string& message, const Endpoint& from = kPeerA) {
         FromPeer(message, from);
-        Frames(3);   // taken from the socket, handled one frame later, answers sent in the next
+        Frames(3);   // taken in and handled in the first, and whatever that starts runs on
     }
     std::vector<std::string> Sent() {   // peer texts without their check code
         std::vector<std::string> texts;
@@ -208,6 +208,18 @@ TEST_F(MatchTest, PositionsAreTakenInSequenceAndTheFirstPlacesTheAvatarWithoutGl
     EXPECT_NEAR(avatar.transform.LocalPosition().x, 5, 1e-4);
 }
 
+TEST_F(MatchTest, ADatagramThatArrivedBeforeAFrameIsHandledAndAnsweredInThatFrame) {
+    StartDuel();
+    Receive("1003");
+    Object& avatar = *PeerA().avatar;
+    FromPeer("1204_90_2_1_10_", kPeerA);
+    Frames(1);
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 4, 1e-4) << "the avatar moved in the frame after the datagram";
+    FromPeer("101?", kPeerA);   // a stick ask: its answer leaves in the same frame
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("100" + std::to_string(play().attemptStickId)));
+}
+
 // ---- Names over avatars and see-through avatars ------------------------------------------------
 
 TEST_F(MatchTest, AnAvatarShowsItsPlayersNameWhereItStandsOnTheScreen) {
@@ -313,7 +325,9 @@ TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
         ++positions;
         const auto fields = t.substr(3);
         const int seq = std::stoi(fields.substr(fields.find('_', fields.find('_', fields.find('_') + 1) + 1) + 1));
-        EXPECT_EQ(seq, last + 1);
+        if (last > 0) {   // the first may have left while the match began
+            EXPECT_EQ(seq, last + 1);
+        }
         last = seq;
     }
     EXPECT_GE(positions, 25);   // one every few frames: at 60 frames a second, every fourth
