@@ -122,14 +122,11 @@ void MainController::PressPlay() {
         return;
     }
     VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net) return;
-    if (net->matchMode == 0) {
-        if (PlayerP2PNet::Instance) PlayerP2PNet::Instance->StartQuickMatch();
-    } else if (net->isRoomOwner) {
-        net->ReopenRoom();
-    } else {
-        net->EnterRoom();
-    }
+    PlayerP2PNet* match = PlayerP2PNet::Instance.get();
+    if (!net || !match) return;
+    if (net->matchMode == 0) match->StartQuickMatch();
+    else if (net->isRoomOwner) match->ReopenRoom();
+    else match->EnterRoom();
 }
 
 // 0 all on -> -1 music off (when there is music) -> 1 all off -> 0, with the menu track again.
@@ -251,13 +248,13 @@ void MainController::RunTwoPlayerAction(MainAction id) {
             break;
         case MainAction::CreateRoom:
             OpenPanel(PanelFlow::Room);
-            if (net) net->CreateRoom();
+            if (match) match->CreateRoom();
             break;
         case MainAction::JoinRoom:
-            if (net) net->JoinRoom();
+            if (match) match->JoinRoom();
             break;
         case MainAction::ShareRoom:
-            if (net) net->ShareRoom();
+            if (match) match->ShareRoom();
             break;
         case MainAction::StartRoomMatch:
             if (match) match->StartRoomMatch();

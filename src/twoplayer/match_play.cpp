@@ -54,7 +54,7 @@ void PlayerP2PNet::SendPosition() {
         return;
     }
     const MatchPlay* play = MatchFlags::play;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     Object* stick = play ? play->Stick() : nullptr;
     if (matchPhase != 1 || !net || !stick || play->ScreenGameState() != 1) return;
     ++positionSeq;
@@ -99,7 +99,7 @@ void PlayerP2PNet::ShowAvatarName(const PeerInfo& peer) {
 
 void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {
     PeerInfo* peer = Peer(peerIndex);
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!peer || !net) return;
     Object* avatar = peer->avatar.get();
     if (!avatar) {   // positions wait for the avatar; its stick id is asked for

@@ -31,7 +31,7 @@ bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMod
 // ---- The others' reports -----------------------------------------------------------------------
 
 void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
     if (!net || !peer) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
@@ -57,7 +57,7 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
 }
 
 void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
     const auto score = ParseScore(body);
     if (!net || !peer || !score) return;
@@ -72,7 +72,7 @@ void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
 // ---- Standings ---------------------------------------------------------------------------------
 
 void PlayerP2PNet::RefreshStandings() {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const VexaP2PNet* net = transport.get();
     if (!net) return;
     standings.assign(net->peers.begin(), net->peers.end());   // the entries keep their storage
     std::sort(standings.begin(), standings.end(), [](const PeerInfo& a, const PeerInfo& b) { return StandingKey(a) > StandingKey(b); });
@@ -97,7 +97,7 @@ void PlayerP2PNet::RefreshStandings() {
 }
 
 bool PlayerP2PNet::NoOtherAlive() const {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const VexaP2PNet* net = transport.get();
     if (!net) return true;
     for (size_t i = 0; i < net->peers.size(); ++i)
         if (static_cast<int>(i) != net->myIndex && net->peers[i].state > 0) return false;
@@ -107,7 +107,7 @@ bool PlayerP2PNet::NoOtherAlive() const {
 // ---- Scores and the margin rule ----------------------------------------------------------------
 
 void PlayerP2PNet::ReportScore(int score, int n) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->TwoPlayerFlag() <= 0) return;
     net->SendToPeer(BuildScore(scratch_, score, n), -1);
@@ -116,7 +116,7 @@ void PlayerP2PNet::ReportScore(int score, int n) {
 }
 
 void PlayerP2PNet::CheckScoreResult() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play) return;
     const int s = play->LocalScore(), m = scoreMargin;
@@ -158,7 +158,7 @@ void PlayerP2PNet::CheckScoreResult() {
 // ---- The end -----------------------------------------------------------------------------------
 
 void PlayerP2PNet::FinishMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != 0 || net->searching) return;
     if (!QuickDuel(*net)) {
@@ -186,7 +186,7 @@ void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
 void PlayerP2PNet::ShowMatchResult() {
     if (matchPhase <= 0) return;
     matchPhase = 0;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     MatchPlay* play = MatchFlags::play;
     if (Text* label = resultText.get()) {
         Object& o = label->object();
@@ -217,7 +217,7 @@ void PlayerP2PNet::ShowMatchResult() {
 
 int PlayerP2PNet::Place() const {
     if (succeeded) return 1;
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const VexaP2PNet* net = transport.get();
     int ahead = 0;   // those who outlast this phone
     if (net)
         for (size_t i = 0; i < net->peers.size(); ++i)

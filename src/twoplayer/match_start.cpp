@@ -42,7 +42,7 @@ void StartAttemptOfMatch() {
 // ---- Quick match -------------------------------------------------------------------------------
 
 void PlayerP2PNet::StartQuickMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     if (net->serviceState < 0) {
         net->ServiceUnavailable();
@@ -54,8 +54,6 @@ void PlayerP2PNet::StartQuickMatch() {
     }
     matchStartTime = 0;
     clockSynced = 0;
-    peerInbox.Clear();
-    handling_.Clear();
     net->searching = true;
     net->matchMode = 0;
     SetActive(waitingPanel, true);
@@ -84,10 +82,20 @@ void PlayerP2PNet::StartQuickMatch() {
     if (matchPhase == 0) net->StartSearch();
 }
 
-// After BeginServiceMatch's greeting: the countdown of a quick match or a rematch.
-void PlayerP2PNet::ServiceMatchBegun() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net) return;
+// A quick match was found, or a rematch agreed: greetings, then the countdown.
+void PlayerP2PNet::BeginServiceMatch() {
+    VexaP2PNet* net = transport.get();
+    if (!net || matchPhase > 0) return;
+    SetActive(waitingPanel, false);
+    net->searching = false;
+    net->directToPeers = true;
+    if (MatchPlay* play = Play()) play->SetLevelDescription(net->matchSeed);
+    net->SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
+    if (TwoPlayerEvents::Listening())
+        TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", net->hostIndex)},
+                                              {"me", fmt::format("{}", net->myIndex)},
+                                              {"seed", net->matchSeed},
+                                              {"peers", fmt::format("{}", net->peers.size())}});
     matchStartTime = Clock() + kCountdown;
     clockSynced = 0;
     After(0.6f, TimerAction::QuickSync);
@@ -108,20 +116,20 @@ void PlayerP2PNet::ServiceMatchBegun() {
 }
 
 void PlayerP2PNet::QuickSyncTick() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     if (clockSynced != 0 || net->hostIndex == net->myIndex) SendIdentity(-1);
     else net->SendToPeer(BuildClockAsk(scratch_, Clock()), net->hostIndex);
 }
 
 void PlayerP2PNet::AnnounceStick() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (net && Play()) net->SendToPeer(BuildStick(scratch_, Play()->AttemptStickId()), -1);
 }
 
 // "190": "A" asks, a seed answers. Only a phone that waits for a rematch itself takes part.
 void PlayerP2PNet::Rematch(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net || net->matchMode != 0 || !net->duelMode || matchPhase <= 8) return;
     std::string seed;
     if (IsRematchAsk(body)) {
@@ -141,20 +149,13 @@ void PlayerP2PNet::Rematch(int peer, std::string_view body) {
     matchPhase = 0;
     net->matchSeed = seed;
     TwoPlayerEvents::Emit("rematch", {{"seed", seed}});
-    net->BeginServiceMatch();
+    BeginServiceMatch();
 }
 
 // ---- Rooms -------------------------------------------------------------------------------------
 
-void PlayerP2PNet::RoomEntered() {
-    matchStartTime = 0;
-    clockSynced = 0;
-    ShowRoomLobby();
-    if (MatchPlay* play = Play()) play->StartAttempt();
-}
-
 void PlayerP2PNet::ShowRoomLobby() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (net) {
         net->searching = false;
         net->matchMode = 1;
@@ -172,7 +173,7 @@ void PlayerP2PNet::ShowRoomLobby() {
 
 // "010" from a waiting guest: the owner answers with the list while the room takes members.
 void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     const MatchPlay* play = Play();
     if (matchPhase == 0 && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
@@ -184,14 +185,14 @@ void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
 }
 
 void PlayerP2PNet::StartRoomMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net || net->peers.size() <= 1) return;
     net->roomState = 10;
     HostStartMatch();
 }
 
 void PlayerP2PNet::HostStartMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     MatchPlay* play = Play();
     if (!net || !play || matchPhase > 0 || !net->isRoomOwner) return;
     net->SendRoomList(-1);   // with the room closed: "000" to every member
@@ -211,7 +212,7 @@ void PlayerP2PNet::HostStartMatch() {
 
 // "200" from the owner while this guest waits in the room.
 void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     MatchPlay* play = Play();
     // Only the owner (peer 0) starts a room's match, and only in room play.
     if (!net || !play || matchPhase != 0 || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
@@ -222,7 +223,7 @@ void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
 }
 
 void PlayerP2PNet::GuestStartMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net || matchPhase > 0) return;
     net->roomState = 0;
     clockSynced = 0;
@@ -238,12 +239,12 @@ void PlayerP2PNet::GuestStartMatch() {
 }
 
 void PlayerP2PNet::RoomClockRequest() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (net && clockSynced == 0) net->SendToPeer(BuildClockAsk(scratch_, Clock()), 0);
 }
 
 void PlayerP2PNet::ResetPeersForMatch() {
-    if (VexaP2PNet* net = VexaP2PNet::Instance.get()) {
+    if (VexaP2PNet* net = transport.get()) {
         for (PeerInfo& peer : net->peers) {
             peer.state = 1;
             peer.score = 0;
@@ -259,7 +260,7 @@ void PlayerP2PNet::ResetPeersForMatch() {
 // ---- Clock alignment ---------------------------------------------------------------------------
 
 void PlayerP2PNet::AnswerClock(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net || net->myIndex != kHostIndex) return;
     const auto asked = ParseClockAsk(body);
     if (!asked) return;
@@ -267,7 +268,7 @@ void PlayerP2PNet::AnswerClock(int peer, std::string_view body) {
 }
 
 void PlayerP2PNet::ApplyClock(std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net || net->myIndex == kHostIndex || clockSynced != 0) return;
     const auto reply = ParseClockReply(body);
     if (!reply) return;
@@ -290,7 +291,7 @@ void PlayerP2PNet::RunCountdown() {
         matchPhase -= dt;
         if (matchPhase <= 8) {   // no rematch answer: search as usual
             matchPhase = 0;
-            if (VexaP2PNet* net = VexaP2PNet::Instance.get()) net->ClearPeers();
+            if (VexaP2PNet* net = transport.get()) net->ClearPeers();
             StartQuickMatch();
         }
     } else if (matchPhase > 2) {
@@ -312,7 +313,7 @@ void PlayerP2PNet::EmitCountdown() {
 }
 
 void PlayerP2PNet::BeginPlay() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     MatchPlay* play = Play();
     if (play) {
         play->SetScreenGameState(1);
@@ -352,7 +353,7 @@ void PlayerP2PNet::BeginPlay() {
 void PlayerP2PNet::ShowLiveness() {
     if (VexaP2PNet::clockSeconds == shownSecond_) return;
     shownSecond_ = VexaP2PNet::clockSeconds;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     if (searchTimeText) {
         const bool searching = net->searching && net->matchMode == 0 && searchStart_ >= 0;

@@ -22,8 +22,12 @@ void PlayerP2PNet::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     if (Instance.get() != this) return;
     standings.reserve(kMaxRoomMembers);
-    peerInbox.Reserve(64, 64);
     handling_.Reserve(64, 64);
+    transport = object().Get<VexaP2PNet>();
+    if (VexaP2PNet* net = transport.get()) {
+        net->events.Reserve(64, 64);
+        net->ownName = [this] { return NameFieldText(); };
+    }
     scratch_.reserve(128);
     networkIn_ = FramePhaseHook(E().networkIn, kNetworkInOrder, [this] { NetworkIn(); });
     MatchFlags::reportMatchEnd = [] {
@@ -38,9 +42,10 @@ void PlayerP2PNet::Start() {
     if (lobbyPanel) lobbyPanel->SetActive(false);
     if (TextField* port = portField.get()) {
         port->onEndEdit = [](const std::string& text) {
-            if (VexaP2PNet* net = VexaP2PNet::Instance.get()) net->ApplyPortText(text);
+            if (PlayerP2PNet* match = Instance.get())
+                if (VexaP2PNet* net = match->transport.get()) net->ApplyPortText(text);
         };
-        ShowPort(ReadPort());
+        if (const VexaP2PNet* net = transport.get()) ShowPort(net->ReadPort());
     }
     FillNameField();
     if (TextField* name = nameField.get()) {
@@ -53,6 +58,7 @@ void PlayerP2PNet::Start() {
 void PlayerP2PNet::OnDestroy() {
     if (Instance.get() != this) return;
     networkIn_.Reset();
+    if (VexaP2PNet* net = transport.get()) net->ownName = nullptr;
     Instance = nullptr;
     MatchFlags::reportMatchEnd = nullptr;
     MatchFlags::reportScore = nullptr;
@@ -61,26 +67,18 @@ void PlayerP2PNet::OnDestroy() {
 double PlayerP2PNet::Clock() const { return E().time.Elapsed(); }
 
 PeerInfo* PlayerP2PNet::Peer(int index) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || index < 0 || index >= static_cast<int>(net->peers.size())) return nullptr;
-    return &net->peers[static_cast<size_t>(index)];
+    VexaP2PNet* net = transport.get();
+    return net ? net->Peer(index) : nullptr;
 }
 
 PeerInfo* PlayerP2PNet::OwnPeer() {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const VexaP2PNet* net = transport.get();
     return net ? Peer(net->myIndex) : nullptr;
 }
 
 // ---- Names, port, identities -------------------------------------------------------------------
 
 std::string PlayerP2PNet::SanitizeName(std::string_view name) { return ts::SanitizeName(name); }
-
-int PlayerP2PNet::ReadPort() {
-    if (VexaP2PNet::setup.portForRun > 0) return VexaP2PNet::setup.portForRun;
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
-    const int fallback = net ? net->localPort : DefaultBuildSettings().localPort;
-    return Prefs().GetInt(keys::kP2PPort.name, fallback);
-}
 
 void PlayerP2PNet::ShowPort(int port) {
     TextField* field = portField.get();
@@ -111,22 +109,12 @@ void PlayerP2PNet::EndNameEdit(const std::string& text) {
 }
 
 void PlayerP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || identity.empty() || identity.find(',') == std::string_view::npos) return;
-    if (peerIndex < 0 || peerIndex >= static_cast<int>(net->peers.size())) return;
-    // A flag that is not 0 or 1 marks a text no copy of the game wrote: it is not kept.
-    const auto parsed = ParseIdentity(identity);
-    if (!parsed) return;
-    net->RememberIdentity(peerIndex, identity);
-    PeerInfo& peer = net->peers[static_cast<size_t>(peerIndex)];
-    peer.signedIn = parsed->signedIn;
-    // Labels read "<...>" as markup: a name from the wire is sanitized again before it is shown.
-    peer.name = ShownName(ts::SanitizeName(parsed->name));
-    ShowAvatarName(peer);
+    VexaP2PNet* net = transport.get();
+    if (net && net->ApplyIdentity(identity, peerIndex)) ShowAvatarName(*Peer(peerIndex));
 }
 
 void PlayerP2PNet::SendIdentity(int target) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     net->SendToPeer(BuildIdentity(scratch_, peer_code::kIdentity, GlobalMarketHelper::SignedIn(), NameFieldText()), target);
 }
@@ -134,28 +122,45 @@ void PlayerP2PNet::SendIdentity(int target) {
 // ---- Frame step and inbox ----------------------------------------------------------------------
 
 void PlayerP2PNet::Update() {
+    if (MatchFlags::PlayMode() == 1) ShowMemberList();
     SendPosition();
     RunCountdown();
     ShowLiveness();
 }
 
-void PlayerP2PNet::NetworkIn() { DrainInbox(); }
+void PlayerP2PNet::NetworkIn() { DrainEvents(); }
 
-void PlayerP2PNet::QueuePeerMessage(std::string_view text, int peerIndex) { peerInbox.Append(text, {}, peerIndex); }
-
-// In arrival order, in the frame whose network-in phase took them from the socket. A handler may
-// queue more (a message to itself never arrives so): those wait for the next frame.
-void PlayerP2PNet::DrainInbox() {
-    handling_.Swap(peerInbox);
-    for (size_t i = 0; i < handling_.Size() && Instance.get() == this && VexaP2PNet::Instance; ++i)
-        HandleNow(handling_[i].text, handling_[i].peer);
+// In arrival order, in the frame whose network-in phase took them from the socket. What the
+// handlers make the transport tell (a room entered again, say) waits for the next frame.
+void PlayerP2PNet::DrainEvents() {
+    VexaP2PNet* net = transport.get();
+    if (!net) return;
+    handling_.Swap(net->events);
+    for (size_t i = 0; i < handling_.Size() && transport; ++i) HandleEvent(handling_[i]);
     handling_.Clear();
+}
+
+void PlayerP2PNet::HandleEvent(const MessageQueue::Entry& event) {
+    VexaP2PNet& net = *transport;
+    switch (static_cast<TransportEvent>(event.kind)) {
+        case TransportEvent::PeerMessage: HandleNow(event.text, event.peer); break;
+        case TransportEvent::PeerAdmitted: ++net.peerListDirty; break;   // listed before its first hello is answered
+        case TransportEvent::MatchFound: BeginServiceMatch(); break;
+        case TransportEvent::RoomCreated:
+            if (roomIdText) roomIdText->SetText(event.text);
+            break;
+        case TransportEvent::RoomFound:
+            net.lastRoomId = JoinRoomIdText();
+            EnterRoom();
+            break;
+        case TransportEvent::PortChosen: ShowPort(net.localPort); break;
+    }
 }
 
 void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
 
 void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     const PeerText message = SplitPeerText(text);
     // A message from an index that is gone (the list changed since) reaches no one.
     if (!net || message.code == peer_code::kGreeting || !Peer(peerIndex)) return;
@@ -165,9 +170,11 @@ void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
     else if (code == peer_code::kClockReply) ApplyClock(body);
     else if (code == peer_code::kIdentity) ApplyIdentity(body, peerIndex);
     else if (code == peer_code::kIdentityAsk) SendIdentity(peerIndex);
-    else if (code == peer_code::kLeft) net->PeerLeft(peerIndex);
+    else if (code == peer_code::kLeft) PeerLeft(peerIndex);
     else if (code == peer_code::kJoinIdentity) JoinHello(peerIndex, body);
-    else if (code == peer_code::kRoomList) net->TakeRoomList(peerIndex, body);
+    else if (code == peer_code::kRoomList) {
+        if (net->TakeRoomList(peerIndex, body)) RefreshStandings();
+    }
     else if (code == peer_code::kStartSeed) GuestSeed(peerIndex, body);
     else if (code == peer_code::kRematch) Rematch(peerIndex, body);
     else if (code == peer_code::kStick) CreateAvatar(peerIndex, body);
@@ -198,7 +205,7 @@ void PlayerP2PNet::FixedUpdate() {
 }
 
 void PlayerP2PNet::RunTimer(TimerAction action) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    VexaP2PNet* net = transport.get();
     if (!net) return;
     switch (action) {
         case TimerAction::QuickSync: QuickSyncTick(); break;

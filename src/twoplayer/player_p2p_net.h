@@ -53,7 +53,8 @@ public:
     float clockSynced = 0;                          // 1 once a clock answer was applied in this match start
     int scoreMargin = 3;                            // a lead of scoreMargin + 1 wins a duel
     std::vector<PeerInfo> standings;                // a sorted copy of the peers
-    MessageQueue peerInbox{1024};                   // verified peer messages with their peer index
+    // The transport this session runs on: the sibling component on the same object.
+    Ref<VexaP2PNet> transport;
 
     // Designer references.
     Ref<Object> lobbyPanel, waitingPanel, roomStandingsPanel, duelPanel;
@@ -67,9 +68,7 @@ public:
     // Names, port, identities (player_p2p_net.cpp).
     // Separators of any message (comma, "<", ">", "#", "&", "|", tab, line ends) become spaces.
     static std::string SanitizeName(std::string_view name);
-    static int ReadPort();                          // "P2PPort", default the transport's localPort
     void ApplyIdentity(std::string_view identity, int peerIndex);
-    void QueuePeerMessage(std::string_view text, int peerIndex);
     std::string NameFieldText() const;
     std::string JoinRoomIdText() const;
     void ShowPort(int port);                        // the port field shows it
@@ -78,8 +77,7 @@ public:
 
     // Lobby and match start (match_start.cpp).
     void StartQuickMatch();                         // enters the quick-match lobby
-    void ServiceMatchBegun();                       // BeginServiceMatch's countdown part
-    void RoomEntered();                             // EnterRoom's lobby part
+    void BeginServiceMatch();                       // a match was found or a rematch agreed: greetings, countdown
     void ShowRoomLobby();
     void StartRoomMatch();                          // the owner starts the room's match
     void HostStartMatch();
@@ -109,6 +107,15 @@ public:
     void ShowMatchResult();
     int Place() const;                              // this phone's place in the match just ended
 
+    // Rooms (match_rooms.cpp).
+    void CreateRoom();
+    void JoinRoom();
+    void ShareRoom();
+    void EnterRoom();                               // a guest takes its place in the room
+    void ReopenRoom();                              // the owner opens the same room again
+    void PeerLeft(int peer);                        // "-10"
+    void ShowMemberList();                          // the owner's member list, when it changed
+
     void HandlePeerMessage(std::string_view text, int peerIndex);
 
     void Awake() override;
@@ -129,7 +136,8 @@ private:
     void EndNameEdit(const std::string& text);
     void After(float seconds, TimerAction action);
     void RunTimer(TimerAction action);
-    void DrainInbox();
+    void DrainEvents();
+    void HandleEvent(const MessageQueue::Entry& event);
     void HandleNow(std::string_view text, int peerIndex);
     void AnswerClock(int peer, std::string_view body);
     void ApplyClock(std::string_view body);
@@ -146,7 +154,7 @@ private:
 
     std::array<Timer, kMaxTimers> timers_{};
     size_t timerCount_ = 0;
-    MessageQueue handling_{1024};                   // the inbox being handled
+    MessageQueue handling_{2048};                   // the transport's events being handled
     FramePhaseHook networkIn_;
     std::string scratch_;                           // reused message text
     std::string standingsScratch_;

@@ -11,7 +11,6 @@
 #include "build_settings/build_settings.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/service_address.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/wire/endpoint_text.h"
@@ -96,7 +95,7 @@ Routine VexaP2PNet::ConnectRoutine() {
     ClearPeers();
     if (!connected) {
         Shutdown();
-        localPort = PlayerP2PNet::ReadPort();
+        localPort = ReadPort();
         // Both address questions may block for seconds: a worker asks them while frames go on.
         auto lookup = std::make_shared<LookupResult>();
         try {
@@ -156,7 +155,7 @@ bool VexaP2PNet::TryBind(int port, std::string& error) {
 }
 
 void VexaP2PNet::OpenSocket() {
-    const int port = PlayerP2PNet::ReadPort();
+    const int port = ReadPort();
     std::string error;
     if (TryBind(port, error)) return;
     // A second copy of the game on this machine: it takes the next free port, unless the player
@@ -166,7 +165,7 @@ void VexaP2PNet::OpenSocket() {
         for (int next = port + 1; next <= port + kNextFreePortTries && next <= 65535; ++next) {
             if (!TryBind(next, error)) continue;
             localPort = next;
-            if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->ShowPort(next);
+            Tell(TransportEvent::PortChosen, fmt::format("{}", next));
             return;
         }
     }
@@ -301,7 +300,6 @@ void VexaP2PNet::NetworkOut() { SendQueuedPeerMessages(); }
 void VexaP2PNet::Update() {
     if (MatchFlags::PlayMode() != 1) return;
     RunSearchTimers();
-    ShowMemberList();
     RunRoomHello();
 }
 
@@ -327,14 +325,17 @@ void VexaP2PNet::TakePeerMessages() {
         if (index < 0 && AdmitsNewMember()) {
             AddPeer(FormatEndpointText(arrival.from));
             index = PeerIndexOf(arrival.from);
-            if (index >= 0 && TwoPlayerEvents::Listening())
-                TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
+            if (index >= 0) {
+                Tell(TransportEvent::PeerAdmitted, {}, index);
+                if (TwoPlayerEvents::Listening())
+                    TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
+            }
         }
         if (index < 0) continue;
         peers[static_cast<size_t>(index)].lastHeard = clockSeconds;
         if (TwoPlayerEvents::Listening() && SplitPeerText(arrival.text).code == peer_code::kGreeting)
             TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
-        if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->QueuePeerMessage(arrival.text, index);
+        Tell(TransportEvent::PeerMessage, arrival.text, index);
     }
     peerBatch_.Clear();
 }
@@ -345,7 +346,7 @@ void VexaP2PNet::DrainServiceInbox() {
         serviceBatch_.Swap(receive_->serviceInbox);
     }
     for (size_t i = 0; i < serviceBatch_.Size(); ++i) {
-        if (Instance.get() != this || !PlayerP2PNet::Instance) break;
+        if (Instance.get() != this) break;
         const auto reply = SplitServiceReply(serviceBatch_[i].text);
         if (!reply) continue;
         bool endBatch = false;
@@ -356,6 +357,11 @@ void VexaP2PNet::DrainServiceInbox() {
 }
 
 // ---- Port setting ------------------------------------------------------------------------------
+
+int VexaP2PNet::ReadPort() const {
+    if (setup.portForRun > 0) return setup.portForRun;
+    return Prefs().GetInt(keys::kP2PPort.name, localPort);
+}
 
 void VexaP2PNet::ApplyPortText(const std::string& text) {
     // A port is 1..65535; a larger number would wrap into some other port when bound.

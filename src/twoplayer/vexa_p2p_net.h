@@ -47,6 +47,18 @@ struct TwoPlayerSetup {
     std::string unavailableKey;
 };
 
+// What the transport tells the match session, in the order it happened, through `events`: a
+// checked peer message (with the sender's peer index), a sender admitted into the open room, and
+// the service's answers that concern the match (their transport part already done).
+enum class TransportEvent : uint8_t {
+    PeerMessage,     // text: the message
+    PeerAdmitted,    // peer: its new index
+    MatchFound,      // "003"/"004": the peer list, indices and seed are set
+    RoomCreated,     // "102": text: the room id; this phone is peer 0 of the open room
+    RoomFound,       // "110": roomHostEndpoint is set
+    PortChosen,      // the socket took another port than the setting's: text: the port
+};
+
 class VexaP2PNet : public Component {
 public:
     struct Statics {
@@ -89,6 +101,12 @@ public:
     std::string localAddress;
     std::optional<Endpoint> serviceEndpoint;
 
+    // What happened on the wire since the match session last looked (it drains this in the
+    // frame's network-in phase). Entries carry a TransportEvent as their kind.
+    MessageQueue events{2048};
+    // The own identity's name, as the player typed it; given by the match session.
+    std::function<std::string()> ownName;
+
     // Connection.
     void Connect();                  // starts ConnectRoutine (a running one is replaced)
     Routine ConnectRoutine();
@@ -111,25 +129,27 @@ public:
     void RefreshPeerIdentity(int index);
     std::string LookupIdentity(const std::string& endpoint) const;
     void RememberIdentity(int index, std::string_view identity);
+    bool ApplyIdentity(std::string_view identity, int peerIndex);   // false: not a usable identity
     bool HasPeers() const { return !peers.empty(); }
+    PeerInfo* Peer(int index);                       // nullptr: no such peer
+    int ReadPort() const;                            // "P2PPort", default localPort
 
-    // Quick match and rooms.
+    // Quick match and rooms: what of them is the transport's (the session does the rest).
     void StartSearch();
-    void CreateRoom();
-    void JoinRoom();
-    void ShareRoom();
-    void BeginServiceMatch();        // a match was found: greetings; the countdown follows
-    void EnterRoom();                // a guest takes its place in the room
-    void ReopenRoom();
     void SendRoomList(int target);   // the owner's member list ("011"), or "000" while the room is closed
-    void TakeRoomList(int peer, std::string_view body);   // a guest takes the owner's list over
-    void PeerLeft(int peer);
+    bool TakeRoomList(int peer, std::string_view body);   // a guest takes the owner's list over; false: dropped
+    void RunRoomHello();
+    void OpenRoomAgain();                           // the owner's room takes members again
+    bool EnterRoomPeers();                          // a guest's peer list on entering the room; true: a new room
+    void RemovePeer(int index);                     // later peers move up; their index fields stay
+    void ShowMessageBox(const std::string& text, const std::string& title);
+    void ShowMessage(const std::string& text);
 
     // The player ended editing the port field.
     void ApplyPortText(const std::string& text);
 
     void Awake() override;
-    void Update() override;          // the search timers, the member list and the room hello
+    void Update() override;          // the search timers and a waiting guest's hello
     // The engine's network phases: arrivals are taken in before the frame's updates, and what the
     // frame queued is sent before the frame is drawn.
     void NetworkIn();
@@ -141,8 +161,6 @@ public:
     void SendQueuedPeerMessages();
     void TakePeerMessages();
     void RunSearchTimers();
-    void ShowMemberList();
-    void RunRoomHello();
     void DrainServiceInbox();
 
 private:
@@ -172,10 +190,8 @@ private:
     int PeerIndexOf(const Endpoint& sender) const;
     bool AdmitsNewMember() const;
     bool TryBind(int port, std::string& error);
-    void ShowPortInField();
-    void ShowMessageBox(const std::string& text, const std::string& title);
-    void ShowMessage(const std::string& text);
     void EmitConnected();
+    void Tell(TransportEvent kind, std::string_view text = {}, int peer = -1) { events.Append(text, {}, peer, static_cast<int>(kind)); }
 
     WireKeys keys_{std::string(), 0};
     std::shared_ptr<Network> network_;

@@ -2,7 +2,6 @@
 #include "twoplayer/vexa_p2p_net.h"
 
 #include "services/global_market_helper.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_messages.h"
 
@@ -46,21 +45,38 @@ void VexaP2PNet::RefreshPeerIdentity(int index) {
     if (remote) {
         const std::string identity = LookupIdentity(peer.endpoint);
         if (identity.find(',') != std::string::npos) {
-            if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->ApplyIdentity(identity, index);
+            ApplyIdentity(identity, index);
             return;
         }
         peer.name = identity;
         peer.signedIn = 0;
         return;
     }
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    peer.name = SanitizeName(match ? match->NameFieldText() : std::string());
+    peer.name = SanitizeName(ownName ? ownName() : std::string());
     peer.signedIn = GlobalMarketHelper::SignedIn() ? 1 : 0;
 }
 
 std::string VexaP2PNet::LookupIdentity(const std::string& endpoint) const {
     const auto it = peerIdentities.find(endpoint);
     return it == peerIdentities.end() ? std::string("#") : it->second;
+}
+
+PeerInfo* VexaP2PNet::Peer(int index) {
+    if (index < 0 || index >= static_cast<int>(peers.size())) return nullptr;
+    return &peers[static_cast<size_t>(index)];
+}
+
+bool VexaP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
+    if (identity.empty() || identity.find(',') == std::string_view::npos || !Peer(peerIndex)) return false;
+    // A flag that is not 0 or 1 marks a text no copy of the game wrote: it is not kept.
+    const auto parsed = ParseIdentity(identity);
+    if (!parsed) return false;
+    RememberIdentity(peerIndex, identity);
+    PeerInfo& peer = peers[static_cast<size_t>(peerIndex)];
+    peer.signedIn = parsed->signedIn;
+    // Labels read "<...>" as markup: a name from the wire is sanitized again before it is shown.
+    peer.name = ShownName(ts::SanitizeName(parsed->name));
+    return true;
 }
 
 void VexaP2PNet::RememberIdentity(int index, std::string_view identity) {

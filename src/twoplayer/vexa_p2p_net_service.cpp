@@ -8,7 +8,6 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -109,9 +108,7 @@ void VexaP2PNet::HandleServiceReply(std::string_view code, std::string_view body
         // The owner's endpoint becomes peer 0 and the target of every hello: it must be one.
         if (!ParseEndpointReply(body)) return;
         roomHostEndpoint.assign(body);
-        const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-        lastRoomId = match ? match->JoinRoomIdText() : std::string();
-        EnterRoom();
+        Tell(TransportEvent::RoomFound);
     } else if (code == reply_code::kRoomNotFound) {
         ShowMessageBox(LocalizationService::Lookup("^room_404"), "Error");
     } else if (code == reply_code::kGreetPeer) {
@@ -143,32 +140,14 @@ void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
     hostIndex = match->hostIndex;
     myIndex = match->myIndex;
     for (const Endpoint& peer : match->peers) AddPeer(FormatEndpointText(peer));
-    BeginServiceMatch();
+    Tell(TransportEvent::MatchFound);
 }
 
-// ---- Match start and rooms (the lobby and countdown build on these) ------------------------------
-
-void VexaP2PNet::BeginServiceMatch() {
-    if (MatchFlags::matchPhase > 0) return;
-    PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    if (match && match->waitingPanel) match->waitingPanel->SetActive(false);
-    searching = false;
-    directToPeers = true;
-    if (MatchPlay* play = MatchFlags::play) play->SetLevelDescription(matchSeed);
-    SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
-    if (TwoPlayerEvents::Listening())
-        TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", hostIndex)},
-                                              {"me", fmt::format("{}", myIndex)},
-                                              {"seed", matchSeed},
-                                              {"peers", fmt::format("{}", peers.size())}});
-    if (match) match->ServiceMatchBegun();
-}
+// ---- Rooms (the session shows them and starts their matches) ------------------------------------
 
 void VexaP2PNet::RoomCreated(std::string_view body) {
     const auto room = ParseRoomCreated(body);
     if (!room) return;
-    PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    if (match && match->roomIdText) match->roomIdText->SetText(room->roomId);
     matchMode = 1;
     roomState = 1;
     ClearPeers();
@@ -176,104 +155,8 @@ void VexaP2PNet::RoomCreated(std::string_view body) {
     myIndex = 0;
     AddPeer(FormatEndpointText(room->owner));   // this phone as the service sees it
     ++peerListDirty;
+    Tell(TransportEvent::RoomCreated, room->roomId);
     TwoPlayerEvents::Emit("room_created", {{"id", room->roomId}, {"endpoint", FormatEndpointText(room->owner)}});
-}
-
-void VexaP2PNet::CreateRoom() {
-    if (serviceState <= 0) {
-        ServiceUnavailable();
-        return;
-    }
-    matchMode = 1;
-    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) {
-        if (match->roomIdText) match->roomIdText->SetText("");
-        if (match->memberListText) match->memberListText->SetText("");
-        match->gamesPlayed = 0;
-        match->gamesWon = 0;
-    }
-    roomState = 0;
-    isRoomOwner = true;
-    peerIdentities.clear();
-    SendToService(request_body::kCreateRoom);
-}
-
-void VexaP2PNet::JoinRoom() {
-    if (serviceState <= 0) {
-        ServiceUnavailable();
-        return;
-    }
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    const std::string id = match ? match->JoinRoomIdText() : std::string();
-    // The id goes into the request as typed: only the characters an id can hold are sent.
-    if (id.find('.', 1) == std::string::npos || !IsRoomIdText(id)) {
-        ShowMessage(LocalizationService::Lookup("^room_id") + " \n\n 12.123456");
-        return;
-    }
-    matchMode = 1;
-    isRoomOwner = false;
-    SendToService(std::string(request_body::kJoinRoom) + id);
-}
-
-void VexaP2PNet::ShareRoom() {
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    if (!match || !match->roomIdText) return;
-    const std::string id = match->roomIdText->GetText();
-    if (id.empty()) return;
-    std::string text = LocalizationService::Lookup("^play_with_me");
-    const std::string share = GlobalGameHelper::GetShareText();
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + share.size())) text.replace(at, 1, share);
-    GlobalHelper::ShareNative(text + " \n\n" + id, std::string(), std::string(), std::string());
-}
-
-void VexaP2PNet::EnterRoom() {
-    directToPeers = true;
-    matchMode = 1;
-    roomState = 2;
-    isRoomOwner = false;
-    requestTimer = 0;
-    if (!peers.empty() && peers[0].endpoint == roomHostEndpoint) {   // the same room again
-        peers[0].state = 0;
-        for (size_t i = 1; i < peers.size(); ++i) {
-            peers[i].state = PeerInfo::kGone;
-            peers[i].score = 0;
-        }
-    } else {
-        if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) {
-            match->gamesPlayed = 0;
-            match->gamesWon = 0;
-        }
-        peerIdentities.clear();
-        ClearPeers();
-        AddPeer(roomHostEndpoint);   // the owner is peer 0
-    }
-    requestTimer = 1;   // the first hello goes out in the next frame step
-    TwoPlayerEvents::Emit("room_joined", {{"id", lastRoomId}, {"owner", roomHostEndpoint}});
-    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->RoomEntered();
-}
-
-void VexaP2PNet::ReopenRoom() {
-    const std::string own = peers.empty() ? std::string() : peers[0].endpoint;
-    matchMode = 1;
-    roomState = 1;
-    ClearPeers();
-    directToPeers = true;
-    myIndex = 0;
-    AddPeer(own);
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    if (!peers.empty()) peers[0].name = SanitizeName(match ? match->NameFieldText() : std::string());
-    ++peerListDirty;
-    if (MatchPlay* play = MatchFlags::play) play->OpenRoomPanel();
-}
-
-void VexaP2PNet::ShowMemberList() {
-    if (matchMode != 1 || peerListDirty <= 0) return;
-    peerListDirty = 0;
-    PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    if (!match) return;
-    std::string list;
-    for (const PeerInfo& peer : peers) list += DisplayName(peer) + "\n";
-    if (match->memberListText) match->memberListText->SetText(list);
-    if (match->memberCountText) match->memberCountText->SetText(fmt::format("{}", peerEndpoints.size()));
 }
 
 }  // namespace ts

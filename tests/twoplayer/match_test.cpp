@@ -62,7 +62,7 @@ protected:
         Peers(1);
         net().matchMode = 0;
         net().matchSeed = "4242";
-        net().BeginServiceMatch();
+        match().BeginServiceMatch();
         RunToPlay();
     }
     void StartRoom() {
@@ -91,7 +91,7 @@ protected:
 TEST_F(MatchTest, AQuickMatchCountsDownThenEveryoneBuildsTheSeedsWallsAndPlays) {
     Peers(1);
     net().matchSeed = "4242";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     EXPECT_EQ(MatchFlags::matchPhase, 5);
     EXPECT_EQ(play().levelDescription, "4242");
     Frames(100);   // about 1.7 s: the stick went out, the host sent its identity
@@ -105,7 +105,7 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     Peers(1);
     net().myIndex = 1;   // a guest of host 0
     net().matchSeed = "1";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     const double asked = E().time.Elapsed();
     RunUntil([&] { return E().time.Elapsed() - asked >= 0.2; }, 1);
     const double rtt = E().time.Elapsed() - asked;
@@ -127,7 +127,7 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
 TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
     Peers(1);
     net().matchSeed = "1";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     Sent();
     match().HandlePeerMessage("00112.50000", 1);
     Frames(1);
@@ -434,7 +434,7 @@ TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
 
 TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     net().roomHostEndpoint = "1.2.3.4,5000";
-    net().EnterRoom();
+    match().EnterRoom();
     net().AddPeer("9.9.9.9,9");
     net().AddPeer("8.8.8.8,8");
     std::string hundreds;
@@ -458,7 +458,7 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
 
 TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeed) {
     net().roomHostEndpoint = "1.2.3.4,5000";
-    net().EnterRoom();
+    match().EnterRoom();
     Frames(70);   // the first hello at once, the second a second later
     int hellos = 0;
     for (const auto& t : Sent()) hellos += t.rfind("010", 0) == 0;

@@ -221,19 +221,19 @@ TEST_F(SearchTest, RoomIdsWithoutAPartBeforeTheDotShowTheHintInsteadOfARequest) 
         SCOPED_TRACE(id);
         eventLines.clear();
         match().joinRoomIdText->SetText(id);
-        net().JoinRoom();
+        match().JoinRoom();
         EXPECT_THAT(Messages(), ElementsAre(hint));
         EXPECT_THAT(RequestBodies(), IsEmpty());
     }
     match().joinRoomIdText->SetText("12.123456");
-    net().JoinRoom();
+    match().JoinRoom();
     EXPECT_THAT(RequestBodies(), ElementsAre("11012.123456"));
     EXPECT_EQ(net().matchMode, 1);
     EXPECT_FALSE(net().isRoomOwner);
 }
 
 TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
-    net().CreateRoom();
+    match().CreateRoom();
     EXPECT_THAT(RequestBodies(), ElementsAre("100"));
     FromService("100");
     FromService("1021.654321,10.0.0.7,12128");
@@ -271,8 +271,8 @@ TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
 
 TEST_F(SearchTest, RoomButtonsWithoutServiceSayItIsGone) {
     net().serviceState = 0;
-    net().CreateRoom();
-    net().JoinRoom();
+    match().CreateRoom();
+    match().JoinRoom();
     EXPECT_THAT(Messages(), ElementsAre(k404, k404));
     EXPECT_THAT(RequestBodies(), IsEmpty());
 }

@@ -185,8 +185,9 @@ TEST_F(RoutingTest, VerifiedMessagesFromListedPeersReachTheInboxWithTheirIndex) 
     EXPECT_EQ(net().peers[2].lastHeard, VexaP2PNet::clockSeconds);
     EXPECT_EQ(net().peers.size(), 3u);
     EXPECT_THAT(eventLines, ::testing::Contains("event greeting from=10.0.0.7,12128"));
-    // The match logic took them in this frame's step: the inbox was drained after.
-    EXPECT_TRUE(match().peerInbox.Empty());
+    // The match session took them in this frame's network-in phase: nothing waits.
+    EXPECT_TRUE(net().events.Empty());
+    EXPECT_EQ(match().opponentScore, 1) << "the score report was handled in the frame it arrived before";
 }
 
 TEST_F(RoutingTest, AnOpenRoomAdmitsANewSenderAsTheNextPeerAndOnlyThen) {
