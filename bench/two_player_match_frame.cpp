@@ -59,7 +59,7 @@ struct Match {
         PlayerController::Instance->isTwoPlayer = 1;
         PlayerController::Instance->levelDescription = "424242";
         match.GuestStartMatch();
-        while (MatchFlags::matchPhase != 1 || PlayerController::Instance->playPhase != PlayPhase::Running) game->Frame();
+        while (!MatchFlags::Running() || PlayerController::Instance->playPhase != PlayPhase::Running) game->Frame();
         Untouchable();
         for (int p = 0; p < 4; ++p)
             if (p != 1) Deliver(p, "1007");
@@ -102,7 +102,7 @@ void Measure(benchmark::State& state, bool twoPlayer) {
         ++frames;
     }
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["match"] = MatchFlags::matchPhase;
+    state.counters["match"] = MatchFlags::Running() ? 1 : 0;
 }
 
 void BM_RoomMatchFrameThreePeersLevel100(benchmark::State& state) { Measure(state, true); }

@@ -44,7 +44,7 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    if (Solo() || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
+    if (Solo() || MatchFlags::Running()) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {

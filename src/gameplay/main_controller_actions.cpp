@@ -223,7 +223,7 @@ void MainController::ChooseLanguage(int item) {
 // ---- Two-player --------------------------------------------------------------------------------
 
 void MainController::ResetTwoPlayerState() {
-    MatchFlags::matchPhase = 0;
+    MatchFlags::matchPhase = MatchPhase::Idle;
     if (VexaP2PNet::Instance) VexaP2PNet::Instance->searching = false;
     gameState = GameState::Over;
 }

@@ -56,7 +56,7 @@ void PlayerP2PNet::SendPosition() {
     const MatchPlay* play = MatchFlags::play;
     VexaP2PNet* net = transport.get();
     Object* stick = play ? play->Stick() : nullptr;
-    if (matchPhase != 1 || !net || !stick || play->ScreenGameState() != 1) return;
+    if (matchPhase != MatchPhase::Running || !net || !stick || play->ScreenGameState() != 1) return;
     ++positionSeq;
     const Vec3 at = stick->transform.LocalPosition();
     const float yaw = stick->transform.LocalEulerAngles().y;
@@ -115,7 +115,7 @@ void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {
     E().tweens.Kill(*avatar);
     const Vec3 to{p->x, 0, p->z};
     const Vec3 turn{0, p->yaw, 0};
-    if (previous <= 0 || peer->state != 1) {
+    if (previous <= 0 || peer->state != PeerState::Playing) {
         avatar->transform.SetLocalPosition(to);
         avatar->transform.SetLocalEulerAngles(turn);
         return;

@@ -22,7 +22,7 @@ constexpr float kResultBounce = 0.5f;
 constexpr Color kWinnerYellow{1, 235.f / 255, 4.f / 255, 1};
 constexpr Color kFailedRed{1, 0, 0, 1};
 
-int StandingKey(const PeerInfo& p) { return p.score + (p.state > 0 ? kPlayingBonus : 0); }
+int StandingKey(const PeerInfo& p) { return p.score + (p.InPlay() ? kPlayingBonus : 0); }
 
 bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMode; }
 
@@ -35,11 +35,11 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     PeerInfo* peer = Peer(peerIndex);
     if (!net || !peer) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
-    peer->state = won ? 2 : -1;
+    peer->state = won ? PeerState::Won : PeerState::Out;
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("peer_end", {{"peer", fmt::format("{}", peerIndex)}, {"result", won ? "win" : "out"}});
     // A report after this phone's match ended changes only the peer's state.
-    if (matchPhase != 1) return;
+    if (matchPhase != MatchPhase::Running) return;
     if (!QuickDuel(*net)) {
         if (won) {
             ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
@@ -47,7 +47,7 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
         }
         RefreshStandings();
         if (NoOtherAlive()) {
-            if (const PeerInfo* own = OwnPeer(); own && own->state > 0) succeeded = 1;
+            if (const PeerInfo* own = OwnPeer(); own && own->InPlay()) succeeded = 1;
             FinishMatch();
         }
         return;
@@ -81,7 +81,7 @@ void PlayerP2PNet::RefreshStandings() {
     text.clear();
     for (const PeerInfo& p : standings) {
         if (!p.Present()) continue;
-        const bool out = p.state <= 0;
+        const bool out = !p.InPlay();
         if (out) text += "<size=30><color=black>";
         text += DisplayName(p);
         text += fmt::format(" ({})", p.score);
@@ -100,7 +100,7 @@ bool PlayerP2PNet::NoOtherAlive() const {
     const VexaP2PNet* net = transport.get();
     if (!net) return true;
     for (size_t i = 0; i < net->peers.size(); ++i)
-        if (static_cast<int>(i) != net->myIndex && net->peers[i].state > 0) return false;
+        if (static_cast<int>(i) != net->myIndex && net->peers[i].InPlay()) return false;
     return true;
 }
 
@@ -121,7 +121,7 @@ void PlayerP2PNet::CheckScoreResult() {
     if (!net || !play) return;
     const int s = play->LocalScore(), m = scoreMargin;
     // Scores decide only a running match: a countdown or a match already over has no result to give.
-    const bool running = matchPhase == 1;
+    const bool running = matchPhase == MatchPhase::Running;
     if (net->matchMode != 1 && net->duelMode) {
         if (!running) return;
         if (opponentScore > s + m) {
@@ -145,10 +145,10 @@ void PlayerP2PNet::CheckScoreResult() {
         if (entry.index == net->myIndex) continue;
         if (entry.score < s - m - 2) {   // more than five points behind: out
             for (PeerInfo& peer : net->peers)
-                if (peer.index == entry.index && peer.endpoint == entry.endpoint) peer.state = -1;
+                if (peer.index == entry.index && peer.endpoint == entry.endpoint) peer.state = PeerState::Out;
             continue;
         }
-        if (entry.state > 0) otherPlaying = true;
+        if (entry.InPlay()) otherPlaying = true;
     }
     if (otherPlaying) return;
     succeeded = 1;
@@ -160,7 +160,7 @@ void PlayerP2PNet::CheckScoreResult() {
 void PlayerP2PNet::FinishMatch() {
     VexaP2PNet* net = transport.get();
     MatchPlay* play = MatchFlags::play;
-    if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != 0 || net->searching) return;
+    if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != RoomState::None || net->searching) return;
     if (!QuickDuel(*net)) {
         if (succeeded == 0 && NoOtherAlive()) {
             succeeded = 1;
@@ -184,8 +184,8 @@ void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
 }
 
 void PlayerP2PNet::ShowMatchResult() {
-    if (matchPhase <= 0) return;
-    matchPhase = 0;
+    if (matchPhase == MatchPhase::Idle) return;
+    matchPhase = MatchPhase::Idle;
     VexaP2PNet* net = transport.get();
     MatchPlay* play = MatchFlags::play;
     if (Text* label = resultText.get()) {
@@ -202,7 +202,7 @@ void PlayerP2PNet::ShowMatchResult() {
             E().tweens.Scale(label->object(), {1, 1, 1}, kResultBounce).SetEase(Ease::OutBounce);
         }
     } else {
-        if (PeerInfo* own = OwnPeer()) own->state = -1;
+        if (PeerInfo* own = OwnPeer()) own->state = PeerState::Out;
         RefreshStandings();
         ShowResultText(ToUpperInvariant(LocalizationService::Lookup("^failed")), kFailedRed);
     }
@@ -221,7 +221,7 @@ int PlayerP2PNet::Place() const {
     int ahead = 0;   // those who outlast this phone
     if (net)
         for (size_t i = 0; i < net->peers.size(); ++i)
-            if (static_cast<int>(i) != net->myIndex && net->peers[i].Present() && net->peers[i].state > 0) ++ahead;
+            if (static_cast<int>(i) != net->myIndex && net->peers[i].InPlay()) ++ahead;
     return ahead + 1;
 }
 

@@ -20,7 +20,7 @@ namespace ts {
 void PlayerP2PNet::CreateRoom() {
     VexaP2PNet* net = transport.get();
     if (!net) return;
-    if (net->serviceState <= 0) {
+    if (net->serviceState != ServiceState::Reachable) {
         net->ServiceUnavailable();
         return;
     }
@@ -29,7 +29,7 @@ void PlayerP2PNet::CreateRoom() {
     if (memberListText) memberListText->SetText("");
     gamesPlayed = 0;
     gamesWon = 0;
-    net->roomState = 0;
+    net->roomState = RoomState::None;
     net->isRoomOwner = true;
     net->peerIdentities.clear();
     net->SendToService(request_body::kCreateRoom);
@@ -38,7 +38,7 @@ void PlayerP2PNet::CreateRoom() {
 void PlayerP2PNet::JoinRoom() {
     VexaP2PNet* net = transport.get();
     if (!net) return;
-    if (net->serviceState <= 0) {
+    if (net->serviceState != ServiceState::Reachable) {
         net->ServiceUnavailable();
         return;
     }
@@ -88,11 +88,11 @@ void PlayerP2PNet::ReopenRoom() {
 void PlayerP2PNet::PeerLeft(int peer) {
     VexaP2PNet* net = transport.get();
     if (!net || !Peer(peer)) return;
-    if (matchPhase == 0 && net->matchMode == 1 && net->isRoomOwner) {
+    if (matchPhase == MatchPhase::Idle && net->matchMode == 1 && net->isRoomOwner) {
         if (peer == net->myIndex) return;   // the owner's own entry never leaves by a message
         net->RemovePeer(peer);
     } else {
-        net->peers[static_cast<size_t>(peer)].state = PeerInfo::kGone;
+        net->peers[static_cast<size_t>(peer)].state = PeerState::Gone;
     }
     if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("peer_left", {{"peer", fmt::format("{}", peer)}});
 }

@@ -44,11 +44,11 @@ void StartAttemptOfMatch() {
 void PlayerP2PNet::StartQuickMatch() {
     VexaP2PNet* net = transport.get();
     if (!net) return;
-    if (net->serviceState < 0) {
+    if (net->serviceState == ServiceState::Refused) {
         net->ServiceUnavailable();
         return;
     }
-    if (net->serviceState == 0) {   // this press only connects; a later one searches
+    if (net->serviceState == ServiceState::NotConnected) {   // this press only connects; a later one searches
         net->Connect();
         return;
     }
@@ -58,7 +58,7 @@ void PlayerP2PNet::StartQuickMatch() {
     net->matchMode = 0;
     SetActive(waitingPanel, true);
     SetActive(lobbyPanel, true);
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
     if (resultText) resultText->object().SetActive(false);
     if (net->duelMode) {
@@ -75,17 +75,18 @@ void PlayerP2PNet::StartQuickMatch() {
     if (net->duelMode && net->peers.size() > 1) {   // the rematch test
         const size_t opponent = net->myIndex == 0 ? 1 : 0;
         if (VexaP2PNet::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
-            matchPhase = kRematchWait;
+            matchPhase = MatchPhase::RematchWait;
+            rematchWaitLeft = kRematchWait;
             net->SendToPeer(BuildRematchAsk(scratch_), -1);
         }
     }
-    if (matchPhase == 0) net->StartSearch();
+    if (matchPhase == MatchPhase::Idle) net->StartSearch();
 }
 
 // A quick match was found, or a rematch agreed: greetings, then the countdown.
 void PlayerP2PNet::BeginServiceMatch() {
     VexaP2PNet* net = transport.get();
-    if (!net || matchPhase > 0) return;
+    if (!net || matchPhase != MatchPhase::Idle) return;
     SetActive(waitingPanel, false);
     net->searching = false;
     net->directToPeers = true;
@@ -105,12 +106,12 @@ void PlayerP2PNet::BeginServiceMatch() {
     // A rematch keeps its peers: their positions count from the new match's first one, and they
     // play from the start, so their avatars glide.
     for (PeerInfo& peer : net->peers) {
-        peer.state = 1;
+        peer.state = PeerState::Playing;
         peer.score = 0;
         peer.lastSeq = 0;
         peer.lastTime = -1;
     }
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     EmitCountdown();
 }
@@ -130,7 +131,7 @@ void PlayerP2PNet::AnnounceStick() {
 // "190": "A" asks, a seed answers. Only a phone that waits for a rematch itself takes part.
 void PlayerP2PNet::Rematch(int peer, std::string_view body) {
     VexaP2PNet* net = transport.get();
-    if (!net || net->matchMode != 0 || !net->duelMode || matchPhase <= 8) return;
+    if (!net || net->matchMode != 0 || !net->duelMode || matchPhase != MatchPhase::RematchWait) return;
     std::string seed;
     if (IsRematchAsk(body)) {
         // Both phones ask at once when both press play again: only the host picks the seed, or
@@ -146,7 +147,7 @@ void PlayerP2PNet::Rematch(int peer, std::string_view body) {
         if (!given) return;
         seed.assign(*given);
     }
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     net->matchSeed = seed;
     TwoPlayerEvents::Emit("rematch", {{"seed", seed}});
     BeginServiceMatch();
@@ -162,7 +163,7 @@ void PlayerP2PNet::ShowRoomLobby() {
     }
     SetActive(waitingPanel, true);
     SetActive(lobbyPanel, true);
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
     if (resultText) resultText->object().SetActive(false);
     SetActive(roomStandingsPanel, true);
@@ -176,7 +177,7 @@ void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
     VexaP2PNet* net = transport.get();
     if (!net) return;
     const MatchPlay* play = Play();
-    if (matchPhase == 0 && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
+    if (matchPhase == MatchPhase::Idle && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
         ApplyIdentity(body, peer);
         net->SendRoomList(peer);
     } else {
@@ -187,24 +188,24 @@ void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
 void PlayerP2PNet::StartRoomMatch() {
     VexaP2PNet* net = transport.get();
     if (!net || net->peers.size() <= 1) return;
-    net->roomState = 10;
+    net->roomState = RoomState::Starting;
     HostStartMatch();
 }
 
 void PlayerP2PNet::HostStartMatch() {
     VexaP2PNet* net = transport.get();
     MatchPlay* play = Play();
-    if (!net || !play || matchPhase > 0 || !net->isRoomOwner) return;
+    if (!net || !play || matchPhase != MatchPhase::Idle || !net->isRoomOwner) return;
     net->SendRoomList(-1);   // with the room closed: "000" to every member
     ShowRoomLobby();
-    net->roomState = 0;
+    net->roomState = RoomState::None;
     play->SetLevelDescription(RandomSeed());
     matchStartTime = Clock() + kCountdown;
     After(0.3f, TimerAction::SendStartSeed);
     After(0.8f, TimerAction::SendRoomList);
     After(1.3f, TimerAction::SendStartSeed);
     After(1.5f, TimerAction::AnnounceStick);
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     ResetPeersForMatch();
     EmitCountdown();
@@ -215,7 +216,7 @@ void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
     VexaP2PNet* net = transport.get();
     MatchPlay* play = Play();
     // Only the owner (peer 0) starts a room's match, and only in room play.
-    if (!net || !play || matchPhase != 0 || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
+    if (!net || !play || matchPhase != MatchPhase::Idle || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
     const auto seed = ParseSeed(body);
     if (!seed) return;
     play->SetLevelDescription(*seed);
@@ -224,15 +225,15 @@ void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
 
 void PlayerP2PNet::GuestStartMatch() {
     VexaP2PNet* net = transport.get();
-    if (!net || matchPhase > 0) return;
-    net->roomState = 0;
+    if (!net || matchPhase != MatchPhase::Idle) return;
+    net->roomState = RoomState::None;
     clockSynced = 0;
     net->SendToPeer(BuildGreeting(scratch_), -1);
     After(0.2f, TimerAction::RoomClockRequest);
     After(0.8f, TimerAction::RoomClockRequest);
     After(1.4f, TimerAction::RoomClockRequest);
     After(1.6f, TimerAction::AnnounceStick);
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     ResetPeersForMatch();
     EmitCountdown();
@@ -246,7 +247,7 @@ void PlayerP2PNet::RoomClockRequest() {
 void PlayerP2PNet::ResetPeersForMatch() {
     if (VexaP2PNet* net = transport.get()) {
         for (PeerInfo& peer : net->peers) {
-            peer.state = 1;
+            peer.state = PeerState::Playing;
             peer.score = 0;
             peer.lastSeq = 0;
             peer.lastTime = -1;
@@ -274,10 +275,10 @@ void PlayerP2PNet::ApplyClock(std::string_view body) {
     if (!reply) return;
     // Only a countdown is shifted (a rematch wait is no countdown), and never past its own length:
     // an answer cannot hold the match start back for longer than a countdown lasts.
-    if (matchPhase > 2 && matchPhase <= 5) {
+    if (matchPhase == MatchPhase::Countdown) {
         const double now = Clock();
         const double remaining = std::clamp(reply->remaining - (now - reply->echo) / 2, 0.0, double(kCountdown));
-        matchPhase = std::max(2.f, static_cast<float>(remaining + 2));
+        countdownLeft = static_cast<float>(remaining);
         matchStartTime = remaining + now;
     }
     clockSynced = 1;
@@ -285,24 +286,29 @@ void PlayerP2PNet::ApplyClock(std::string_view body) {
 
 // ---- Countdown ---------------------------------------------------------------------------------
 
+void PlayerP2PNet::StartCountdown() {
+    matchPhase = MatchPhase::Countdown;
+    countdownLeft = kCountdown;
+}
+
 void PlayerP2PNet::RunCountdown() {
     const float dt = E().time.Delta();
-    if (matchPhase > 8) {
-        matchPhase -= dt;
-        if (matchPhase <= 8) {   // no rematch answer: search as usual
-            matchPhase = 0;
+    if (matchPhase == MatchPhase::RematchWait) {
+        rematchWaitLeft -= dt;
+        if (rematchWaitLeft <= 0) {   // no rematch answer: search as usual
+            matchPhase = MatchPhase::Idle;
             if (VexaP2PNet* net = transport.get()) net->ClearPeers();
             StartQuickMatch();
         }
-    } else if (matchPhase > 2) {
-        matchPhase = std::max(2.f, matchPhase - dt);
+    } else if (matchPhase == MatchPhase::Countdown && countdownLeft > 0) {
+        countdownLeft = std::max(0.f, countdownLeft - dt);
         EmitCountdown();
     }
-    if (matchPhase == 2) BeginPlay();
+    if (matchPhase == MatchPhase::Countdown && countdownLeft <= 0) BeginPlay();
 }
 
 void PlayerP2PNet::EmitCountdown() {
-    const int remaining = static_cast<int>(std::ceil(matchPhase - 2));
+    const int remaining = static_cast<int>(std::ceil(countdownLeft));
     if (remaining == shownCountdown_) return;
     shownCountdown_ = remaining;
     if (countdownText) {
@@ -319,7 +325,7 @@ void PlayerP2PNet::BeginPlay() {
         play->SetScreenGameState(1);
         play->ShowMatchPanel();
     }
-    matchPhase = 1;
+    matchPhase = MatchPhase::Running;
     succeeded = 0;
     shownCountdown_ = -1;
     if (countdownText) countdownText->object().SetActive(false);
@@ -331,7 +337,7 @@ void PlayerP2PNet::BeginPlay() {
     positionSeq = 0;
     if (net && !net->duelMode && net->matchMode == 0) {
         for (PeerInfo& peer : net->peers) {
-            peer.state = 1;
+            peer.state = PeerState::Playing;
             peer.score = 0;
             peer.lastSeq = 0;
             peer.lastTime = -1;
@@ -360,7 +366,7 @@ void PlayerP2PNet::ShowLiveness() {
         const int seconds = searching ? static_cast<int>(Clock() - searchStart_) : 0;
         searchTimeText->SetText(searching ? fmt::format("{}:{:02}", seconds / 60, seconds % 60) : std::string());
     }
-    if (matchPhase != 1) return;
+    if (matchPhase != MatchPhase::Running) return;
     if (opponentStatusText && net->duelMode && net->matchMode == 0 && net->peers.size() > 1) {
         const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
         const bool silent = VexaP2PNet::clockSeconds - opponent.lastHeard >= kSilentSeconds;

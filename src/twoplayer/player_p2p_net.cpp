@@ -34,7 +34,7 @@ void PlayerP2PNet::Awake() {
         if (Instance) Instance->ShowMatchResult();
     };
     MatchFlags::reportScore = [](int score) {
-        if (Instance && matchPhase == 1) Instance->ReportScore(score, 0);
+        if (Instance && matchPhase == MatchPhase::Running) Instance->ReportScore(score, 0);
     };
 }
 

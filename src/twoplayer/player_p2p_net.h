@@ -36,10 +36,10 @@ public:
     };
     static inline StaticState<Statics> statics{"PlayerP2PNet"};
     static inline Ref<PlayerP2PNet>& Instance = statics.value.Instance;
-    static inline float& matchPhase = MatchFlags::matchPhase;   // 0 idle, 10..8 rematch wait, 5..2 countdown, 1 running
+    static inline MatchPhase& matchPhase = MatchFlags::matchPhase;
 
     static constexpr float kCountdown = 3;          // seconds from a match start to play
-    static constexpr float kRematchWait = 10;       // matchPhase while waiting for a rematch answer
+    static constexpr float kRematchWait = 2;        // seconds a rematch ask waits for its answer
     static constexpr float kPositionInterval = 0.05f;
     static constexpr float kMaxGlide = 0.5f;        // an avatar never glides longer than this
     static constexpr int kSilentSeconds = 10;       // a peer not heard from this long shows as disconnected
@@ -49,6 +49,8 @@ public:
     int opponentScore = 0;                          // the duel opponent's last reported score
     float sendTimer = 0;
     int positionSeq = 0;
+    float countdownLeft = 0;                        // seconds to play, while the countdown runs
+    float rematchWaitLeft = 0;                      // seconds the rematch ask still waits
     double matchStartTime = 0;                      // engine clock at which the countdown ends, as the host sees it
     float clockSynced = 0;                          // 1 once a clock answer was applied in this match start
     int scoreMargin = 3;                            // a lead of scoreMargin + 1 wins a duel
@@ -86,6 +88,7 @@ public:
     void QuickSyncTick();
     void AnnounceStick();
     void RoomClockRequest();
+    void StartCountdown();
     void RunCountdown();                            // the frame step's countdown
     void BeginPlay();
 

@@ -121,7 +121,7 @@ Routine VexaP2PNet::ConnectRoutine() {
         } else {
             OpenSocket();
             if (SocketOpen()) {
-                serviceState = 1;
+                serviceState = ServiceState::Reachable;
                 connected = true;
                 serviceEndpoint = Endpoint{*service, static_cast<uint16_t>(servicePort)};
                 receive_->service.store(EndpointKey(*serviceEndpoint), std::memory_order_release);
@@ -189,10 +189,10 @@ void VexaP2PNet::Shutdown() {
 }
 
 void VexaP2PNet::ServiceUnavailable() {
-    serviceState = 0;
-    if (searchStep != 0) {
+    serviceState = ServiceState::NotConnected;
+    if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
-        searchStep = 0;
+        searchStep = SearchStep::Idle;
         retryCount = 0;
     }
     connected = false;
@@ -310,8 +310,8 @@ int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
 }
 
 bool VexaP2PNet::AdmitsNewMember() const {
-    return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
-           roomState == 1 && peers.size() < kMaxRoomMembers;
+    return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle &&
+           roomState == RoomState::Open && peers.size() < kMaxRoomMembers;
 }
 
 void VexaP2PNet::TakePeerMessages() {

@@ -59,6 +59,15 @@ enum class TransportEvent : uint8_t {
     PortChosen,      // the socket took another port than the setting's: text: the port
 };
 
+enum class ServiceState : int8_t { Refused = -1, NotConnected = 0, Reachable = 1 };
+enum class RoomState : uint8_t {
+    None = 0,
+    Open = 1,        // the owner's room takes members
+    Guest = 2,       // this guest waits in a room
+    Starting = 10,   // the owner pressed start
+};
+enum class SearchStep : uint8_t { Idle = 0, Sent = 1, Queued = 2, Polling = 3 };   // the numbers are the "search step=" of the log
+
 class VexaP2PNet : public Component {
 public:
     struct Statics {
@@ -78,19 +87,19 @@ public:
     int servicePort = 40000;
 
     // Run-time state.
-    int serviceState = 0;            // 1 reachable, 0 not connected, -1 refused
+    ServiceState serviceState = ServiceState::NotConnected;
     bool connected = false;
     int matchMode = 0;               // 0 quick match, 1 room play
     bool directToPeers = false;
     int hostIndex = 0;
     int myIndex = 0;
     std::string matchSeed;
-    int roomState = 0;               // 0 none, 1 open (owner), 2 guest, 10 owner pressed start
+    RoomState roomState = RoomState::None;
     bool isRoomOwner = false;
     std::string lastRoomId;
     std::string roomHostEndpoint;
     bool searching = false;
-    float searchStep = 0;            // 0 idle, 1 search sent, 2 queued, 3 polling
+    SearchStep searchStep = SearchStep::Idle;
     float requestTimer = 0;
     int retryCount = 0;
     int peerListDirty = 0;

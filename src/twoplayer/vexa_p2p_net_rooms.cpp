@@ -21,7 +21,7 @@ bool InTwoPlayer() { return MatchFlags::play && MatchFlags::play->TwoPlayerFlag(
 }  // namespace
 
 void VexaP2PNet::SendRoomList(int target) {
-    const bool open = isRoomOwner && MatchFlags::matchPhase == 0 && roomState == 1 && !peers.empty();
+    const bool open = isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle && roomState == RoomState::Open && !peers.empty();
     if (!open) {
         SendToPeer(BuildGreeting(roomText_), target);
         return;
@@ -48,19 +48,19 @@ bool VexaP2PNet::TakeRoomList(int peer, std::string_view body) {
                 known.endpoint = endpoint;
                 known.name.assign(1, '#');
             }
-            known.state = 0;
+            known.state = PeerState::Lobby;
         } else {
             AddPeer(endpoint);
         }
     }
     for (size_t a = 0; a < n && a < peers.size(); ++a) RefreshPeerIdentity(static_cast<int>(a));
-    for (size_t a = n; a < peers.size(); ++a) peers[a].state = PeerInfo::kGone;
+    for (size_t a = n; a < peers.size(); ++a) peers[a].state = PeerState::Gone;
     return true;
 }
 
 // In the frame step while this guest waits in a room.
 void VexaP2PNet::RunRoomHello() {
-    if (matchMode != 1 || roomState != 2) return;
+    if (matchMode != 1 || roomState != RoomState::Guest) return;
     if (requestTimer < kHelloInterval) {
         requestTimer += E().time.Delta();
         return;
@@ -86,12 +86,12 @@ void VexaP2PNet::RemovePeer(int index) {
 bool VexaP2PNet::EnterRoomPeers() {
     directToPeers = true;
     matchMode = 1;
-    roomState = 2;
+    roomState = RoomState::Guest;
     isRoomOwner = false;
     if (!peers.empty() && peers[0].endpoint == roomHostEndpoint) {   // the same room again
-        peers[0].state = 0;
+        peers[0].state = PeerState::Lobby;
         for (size_t i = 1; i < peers.size(); ++i) {
-            peers[i].state = PeerInfo::kGone;
+            peers[i].state = PeerState::Gone;
             peers[i].score = 0;
         }
         requestTimer = 1;   // the first hello goes out in the next frame step
@@ -107,7 +107,7 @@ bool VexaP2PNet::EnterRoomPeers() {
 void VexaP2PNet::OpenRoomAgain() {
     const std::string own = peers.empty() ? std::string() : peers[0].endpoint;
     matchMode = 1;
-    roomState = 1;
+    roomState = RoomState::Open;
     ClearPeers();
     directToPeers = true;
     myIndex = 0;

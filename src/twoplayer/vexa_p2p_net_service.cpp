@@ -22,7 +22,7 @@ namespace {
 constexpr float kRequestInterval = 2;   // seconds between search requests
 constexpr int kMaxRetries = 3;          // repeats before the service counts as gone
 
-void EmitSearchStep(float step) {
+void EmitSearchStep(SearchStep step) {
     if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("search", {{"step", fmt::format("{}", static_cast<int>(step))}});
 }
 
@@ -31,11 +31,11 @@ void EmitSearchStep(float step) {
 // ---- Quick-match search ------------------------------------------------------------------------
 
 void VexaP2PNet::StartSearch() {
-    if (MatchFlags::matchPhase != 0 || !searching) return;
+    if (MatchFlags::matchPhase != MatchPhase::Idle || !searching) return;
     directToPeers = false;
-    if (searchStep != 1) {
+    if (searchStep != SearchStep::Sent) {
         requestTimer = 0;
-        searchStep = 1;
+        searchStep = SearchStep::Sent;
         retryCount = 0;
         EmitSearchStep(searchStep);
     }
@@ -45,26 +45,26 @@ void VexaP2PNet::StartSearch() {
 }
 
 void VexaP2PNet::RunSearchTimers() {
-    if (matchMode != 0 || searchStep <= 0 || !searching) return;
+    if (matchMode != 0 || searchStep == SearchStep::Idle || !searching) return;
     if (requestTimer < kRequestInterval) {
         requestTimer += E().time.Delta();
         return;
     }
-    if (searchStep == 1) {
+    if (searchStep == SearchStep::Sent) {
         if (retryCount > kMaxRetries) {
             ServiceUnavailable();
         } else {
             StartSearch();
             ++retryCount;
         }
-    } else if (searchStep == 2) {
+    } else if (searchStep == SearchStep::Queued) {
         if (retryCount > kMaxRetries) {
             ServiceUnavailable();
         } else {
             SendToService(request_body::kSearchAck);
             ++retryCount;
         }
-    } else if (searchStep == 3) {
+    } else if (searchStep == SearchStep::Polling) {
         SendToService(request_body::kSearch);
     }
     requestTimer = 0;
@@ -75,24 +75,24 @@ void VexaP2PNet::RunSearchTimers() {
 void VexaP2PNet::HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch) {
     if (code == reply_code::kRefused) {
         ServiceUnavailable();
-        serviceState = -1;
+        serviceState = ServiceState::Refused;
         connected = true;   // Connect leaves it alone until a two-player action resets both
         endBatch = true;
     } else if (code == reply_code::kBadRequest) {
         ServiceUnavailable();
         endBatch = true;
     } else if (code == reply_code::kQueued) {
-        if (searchStep != 2) {
+        if (searchStep != SearchStep::Queued) {
             SendToService(request_body::kSearchAck);
             requestTimer = 0;
-            searchStep = 2;
+            searchStep = SearchStep::Queued;
             retryCount = 0;
             EmitSearchStep(searchStep);
         }
     } else if (code == reply_code::kSearching) {
-        if (searchStep != 3) {
+        if (searchStep != SearchStep::Polling) {
             requestTimer = 0;
-            searchStep = 3;
+            searchStep = SearchStep::Polling;
             retryCount = 0;
             EmitSearchStep(searchStep);
         }
@@ -118,9 +118,9 @@ void VexaP2PNet::HandleServiceReply(std::string_view code, std::string_view body
 }
 
 void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
-    if (searchStep != 0) {
+    if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
-        searchStep = 0;
+        searchStep = SearchStep::Idle;
         retryCount = 0;
     }
     if (code == reply_code::kMatchFoundDirect) directToPeers = true;
@@ -149,7 +149,7 @@ void VexaP2PNet::RoomCreated(std::string_view body) {
     const auto room = ParseRoomCreated(body);
     if (!room) return;
     matchMode = 1;
-    roomState = 1;
+    roomState = RoomState::Open;
     ClearPeers();
     directToPeers = true;
     myIndex = 0;

@@ -44,7 +44,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     PlayerController::nextStickPrice = 5;
     MainController::playClock = 12;
     ScoreManager::onScoreChanged = nullptr;
-    MatchFlags::matchPhase = 1;
+    MatchFlags::matchPhase = MatchPhase::Running;
     MatchFlags::reportScore = [](int) {};
     BtnManager::sounds.click = [] {};
     BtnManager::RegisterSceneActions("MainScene", [] { return static_cast<SceneButtonActions*>(nullptr); });
@@ -69,7 +69,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     EXPECT_EQ(MainController::playClock, 0);
     ASSERT_TRUE(ScoreManager::onScoreChanged);   // a listener that does nothing again
     ScoreManager::onScoreChanged(1);
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     EXPECT_FALSE(MatchFlags::reportScore);
     EXPECT_FALSE(BtnManager::sounds.click);
     EXPECT_EQ(BtnManager::statics.value.sceneActions.size(), 0u);

@@ -51,13 +51,13 @@ protected:
         net().directToPeers = true;
     }
     void RunToPlay() {
-        RunUntil([] { return MatchFlags::matchPhase == 1; }, 6);
-        ASSERT_EQ(MatchFlags::matchPhase, 1);
+        RunUntil([] { return MatchFlags::Running(); }, 6);
+        ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
         RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
         Sent();
     }
     void StartDuel() {
-        MatchFlags::matchPhase = 0;   // a match of an earlier case is left behind
+        MatchFlags::matchPhase = MatchPhase::Idle;   // a match of an earlier case is left behind
         main().gameState = GameState::Over;
         Peers(1);
         net().matchMode = 0;
@@ -69,7 +69,7 @@ protected:
         Peers(2);
         net().matchMode = 1;
         net().isRoomOwner = true;
-        net().roomState = 1;
+        net().roomState = RoomState::Open;
         match().StartRoomMatch();
         RunToPlay();
     }
@@ -92,7 +92,7 @@ TEST_F(MatchTest, AQuickMatchCountsDownThenEveryoneBuildsTheSeedsWallsAndPlays) 
     Peers(1);
     net().matchSeed = "4242";
     match().BeginServiceMatch();
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "4242");
     Frames(100);   // about 1.7 s: the stick went out, the host sent its identity
     EXPECT_THAT(Sent(), Contains("100" + std::to_string(play().attemptStickId)));
@@ -110,17 +110,17 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     RunUntil([&] { return E().time.Elapsed() - asked >= 0.2; }, 1);
     const double rtt = E().time.Elapsed() - asked;
     match().HandlePeerMessage("002" + fmt::format("{:.5f}", asked) + ",2.50000", 0);
-    EXPECT_NEAR(MatchFlags::matchPhase, 2.5 - rtt / 2 + 2, 1e-3);   // 4.4 for a 0.2 s round trip
+    EXPECT_NEAR(match().countdownLeft, 2.5 - rtt / 2, 1e-3);   // 2.4 for a 0.2 s round trip
     EXPECT_EQ(match().clockSynced, 1);
 
     // A second answer, one that would hold the start back for ever, or one after play began: no shift.
     match().clockSynced = 0;
     match().HandlePeerMessage("0020.00000,1e9", 0);
-    EXPECT_LE(MatchFlags::matchPhase, 5);
+    EXPECT_LE(match().countdownLeft, PlayerP2PNet::kCountdown);
     match().clockSynced = 0;
-    MatchFlags::matchPhase = 1;
+    MatchFlags::matchPhase = MatchPhase::Running;
     match().HandlePeerMessage("0020.00000,2.00000", 0);
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     EXPECT_EQ(match().clockSynced, 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
 TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinChangesNothing) {
     StartDuel();
     Receive("0980");
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     Text& result = *match().resultText;
     EXPECT_TRUE(result.object().ActiveSelf());
     EXPECT_EQ(result.GetText(), Upper("^winner"));
@@ -354,7 +354,7 @@ TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinCha
     Receive("0990");
     EXPECT_EQ(match().succeeded, 1);
     EXPECT_EQ(result.GetText(), Upper("^winner"));
-    EXPECT_EQ(PeerA().state, 2);
+    EXPECT_EQ(PeerA().state, PeerState::Won);
     EXPECT_EQ(match().gamesPlayed, 0);   // a duel counts nothing
 }
 
@@ -362,9 +362,9 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
     StartRoom();
     Receive("0980", kPeerA);
     Frames(30);
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     Receive("0980", kPeerB);
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().succeeded, 1);
     EXPECT_EQ(match().gamesPlayed, 1);
     EXPECT_EQ(match().gamesWon, 1);
@@ -382,10 +382,10 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
 TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
     StartRoom();
     play().FailAttempt();
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
     EXPECT_EQ(match().resultText->color.g, 0);
-    EXPECT_EQ(net().peers[0].state, -1);
+    EXPECT_EQ(net().peers[0].state, PeerState::Out);
     EXPECT_EQ(match().gamesPlayed, 0);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("0980"));
@@ -394,13 +394,14 @@ TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
     EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
     // Reports after the end change only the sender's state.
     Receive("0990", kPeerB);
-    EXPECT_EQ(net().peers[2].state, 2);
+    EXPECT_EQ(net().peers[2].state, PeerState::Won);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
 }
 
 TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
     Peers(2);
-    const int states[] = {1, -1, 1}, scores[] = {2, 9, 5};
+    const PeerState states[] = {PeerState::Playing, PeerState::Out, PeerState::Playing};
+    const int scores[] = {2, 9, 5};
     for (size_t i = 0; i < 3; ++i) {
         net().peers[i].state = states[i];
         net().peers[i].score = scores[i];
@@ -420,12 +421,12 @@ TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
     Frames(1);
     EXPECT_THAT(Sent(), Contains("1101,0"));
     Receive("1104,0");   // three ahead: nothing
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     EXPECT_EQ(match().opponentScoreText->GetText(), "4");
     Receive("110x,0");
     EXPECT_EQ(match().opponentScore, 4);
     Receive("1105,0");   // four ahead: this phone loses
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().succeeded, 0);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
 }
@@ -443,7 +444,7 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
                                    std::string("1.2.3.4,5000,1|5.6.7.8,6000,1|")}) {
         match().HandlePeerMessage("011" + bad, 0);
         EXPECT_EQ(net().peers.size(), 3u);
-        EXPECT_EQ(net().peers[2].state, 0);
+        EXPECT_EQ(net().peers[2].state, PeerState::Lobby);
     }
     match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 1);   // not from the owner
     EXPECT_EQ(net().myIndex, 0);
@@ -451,7 +452,7 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     EXPECT_EQ(net().myIndex, 1);
     ASSERT_EQ(net().peers.size(), 3u);
     EXPECT_EQ(net().peers[1].endpoint, "5.6.7.8,6000");
-    EXPECT_EQ(net().peers[2].state, PeerInfo::kGone);   // no longer listed
+    EXPECT_EQ(net().peers[2].state, PeerState::Gone);   // no longer listed
     match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000|", 0);   // no own entry: the index stays
     EXPECT_EQ(net().myIndex, 1);
 }
@@ -464,23 +465,23 @@ TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSee
     for (const auto& t : Sent()) hellos += t.rfind("010", 0) == 0;
     EXPECT_EQ(hellos, 2);
     match().HandlePeerMessage("200abc def", 0);   // not a seed
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     match().HandlePeerMessage("200777", 0);
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "777");
     RunToPlay();
     match().HandlePeerMessage("200888", 0);   // while the match runs
     EXPECT_EQ(play().levelDescription, "777");
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
 }
 
 TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOthers) {
     Peers(0);
     net().matchMode = 1;
     net().isRoomOwner = true;
-    net().roomState = 1;
+    net().roomState = RoomState::Open;
     match().StartRoomMatch();   // alone: nothing
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     net().AddPeer("10.0.0.7,12128");
     net().AddPeer("10.0.0.8,13000");
     Sent();
@@ -501,18 +502,18 @@ TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOt
 TEST_F(MatchTest, ARematchStartsBothPhonesOnTheHostsSeedAndIsIgnoredOutsideItsWait) {
     StartDuel();
     Receive("0980");
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     match().HandlePeerMessage("190A", 1);   // not waiting: ignored
     Frames(1);
     EXPECT_THAT(Sent(), Not(Contains("190A")));
     RunUntil([this] { return main().startAllowed > 0; }, 3);
 
     match().StartQuickMatch();   // the opponent was heard just now: ask it
-    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190A"));
     match().HandlePeerMessage("190A", 1);   // it asks too: the host picks the seed
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     const std::string seed = net().matchSeed;
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190" + seed));
@@ -525,16 +526,16 @@ TEST_F(MatchTest, ARematchStartsBothPhonesOnTheHostsSeedAndIsIgnoredOutsideItsWa
 TEST_F(MatchTest, ARematchAskThatIsNotAnsweredSearchesAfterTwoSeconds) {
     StartDuel();
     Receive("0980");
-    RunUntil([this] { return MatchFlags::matchPhase == 0 && main().startAllowed > 0; }, 4);
+    RunUntil([this] { return MatchFlags::matchPhase == MatchPhase::Idle && main().startAllowed > 0; }, 4);
     net().myIndex = 1;   // the guest asks; the host never answers
     match().StartQuickMatch();
-    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     match().HandlePeerMessage("190A", 0);   // the host's own ask: asked again
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190A"));
-    EXPECT_EQ(MatchFlags::matchPhase > 8, true);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     RequestBodies();
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 3);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 3);
     EXPECT_TRUE(net().peers.empty());
     EXPECT_THAT(RequestBodies(), Contains("000"));   // a search
 }

@@ -69,7 +69,7 @@ TEST_F(ReceiveThreadTest, RepliesAndCheckedPeerMessagesReachTheFrameAndTheRestIs
     // Service: too short, not UTF-8, then a real reply.
     for (std::string_view bytes : {std::string_view("00"), std::string_view("\xff\xfe\x01", 3), std::string_view("001")})
         service_->SendTo(GameEndpoint(), {bytes.data(), bytes.size()});
-    EXPECT_TRUE(FramesUntil([&] { return net().searchStep == 2; }));
+    EXPECT_TRUE(FramesUntil([&] { return net().searchStep == SearchStep::Queued; }));
     EXPECT_EQ(ServiceReceives(), "001A");
 
     // Peers: a listed sender's checked message is stamped and handed on; junk is not.

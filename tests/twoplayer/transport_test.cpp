@@ -25,7 +25,7 @@ TEST_F(TwoPlayerTest, ConnectResolvesOpensAndReportsTheServiceRequestEnvelope) {
     wire().SetHost("rooms.test", 0x0A000001u);
     net().serviceHost = "rooms.test";
     ASSERT_TRUE(ConnectNow());
-    EXPECT_EQ(net().serviceState, 1);
+    EXPECT_EQ(net().serviceState, ServiceState::Reachable);
     EXPECT_EQ(net().serviceAddress, "10.0.0.1");
     EXPECT_EQ(net().localAddress, "10.0.0.5");
     EXPECT_EQ(wire().LocalEndpoint()->port, 12128);
@@ -67,7 +67,7 @@ TEST_F(TwoPlayerTest, AnUnresolvableServiceSaysItIsGoneOnce) {
     EXPECT_FALSE(ConnectNow());
     EXPECT_THAT(Messages(), ElementsAre("Error|Service is 404!"));
     EXPECT_THAT(log.lines, ::testing::Contains("Could not get IP for server URL "));
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
     EXPECT_FALSE(net().SocketOpen());
 }
 
@@ -75,7 +75,7 @@ TEST_F(TwoPlayerTest, APortInUseIsReportedUnlessTheGameMayTakeTheNextFreeOne) {
     wire().SetPortInUse(12128);
     EXPECT_FALSE(ConnectNow());
     EXPECT_THAT(Messages(), ElementsAre("ERROR|Can't build service.Please try to reset your port: 12128"));
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
 
     // A second copy on this machine, the player never having chosen a port: the next one.
     eventLines.clear();
@@ -154,9 +154,9 @@ TEST_F(RoutingTest, TheFourRulesInTheirOrder) {
 
     net().directToPeers = true;
     EXPECT_THAT(SentTo("100" "3", -1), ElementsAre(kPeerA, kPeerB));
-    net().peers[1].state = PeerInfo::kGone;
+    net().peers[1].state = PeerState::Gone;
     EXPECT_THAT(SentTo("1003", -1), ElementsAre(kPeerB));
-    net().peers[1].state = -9;   // still present
+    net().peers[1].state = PeerState::Out;   // out of the match, still present
     EXPECT_THAT(SentTo("1003", -1), ElementsAre(kPeerA, kPeerB));
     EXPECT_THAT(SentTo("004", 2), ElementsAre(kPeerB));
     EXPECT_THAT(SentTo("004", 0), ElementsAre(me));
@@ -194,19 +194,19 @@ TEST_F(RoutingTest, AnOpenRoomAdmitsANewSenderAsTheNextPeerAndOnlyThen) {
     const Endpoint newcomer{0x0A00000Au, 5555};
     net().matchMode = 1;
     net().isRoomOwner = true;
-    net().roomState = 2;   // not taking members
+    net().roomState = RoomState::Guest;   // not taking members
     play().isTwoPlayer = 1;
     FromPeer("0100,Ann", newcomer);
     Frames(1);
     EXPECT_EQ(net().peers.size(), 3u);
 
-    net().roomState = 1;
-    MatchFlags::matchPhase = 5;   // countdown: no admission
+    net().roomState = RoomState::Open;
+    MatchFlags::matchPhase = MatchPhase::Countdown;   // countdown: no admission
     FromPeer("0100,Ann", newcomer);
     Frames(1);
     EXPECT_EQ(net().peers.size(), 3u);
 
-    MatchFlags::matchPhase = 0;
+    MatchFlags::matchPhase = MatchPhase::Idle;
     FromPeer("0030,Ann", newcomer);
     Frames(2);   // admitted in the first frame, its "003" handled in the next
     ASSERT_EQ(net().peers.size(), 4u);
