@@ -279,7 +279,7 @@ void MainController::LeaveMatch() {
             OpenPanel(PanelFlow::Room);
             return;
         }
-        net->SendToPeer("-10", -1);
+        net->SendUntilGot("-10", -1);
     }
     net->matchMode = 0;
     OpenPanel(PanelFlow::TwoPlayerEntry);

@@ -33,7 +33,8 @@ bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMod
 void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     VexaP2PNet* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
-    if (!net || !peer) return;
+    // A report during a countdown is a late copy from the match before: this one has not begun.
+    if (!net || !peer || matchPhase == MatchPhase::Countdown) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
     peer->state = won ? PeerState::Won : PeerState::Out;
     if (TwoPlayerEvents::Listening())
@@ -207,7 +208,7 @@ void PlayerP2PNet::ShowMatchResult() {
         ShowResultText(ToUpperInvariant(LocalizationService::Lookup("^failed")), kFailedRed);
     }
     if (play) play->ShowMatchPanel();
-    if (net) net->SendToPeer(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
+    if (net) net->SendUntilGot(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"},
                                             {"place", fmt::format("{}", Place())},

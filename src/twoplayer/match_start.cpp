@@ -77,7 +77,7 @@ void PlayerP2PNet::StartQuickMatch() {
         if (VexaP2PNet::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
             matchPhase = MatchPhase::RematchWait;
             rematchWaitLeft = kRematchWait;
-            net->SendToPeer(BuildRematchAsk(scratch_), -1);
+            net->SendUntilGot(BuildRematchAsk(scratch_), -1);
         }
     }
     if (matchPhase == MatchPhase::Idle) net->StartSearch();
@@ -137,11 +137,11 @@ void PlayerP2PNet::Rematch(int peer, std::string_view body) {
         // Both phones ask at once when both press play again: only the host picks the seed, or
         // each would start with its own. The other asks the host again, now that it waits too.
         if (net->myIndex != net->hostIndex) {
-            net->SendToPeer(BuildRematchAsk(scratch_), peer);
+            net->SendUntilGot(BuildRematchAsk(scratch_), peer);
             return;
         }
         seed = RandomSeed();
-        net->SendToPeer(BuildRematchSeed(scratch_, seed), peer);
+        net->SendUntilGot(BuildRematchSeed(scratch_, seed), peer);
     } else {
         const auto given = ParseSeed(body);
         if (!given) return;
@@ -218,7 +218,9 @@ void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
     // Only the owner (peer 0) starts a room's match, and only in room play.
     if (!net || !play || matchPhase != MatchPhase::Idle || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
     const auto seed = ParseSeed(body);
-    if (!seed) return;
+    // The seed this guest started with last is a late copy of that start, not a new one.
+    if (!seed || *seed == lastStartSeed_) return;
+    lastStartSeed_.assign(*seed);
     play->SetLevelDescription(*seed);
     GuestStartMatch();
 }
@@ -289,6 +291,11 @@ void PlayerP2PNet::ApplyClock(std::string_view body) {
 void PlayerP2PNet::StartCountdown() {
     matchPhase = MatchPhase::Countdown;
     countdownLeft = kCountdown;
+    // The last match's end reports: a phone that starts a new one with us is past them.
+    if (VexaP2PNet* net = transport.get()) {
+        net->ForgetRepeats(peer_code::kWon);
+        net->ForgetRepeats(peer_code::kOut);
+    }
 }
 
 void PlayerP2PNet::RunCountdown() {

@@ -211,7 +211,7 @@ void PlayerP2PNet::RunTimer(TimerAction action) {
         case TimerAction::QuickSync: QuickSyncTick(); break;
         case TimerAction::AnnounceStick: AnnounceStick(); break;
         case TimerAction::SendStartSeed:
-            if (MatchFlags::play) net->SendToPeer(BuildStartSeed(scratch_, MatchFlags::play->CurrentLevelDescription()), -1);
+            if (MatchFlags::play) net->SendUntilGot(BuildStartSeed(scratch_, MatchFlags::play->CurrentLevelDescription()), -1);
             break;
         case TimerAction::SendRoomList: net->SendRoomList(-1); break;
         case TimerAction::RoomClockRequest: RoomClockRequest(); break;

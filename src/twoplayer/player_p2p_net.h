@@ -164,6 +164,7 @@ private:
     int shownCountdown_ = -1;
     int shownSecond_ = 0;
     double searchStart_ = -1;
+    std::string lastStartSeed_;                     // the room seed this guest last started with
     Ref<Object> nameLayer_;                         // made with the first avatar of the scene
 };
 

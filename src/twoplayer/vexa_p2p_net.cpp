@@ -13,6 +13,7 @@
 #include "services/persisted_keys.h"
 #include "twoplayer/service_address.h"
 #include "twoplayer/two_player_events.h"
+#include "checksums/hashing.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -252,30 +253,102 @@ void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view 
     send.text.assign(text);
     send.target = target;
     send.endpoint.assign(endpoint);
+    send.untilGot = false;
+}
+
+void VexaP2PNet::SendUntilGot(std::string_view text, int target) {
+    const size_t before = pendingCount_;
+    SendToPeer(text, target);
+    if (pendingCount_ > before) pending_[pendingCount_ - 1].untilGot = true;
+}
+
+void VexaP2PNet::ForgetRepeats(std::string_view code) {
+    size_t kept = 0;
+    for (size_t i = 0; i < repeatCount_; ++i)
+        if (SplitPeerText(repeats_[i].text).code != code) std::swap(repeats_[kept++], repeats_[i]);
+    repeatCount_ = kept;
+}
+
+void VexaP2PNet::SendCopy(const Endpoint& to, std::string_view text, bool untilGot) {
+    SendDatagram(to, text);
+    if (!untilGot) return;
+    // A second copy of the same text to the same phone (a start seed sent twice, say) restarts
+    // its repeats rather than doubling them.
+    Repeat* slot = nullptr;
+    for (size_t i = 0; i < repeatCount_ && !slot; ++i)
+        if (repeats_[i].to == to && repeats_[i].text == text) slot = &repeats_[i];
+    if (!slot) {
+        if (repeatCount_ >= kMaxRepeats) return;   // far more than a match has in flight: sent once
+        slot = &repeats_[repeatCount_++];
+        slot->text.assign(text);
+        slot->to = to;
+    }
+    slot->firstAt = E().time.Realtime();
+    slot->sent = 1;
+}
+
+void VexaP2PNet::SendRepeats() {
+    const double now = E().time.Realtime();
+    for (size_t i = 0; i < repeatCount_;) {
+        Repeat& r = repeats_[i];
+        if (r.sent < kRepeats && now - r.firstAt >= kRepeatAfter[r.sent]) {
+            SendDatagram(r.to, r.text);
+            ++r.sent;
+        }
+        if (r.sent >= kRepeats) {   // the last copy went: a peer that sends no receipts has had its share
+            std::swap(r, repeats_[--repeatCount_]);
+            continue;
+        }
+        ++i;
+    }
+}
+
+// A receipt: that phone needs no more copies of the text.
+void VexaP2PNet::Got(const Endpoint& from, std::string_view text) {
+    for (size_t i = 0; i < repeatCount_;) {
+        if (repeats_[i].to == from && repeats_[i].text == text) {
+            std::swap(repeats_[i], repeats_[--repeatCount_]);
+            continue;
+        }
+        ++i;
+    }
+}
+
+bool VexaP2PNet::IsCopy(const Endpoint& from, std::string_view text) {
+    const double now = E().time.Realtime();
+    const uint64_t key = EndpointKey(from);
+    const uint32_t hash = HashText(text);
+    for (const Taken& t : taken_)
+        if (t.from == key && t.hash == hash && now - t.at < kCopyWindow) return true;
+    taken_[takenNext_] = Taken{key, hash, now};
+    takenNext_ = (takenNext_ + 1) % kTakenKept;
+    return false;
 }
 
 void VexaP2PNet::SendQueuedPeerMessages() {
     for (size_t i = 0; i < pendingCount_; ++i) SendNow(pending_[i]);   // the slots keep their storage
     pendingCount_ = 0;
+    SendRepeats();
 }
 
 void VexaP2PNet::SendNow(const PendingSend& send) {
     const int count = static_cast<int>(peers.size());
     if (send.target == -2) {
         if (send.endpoint.find(',') == std::string::npos) return;
-        if (const auto to = ParseEndpointText(send.endpoint)) SendDatagram(*to, send.text);
+        if (const auto to = ParseEndpointText(send.endpoint)) SendCopy(*to, send.text, send.untilGot);
         return;
     }
     if (!directToPeers) {
-        if (hostIndex >= 0 && hostIndex < count) SendDatagram(peerEndpoints[static_cast<size_t>(hostIndex)], send.text);
+        if (hostIndex >= 0 && hostIndex < count) SendCopy(peerEndpoints[static_cast<size_t>(hostIndex)], send.text, send.untilGot);
         return;
     }
     if (send.target == -1) {
         for (int i = 0; i < count; ++i)
-            if (i != myIndex && peers[static_cast<size_t>(i)].Present()) SendDatagram(peerEndpoints[static_cast<size_t>(i)], send.text);
+            if (i != myIndex && peers[static_cast<size_t>(i)].Present())
+                SendCopy(peerEndpoints[static_cast<size_t>(i)], send.text, send.untilGot);
         return;
     }
-    if (send.target >= 0 && send.target < count) SendDatagram(peerEndpoints[static_cast<size_t>(send.target)], send.text);
+    if (send.target >= 0 && send.target < count) SendCopy(peerEndpoints[static_cast<size_t>(send.target)], send.text, send.untilGot);
 }
 
 void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
@@ -303,6 +376,11 @@ void VexaP2PNet::Update() {
     RunRoomHello();
 }
 
+void VexaP2PNet::Heard(PeerInfo& peer) {
+    peer.lastHeard = clockSeconds;
+    peer.heardAt = E().time.Realtime();
+}
+
 int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
     for (size_t i = 0; i < peerEndpoints.size(); ++i)
         if (peerEndpoints[i] == sender) return static_cast<int>(i);
@@ -321,8 +399,15 @@ void VexaP2PNet::TakePeerMessages() {
     }
     for (size_t i = 0; i < peerBatch_.Size(); ++i) {
         const MessageQueue::Entry& arrival = peerBatch_[i];
+        const PeerText message = SplitPeerText(arrival.text);
+        if (message.code == peer_code::kGot) {   // a receipt is the transport's own: it joins nobody
+            Got(arrival.from, message.body);
+            if (const int heard = PeerIndexOf(arrival.from); heard >= 0) Heard(peers[static_cast<size_t>(heard)]);
+            continue;
+        }
         int index = PeerIndexOf(arrival.from);
-        if (index < 0 && AdmitsNewMember()) {
+        // A leave from a phone that is not listed is a late copy from one that went: it joins nobody.
+        if (index < 0 && message.code != peer_code::kLeft && AdmitsNewMember()) {
             AddPeer(FormatEndpointText(arrival.from));
             index = PeerIndexOf(arrival.from);
             if (index >= 0) {
@@ -332,9 +417,13 @@ void VexaP2PNet::TakePeerMessages() {
             }
         }
         if (index < 0) continue;
-        peers[static_cast<size_t>(index)].lastHeard = clockSeconds;
-        if (TwoPlayerEvents::Listening() && SplitPeerText(arrival.text).code == peer_code::kGreeting)
+        Heard(peers[static_cast<size_t>(index)]);
+        if (TwoPlayerEvents::Listening() && message.code == peer_code::kGreeting)
             TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
+        if (RepeatedUntilGot(arrival.text)) {
+            SendDatagram(arrival.from, BuildGot(receiptText_, arrival.text));   // every copy: a receipt may be lost too
+            if (CopiesAreOneMessage(arrival.text) && IsCopy(arrival.from, arrival.text)) continue;
+        }
         Tell(TransportEvent::PeerMessage, arrival.text, index);
     }
     peerBatch_.Clear();

@@ -13,6 +13,7 @@
 #include "twoplayer/peer_info.h"
 #include "twoplayer/wire/wire_keys.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -124,6 +125,14 @@ public:
     void ServiceUnavailable();
     void SendToService(std::string_view body);
     void SendToPeer(std::string_view text, int target, std::string_view endpoint = {});
+    // As SendToPeer, then again to each addressee until its receipt comes, or kRepeats times in all
+    // over at most two seconds. The copies go to the endpoints the first one went to, so a leave
+    // still reaches the room after the peer list was cleared.
+    void SendUntilGot(std::string_view text, int target);
+    void ForgetRepeats(std::string_view code);       // a new match: the last one's reports need no more copies
+    size_t RepeatsPending() const { return repeatCount_; }
+    static constexpr int kRepeats = 6;
+    static constexpr double kRepeatAfter[kRepeats] = {0, 0.15, 0.35, 0.7, 1.2, 1.9};   // seconds after the first copy
     static std::string PeerCheckCode(std::string_view text);
     bool SocketOpen() const { return network_ && network_->IsOpen(); }
     // Frames must follow the wall clock while this is true (a lookup pending, a socket open).
@@ -189,14 +198,36 @@ private:
         std::string text;
         int target = 0;
         std::string endpoint;
+        bool untilGot = false;
     };
+    // A message that goes out again until its receipt comes.
+    struct Repeat {
+        std::string text;
+        Endpoint to;
+        double firstAt = 0;
+        int sent = 0;
+    };
+    // A message of a kind whose copies are one, taken lately: its copies are dropped.
+    struct Taken {
+        uint64_t from = 0;
+        uint32_t hash = 0;
+        double at = -1e9;
+    };
+    static constexpr size_t kMaxRepeats = 64;
+    static constexpr size_t kTakenKept = 64;
+    static constexpr double kCopyWindow = 2.5;   // seconds: longer than the repeats last
 
     void HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch);
     void MatchFound(std::string_view code, std::string_view body);
     void RoomCreated(std::string_view body);
     void SendDatagram(const Endpoint& to, std::string_view text);
+    void SendCopy(const Endpoint& to, std::string_view text, bool untilGot);
+    void SendRepeats();
+    void Got(const Endpoint& from, std::string_view text);
+    bool IsCopy(const Endpoint& from, std::string_view text);   // true: a copy of one taken lately; drop it
     void SendNow(const PendingSend& send);
     int PeerIndexOf(const Endpoint& sender) const;
+    void Heard(PeerInfo& peer);
     bool AdmitsNewMember() const;
     bool TryBind(int port, std::string& error);
     void EmitConnected();
@@ -215,6 +246,11 @@ private:
     std::string roomText_;             // reused for the room's messages
     std::string datagramText_;         // reused: building a message allocates nothing once grown
     FramePhaseHook networkIn_, networkOut_;
+    std::array<Repeat, kMaxRepeats> repeats_{};
+    size_t repeatCount_ = 0;
+    std::array<Taken, kTakenKept> taken_{};
+    size_t takenNext_ = 0;
+    std::string receiptText_;
 };
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 // VexaP2PNet's peer list: adding, clearing, identities.
 #include "twoplayer/vexa_p2p_net.h"
 
+#include "platform/engine/engine.h"
 #include "services/global_market_helper.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -17,6 +18,7 @@ void VexaP2PNet::AddPeer(std::string_view endpoint) {
     peer.endpoint.assign(endpoint);
     peer.index = static_cast<int>(peers.size());
     peer.lastHeard = clockSeconds;
+    peer.heardAt = Engine::Exists() ? E().time.Realtime() : 0;
     peers.push_back(std::move(peer));
     peerEndpoints.push_back(*parsed);
     RefreshPeerIdentity(static_cast<int>(peers.size()) - 1);

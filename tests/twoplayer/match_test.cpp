@@ -14,7 +14,7 @@
 #include "services/match_flags.h"
 #include "twoplayer/avatar_name_tag.h"
 #include "twoplayer/player_p2p_net.h"
-#include "twoplayer/two_player_fixture.h"
+#include "twoplayer/match_fixture.h"
 #include "twoplayer/vexa_p2p_net.h"
 
 #include <gmock/gmock.h>
@@ -31,60 +31,6 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
-
-class MatchTest : public TwoPlayerTest {
-protected:
-    void SetUp() override {
-        TwoPlayerTest::SetUp();
-        ASSERT_TRUE(ConnectNow());
-        EnterTwoPlayer();
-        RequestBodies();
-    }
-
-    void Peers(int others) {
-        net().ClearPeers();
-        net().AddPeer("10.0.0.5,12128");   // this phone
-        if (others > 0) net().AddPeer("10.0.0.7,12128");
-        if (others > 1) net().AddPeer("10.0.0.8,13000");
-        net().myIndex = 0;
-        net().hostIndex = 0;
-        net().directToPeers = true;
-    }
-    void RunToPlay() {
-        RunUntil([] { return MatchFlags::Running(); }, 6);
-        ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
-        RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
-        Sent();
-    }
-    void StartDuel() {
-        MatchFlags::matchPhase = MatchPhase::Idle;   // a match of an earlier case is left behind
-        main().gameState = GameState::Over;
-        Peers(1);
-        net().matchMode = 0;
-        net().matchSeed = "4242";
-        match().BeginServiceMatch();
-        RunToPlay();
-    }
-    void StartRoom() {
-        Peers(2);
-        net().matchMode = 1;
-        net().isRoomOwner = true;
-        net().roomState = RoomState::Open;
-        match().StartRoomMatch();
-        RunToPlay();
-    }
-    void Receive(const std::string& message, const Endpoint& from = kPeerA) {
-        FromPeer(message, from);
-        Frames(3);   // taken in and handled in the first, and whatever that starts runs on
-    }
-    std::vector<std::string> Sent() {   // peer texts without their check code
-        std::vector<std::string> texts;
-        for (const auto& s : PeerSends()) texts.push_back(s.datagram.substr(6));
-        return texts;
-    }
-    PeerInfo& PeerA() { return net().peers[1]; }
-    std::string Upper(const char* key) { return ToUpperInvariant(LocalizationService::Lookup(key)); }
-};
 
 // ---- Match start ---------------------------------------------------------------------------------
 
