@@ -132,6 +132,7 @@ void MainController::OpenPanel(PanelFlow id) {
     RestartMenuMusic(id);
     if (id == PanelFlow::Result) PayPlayTime();
     if (id == PanelFlow::Home) {
+        if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->LeaveMatch();   // no opponent behind the home menu
         HidePanelObject(PanelObject::CoinBar);
         startAllowed = 1;
         ShowHomeOrHud(PanelFlow::Home);

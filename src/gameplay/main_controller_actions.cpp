@@ -223,6 +223,7 @@ void MainController::ChooseLanguage(int item) {
 // ---- Two-player --------------------------------------------------------------------------------
 
 void MainController::ResetTwoPlayerState() {
+    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->LeaveMatch();
     MatchFlags::matchPhase = MatchPhase::Idle;
     if (VexaP2PNet::Instance) VexaP2PNet::Instance->searching = false;
     gameState = GameState::Over;

@@ -17,6 +17,7 @@ enum class MatchPhase : uint8_t {
     RematchWait,   // a quick duel's rematch was asked for; an answer or a search follows
     Countdown,     // a match start: the seconds to play run out
     Running,       // the match is played
+    Verdict,       // the own attempt is over; its result waits for a silent opponent's mark
 };
 
 struct MatchFlags {

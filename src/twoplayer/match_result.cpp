@@ -36,11 +36,16 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     // A report during a countdown is a late copy from the match before: this one has not begun.
     if (!net || !peer || matchPhase == MatchPhase::Countdown) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
-    peer->state = won ? PeerState::Won : PeerState::Out;
+    // A phone that left stays gone: its end report may come after its leave.
+    if (peer->Present()) peer->state = won ? PeerState::Won : PeerState::Out;
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("peer_end", {{"peer", fmt::format("{}", peerIndex)}, {"result", won ? "win" : "out"}});
-    // A report after this phone's match ended changes only the peer's state.
-    if (matchPhase != MatchPhase::Running) return;
+    if (matchPhase != MatchPhase::Running) {
+        // After this phone's own end a room's winner is still named on its result; nothing else changes.
+        if (won && matchPhase == MatchPhase::Idle && !QuickDuel(*net) && succeeded == 0 && resultText && resultText->object().ActiveSelf())
+            ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
+        return;
+    }
     if (!QuickDuel(*net)) {
         if (won) {
             ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
@@ -163,17 +168,19 @@ void PlayerP2PNet::FinishMatch() {
     MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != RoomState::None || net->searching) return;
     if (!QuickDuel(*net)) {
-        if (succeeded == 0 && NoOtherAlive()) {
-            succeeded = 1;
-            ++gamesPlayed;
-            ++gamesWon;
-            play->EndMatchAttempt();
-            return;
-        }
-        ++gamesPlayed;
-        if (succeeded == 1) ++gamesWon;
+        if (succeeded == 0 && NoOtherAlive()) succeeded = 1;
+        CountMatch();
     }
     play->EndMatchAttempt();
+}
+
+// Room matches (and quick matches that are no duel) count once, however they ended: by the
+// others' reports, by the margin rule, or by the own attempt's end.
+void PlayerP2PNet::CountMatch() {
+    if (counted_) return;
+    counted_ = true;
+    ++gamesPlayed;
+    if (succeeded == 1) ++gamesWon;
 }
 
 void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
@@ -185,10 +192,25 @@ void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
 }
 
 void PlayerP2PNet::ShowMatchResult() {
-    if (matchPhase == MatchPhase::Idle) return;
+    if (matchPhase == MatchPhase::Idle || matchPhase == MatchPhase::Verdict) return;
+    VexaP2PNet* net = transport.get();
+    if (net && !QuickDuel(*net) && succeeded == 0 && OthersInMatch() && NoOtherAlive()) succeeded = 1;   // the last one playing
+    // An own end while everyone still playing has gone quiet: they may be gone, and a phone that
+    // is gone must not win. The result waits until one of them is heard or the silence mark passes.
+    if (!succeeded && OthersAllQuiet()) {
+        matchPhase = MatchPhase::Verdict;
+        verdictSince_ = E().time.Realtime();
+        if (resultText) resultText->object().SetActive(false);
+        return;
+    }
+    ShowResult();
+}
+
+void PlayerP2PNet::ShowResult() {
     matchPhase = MatchPhase::Idle;
     VexaP2PNet* net = transport.get();
     MatchPlay* play = MatchFlags::play;
+    if (net && !QuickDuel(*net)) CountMatch();
     if (Text* label = resultText.get()) {
         Object& o = label->object();
         o.SetActive(true);

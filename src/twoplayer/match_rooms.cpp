@@ -84,19 +84,6 @@ void PlayerP2PNet::ReopenRoom() {
     if (MatchPlay* play = MatchFlags::play) play->OpenRoomPanel();
 }
 
-// "-10": in the open room the owner forgets the member; anywhere else it is marked gone.
-void PlayerP2PNet::PeerLeft(int peer) {
-    VexaP2PNet* net = transport.get();
-    if (!net || !Peer(peer)) return;
-    if (matchPhase == MatchPhase::Idle && net->matchMode == 1 && net->isRoomOwner) {
-        if (peer == net->myIndex) return;   // the owner's own entry never leaves by a message
-        net->RemovePeer(peer);
-    } else {
-        net->peers[static_cast<size_t>(peer)].state = PeerState::Gone;
-    }
-    if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("peer_left", {{"peer", fmt::format("{}", peer)}});
-}
-
 void PlayerP2PNet::ShowMemberList() {
     VexaP2PNet* net = transport.get();
     if (!net || net->matchMode != 1 || net->peerListDirty <= 0) return;

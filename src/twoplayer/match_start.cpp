@@ -52,6 +52,7 @@ void PlayerP2PNet::StartQuickMatch() {
         net->Connect();
         return;
     }
+    SettleVerdict(false);   // playing again tells the loss that waited
     matchStartTime = 0;
     clockSynced = 0;
     net->searching = true;
@@ -156,6 +157,7 @@ void PlayerP2PNet::Rematch(int peer, std::string_view body) {
 // ---- Rooms -------------------------------------------------------------------------------------
 
 void PlayerP2PNet::ShowRoomLobby() {
+    SettleVerdict(false);
     VexaP2PNet* net = transport.get();
     if (net) {
         net->searching = false;
@@ -334,6 +336,8 @@ void PlayerP2PNet::BeginPlay() {
     }
     matchPhase = MatchPhase::Running;
     succeeded = 0;
+    counted_ = false;
+    playBeganAt_ = E().time.Realtime();
     shownCountdown_ = -1;
     if (countdownText) countdownText->object().SetActive(false);
     SetActive(waitingPanel, false);

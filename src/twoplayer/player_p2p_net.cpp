@@ -125,6 +125,7 @@ void PlayerP2PNet::Update() {
     if (MatchFlags::PlayMode() == 1) ShowMemberList();
     SendPosition();
     RunCountdown();
+    CheckSilence();
     ShowLiveness();
 }
 

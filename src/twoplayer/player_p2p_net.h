@@ -108,6 +108,12 @@ public:
     void ReportScore(int score, int n);
     void FinishMatch();
     void ShowMatchResult();
+    // Leaving (match_leaving.cpp): the player leaves the match or its lobby (the ✕, the menus);
+    // the others are told, and no avatar stays behind the menus.
+    void LeaveMatch();
+    void RemoveAvatars();
+    static constexpr double kQuietMark = 1;         // seconds without a message: an own end waits for the verdict
+    static constexpr double kForfeitSilence = 4;    // seconds of silence in a running match: that phone forfeits
     int Place() const;                              // this phone's place in the match just ended
 
     // Rooms (match_rooms.cpp).
@@ -150,6 +156,13 @@ private:
     void ShowLiveness();                            // once a second: silent peers, the search time
     void EmitCountdown();
     void ShowResultText(std::string_view text, Color color);
+    void ShowResult();
+    void CountMatch();
+    bool OthersInMatch() const;                     // another phone of the list was in this match
+    bool OthersAllQuiet() const;                    // every other still playing has been quiet past kQuietMark
+    double QuietFor(const PeerInfo& peer) const;    // seconds since it was heard, counted from the match's start
+    void CheckSilence();                            // the frame step: forfeits, walkovers and a waiting verdict
+    void SettleVerdict(bool won);
     PeerInfo* Peer(int index);
     PeerInfo* OwnPeer();
     double Clock() const;
@@ -165,6 +178,9 @@ private:
     int shownSecond_ = 0;
     double searchStart_ = -1;
     std::string lastStartSeed_;                     // the room seed this guest last started with
+    bool counted_ = false;                          // this match counted in gamesPlayed
+    double playBeganAt_ = 0;                        // real time of BeginPlay
+    double verdictSince_ = 0;
     Ref<Object> nameLayer_;                         // made with the first avatar of the scene
 };
 

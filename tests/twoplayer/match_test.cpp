@@ -325,23 +325,24 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
     EXPECT_STREQ(main.launchBestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key().c_str(), "^games_won");
 }
 
-TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
+TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsAPlayedMatch) {
     StartRoom();
     play().FailAttempt();
     RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
     EXPECT_EQ(match().resultText->color.g, 0);
     EXPECT_EQ(net().peers[0].state, PeerState::Out);
-    EXPECT_EQ(match().gamesPlayed, 0);
+    EXPECT_EQ(match().gamesPlayed, 1);
+    EXPECT_EQ(match().gamesWon, 0);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("0980"));
-    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=0 won=0"));
+    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=1 won=0"));
     const std::string standings = match().standingsText->GetText();
     EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
-    // Reports after the end change only the sender's state.
+    // Reports after the end change the sender's state and name the winner (LeavingTest), no count.
     Receive("0990", kPeerB);
     EXPECT_EQ(net().peers[2].state, PeerState::Won);
-    EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+    EXPECT_EQ(match().gamesPlayed, 1);
 }
 
 TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
