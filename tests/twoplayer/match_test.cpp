@@ -2,6 +2,7 @@
 // stream and avatars, the end reports of a duel and of a room, the standings, room lists and the
 // rematch, and the peer messages that must change nothing.
 #include "gameplay/player_controller.h"
+#include "gameplay/block_manager.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/main_controller.h"
 #include "platform/engine/engine.h"
@@ -22,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -376,6 +378,48 @@ TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
     RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().succeeded, 0);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+}
+
+// The margin rule of a duel, from both sides: a lead of exactly the margin decides nothing, one
+// point more decides the match. (The rule's own score is the local attempt's.)
+TEST_F(MatchTest, ADuelIsDecidedByALeadOfOneAboveTheMarginOnEitherSide) {
+    const int m = match().scoreMargin;
+    struct Case {
+        int own, theirs;
+        MatchPhase after;
+        int succeeded;   // when decided
+    } cases[] = {
+        {0, m, MatchPhase::Running, 0},        // they lead by the margin: nothing yet
+        {0, m + 1, MatchPhase::Idle, 0},       // by one more: this phone loses
+        {m, 0, MatchPhase::Running, 0},        // this phone leads by the margin: nothing yet
+        {m + 1, 0, MatchPhase::Idle, 1},       // by one more: it wins
+        {m + 2, 2, MatchPhase::Running, 0},    // their report comes first, then this phone's points
+        {m + 3, 2, MatchPhase::Idle, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} to {}", c.own, c.theirs));
+        StartDuel();
+        play().stickBlock->cellState = CellState::NoContacts;   // the points are the table's alone
+        Receive(fmt::format("110{},0", c.theirs));
+        if (c.own > 0) ScoreManager::Instance->AddScore(c.own);
+        RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 1);
+        EXPECT_EQ(MatchFlags::matchPhase, c.after);
+        if (c.after == MatchPhase::Idle) {
+            EXPECT_EQ(match().succeeded, c.succeeded);
+        }
+    }
+}
+
+TEST_F(MatchTest, AScoreReportAfterTheEndChangesNothing) {
+    StartDuel();
+    Receive("0980");
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
+    ASSERT_EQ(match().succeeded, 1);
+    Receive("1109,0");   // far ahead, but the match is over
+    Frames(5);
+    EXPECT_EQ(match().succeeded, 1);
+    EXPECT_EQ(match().resultText->GetText(), Upper("^winner"));
+    EXPECT_EQ(std::count_if(eventLines.begin(), eventLines.end(), [](const std::string& l) { return l.rfind("event match_end ", 0) == 0; }), 1);
 }
 
 // ---- Rooms -----------------------------------------------------------------------------------------
