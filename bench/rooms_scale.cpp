@@ -102,8 +102,8 @@ ts::RoomServiceConfig Unlimited(int instance, Load load = Load::Repeat) {
     config.sources.perSecond = 1e12;
     config.quickMatch.maxSearchers = 1 << 20;
     config.quickMatch.perAddress = 1 << 20;
-    // The in-memory queue pairs a searcher only a second after its first poll (the Redis tables
-    // have no such wait); the latency is the service's, not that rule's.
+    // Both tables pair a searcher only a second after its first poll; here they pair at once,
+    // so the latency is the service's, not that rule's.
     config.quickMatch.settle = 0;
     if (load == Load::Fresh) config.quickMatch.pairingLifetime = 0.001;
     return config;

@@ -16,8 +16,11 @@ packages=(
   libgles-dev libegl-dev libgles2 libegl-mesa0 libgl1-mesa-dri
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
-  xvfb xauth
+  xvfb xauth iproute2
   libhiredis-dev redis-server
+  # the network-fault run (scripts/netfault.sh, and its short version in the suite): namespaces,
+  # random loss, delay
+  iproute2 nftables vde2
 )
 # Benchmark references only: bench_rooms_rate compares the room service with coturn's STUN
 # answers when it is installed. Opt in with TS_BENCH_REFERENCES=1; its system service is then

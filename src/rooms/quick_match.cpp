@@ -2,6 +2,8 @@
 
 #include "twoplayer/wire/service_reply.h"
 
+#include <iterator>
+
 namespace ts {
 namespace {
 
@@ -9,93 +11,93 @@ constexpr uint64_t kSeedRange = 987654321;   // the game's own seeds are drawn b
 
 }  // namespace
 
-QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& reported, double now) {
-    if (searchers_.size() >= limits_.maxSearchers || perAddress_[seen.address] >= limits_.perAddress) {
-        if (perAddress_[seen.address] == 0) perAddress_.erase(seen.address);
-        return nullptr;
-    }
-    Searcher s;
-    s.seen = seen;
-    s.reported = reported;
-    s.order = nextOrder_++;
-    s.firstPoll = s.lastPoll = now;
-    ++perAddress_[seen.address];
-    return &searchers_.emplace(Key(seen), std::move(s)).first->second;
-}
-
-QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& reported, bool acknowledged, double now,
+QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& reported, bool acknowledged, double nowSeconds,
                                     std::vector<NewPair>& made) {
-    auto it = searchers_.find(Key(seen));
-    // Gone at its time, not at the next sweep: a phone that searches again after its pairing
-    // ended is a new searcher, as it is with the shared tables.
-    if (it != searchers_.end() && Gone(it->second, now)) {
-        Remove(it);
-        it = searchers_.end();
-    }
+    const int64_t now = quick_match_rule::Millis(nowSeconds);
+    // Whoever's time has passed is gone before anything is looked at: from the bounds, from
+    // the queue, and as this searcher's own record.
+    ForgetExpired(now);
+    const uint64_t key = Key(seen);
+    const auto it = searchers_.find(key);
+    if (it != searchers_.end() && it->second.paired) return {Step::Paired, &it->second.matchReply};
     Searcher* s = it == searchers_.end() ? Admit(seen, reported, now) : &it->second;
     if (!s) return {Step::Full};
-    s->lastPoll = now;
+    s->reported = reported;   // the phone may have changed port; it is not yet in a list
     s->acknowledged = s->acknowledged || acknowledged;
-    if (!s->paired) s->reported = reported;   // the phone may have changed port; it is not yet in a list
-    if (!s->paired && !s->settled && now - s->firstPoll >= limits_.settle) {
-        s->settled = true;
-        waiting_.emplace(s->order, Key(seen));   // by arrival: first come, first served
+    SetExpiry(*s, key, now + times_.silent);
+    if (s->order == 0 && quick_match_rule::Settles(s->firstPoll, now, times_)) {
+        s->order = nextOrder_++;
+        waiting_.emplace(s->order, key);
     }
-    if (!s->paired) PairEarliest(now, made);
+    PairEarliest(now, made);
     if (s->paired) return {Step::Paired, &s->matchReply};
     return {s->acknowledged ? Step::Searching : Step::Queued};
 }
 
-void QuickMatch::PairEarliest(double now, std::vector<NewPair>& made) {
-    while (waiting_.size() >= 2) {
-        // A searcher that stopped polling is gone even if the sweep has not run yet.
-        const auto front = searchers_.find(waiting_.begin()->second);
-        if (now - front->second.lastPoll >= limits_.silentDrop) {
-            Remove(front);
-            continue;
-        }
-        const auto second = searchers_.find(std::next(waiting_.begin())->second);
-        if (now - second->second.lastPoll >= limits_.silentDrop) {
-            Remove(second);
-            continue;
-        }
-        Searcher& host = front->second;
-        Searcher& guest = second->second;
-        waiting_.erase(waiting_.begin());
-        waiting_.erase(waiting_.begin());
-        // Behind one public address the seen endpoints are the router's; the phones reach each
-        // other on the local endpoints they reported.
-        const bool sameAddress = host.seen.address == guest.seen.address;
-        MatchFound match;
-        match.seed = std::to_string(random_() % kSeedRange);
-        match.peers = sameAddress ? std::vector<Endpoint>{host.reported, guest.reported}
-                                  : std::vector<Endpoint>{host.seen, guest.seen};
-        match.myIndex = 0;
-        host.matchReply = BuildMatchFound(reply_code::kMatchFoundDirect, match);
-        match.myIndex = 1;
-        guest.matchReply = BuildMatchFound(reply_code::kMatchFoundDirect, match);
-        for (Searcher* s : {&host, &guest}) s->paired = true, s->pairedAt = now;
-        made.push_back({host.seen, guest.seen, &host.matchReply, &guest.matchReply, match.seed});
+QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& reported, int64_t now) {
+    const auto count = perAddress_.find(seen.address);
+    if (searchers_.size() >= limits_.maxSearchers || (count != perAddress_.end() && count->second >= limits_.perAddress))
+        return nullptr;
+    Searcher s;
+    s.seen = seen;
+    s.reported = reported;
+    s.firstPoll = now;
+    ++perAddress_[seen.address];
+    return &searchers_.emplace(Key(seen), std::move(s)).first->second;
+}
+
+// Moves the searcher's entry in byExpiry_ without allocating: every poll renews an expiry.
+void QuickMatch::SetExpiry(Searcher& s, uint64_t key, int64_t expiry) {
+    auto node = byExpiry_.extract({s.expiry, key});
+    if (node) {
+        node.value().first = expiry;
+        byExpiry_.insert(std::move(node));
+    } else {
+        byExpiry_.emplace(expiry, key);
     }
+    s.expiry = expiry;
 }
 
-bool QuickMatch::Gone(const Searcher& s, double now) const {
-    return s.paired ? now - s.pairedAt >= limits_.pairingLifetime : now - s.lastPoll >= limits_.silentDrop;
+void QuickMatch::PairEarliest(int64_t now, std::vector<NewPair>& made) {
+    if (waiting_.size() < 2) return;
+    Searcher& host = searchers_.at(waiting_.begin()->second);
+    Searcher& guest = searchers_.at(std::next(waiting_.begin())->second);
+    Pair(host, guest, now, made);
 }
 
-void QuickMatch::Remove(std::unordered_map<uint64_t, Searcher>::iterator it) {
-    if (it->second.settled && !it->second.paired) waiting_.erase(it->second.order);
-    const auto count = perAddress_.find(it->second.seen.address);
+void QuickMatch::Pair(Searcher& host, Searcher& guest, int64_t now, std::vector<NewPair>& made) {
+    // Behind one public address the seen endpoints are the router's; the phones reach each
+    // other on the local endpoints they reported.
+    const bool sameAddress = host.seen.address == guest.seen.address;
+    MatchFound match;
+    match.seed = std::to_string(random_() % kSeedRange);
+    match.peers = sameAddress ? std::vector<Endpoint>{host.reported, guest.reported}
+                              : std::vector<Endpoint>{host.seen, guest.seen};
+    match.myIndex = 0;
+    host.matchReply = BuildMatchFound(reply_code::kMatchFoundDirect, match);
+    match.myIndex = 1;
+    guest.matchReply = BuildMatchFound(reply_code::kMatchFoundDirect, match);
+    for (Searcher* s : {&host, &guest}) {
+        waiting_.erase(s->order);
+        s->paired = true;
+        SetExpiry(*s, Key(s->seen), now + times_.pairing);
+    }
+    made.push_back({host.seen, guest.seen, &host.matchReply, &guest.matchReply, match.seed});
+}
+
+// Oldest expiry first; the tables' bound keeps this short however long the service was idle.
+void QuickMatch::ForgetExpired(int64_t now) {
+    while (!byExpiry_.empty() && quick_match_rule::Expired(byExpiry_.begin()->first, now))
+        Remove(searchers_.find(byExpiry_.begin()->second));
+}
+
+void QuickMatch::Remove(Searchers::iterator it) {
+    const Searcher& s = it->second;
+    byExpiry_.erase({s.expiry, it->first});
+    if (s.order != 0 && !s.paired) waiting_.erase(s.order);
+    const auto count = perAddress_.find(s.seen.address);
     if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
     searchers_.erase(it);
-}
-
-void QuickMatch::Sweep(double now) {
-    for (auto it = searchers_.begin(); it != searchers_.end();) {
-        auto next = std::next(it);
-        if (Gone(it->second, now)) Remove(it);
-        it = next;
-    }
 }
 
 }  // namespace ts

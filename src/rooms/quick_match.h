@@ -1,29 +1,21 @@
 #pragma once
-// The quick-match queue of the room service: searchers wait in arrival order, the two earliest
-// are paired, and each keeps its "004" text until the pairing expires so a lost reply can be
-// asked for again. Bounded overall and per source address.
+// The quick-match tables of one instance, in memory: the rule of quick_match_rule.h on the
+// searchers this process has seen. Each paired searcher keeps its "004" text until the pairing
+// expires so a lost reply can be asked for again.
 #include "platform/net/endpoint.h"
+#include "rooms/quick_match_rule.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ts {
-
-struct QuickMatchLimits {
-    size_t maxSearchers = 4096;
-    size_t perAddress = 16;          // phones behind one public address
-    double silentDrop = 6;           // a waiting searcher that has not polled for this long is dropped
-    double pairingLifetime = 10;     // seconds a paired searcher can still ask for its "004"
-    // A searcher is paired only once it has polled again this long after its first request. A
-    // phone polls every 2 s; a source flooding replayed requests has broken its rate by then and
-    // stays silenced past silentDrop, so its one-off searchers never take a phone's match.
-    double settle = 1;
-};
 
 class QuickMatch {
 public:
@@ -40,14 +32,13 @@ public:
     };
 
     QuickMatch(const QuickMatchLimits& limits, std::function<uint64_t()> random)
-        : limits_(limits), random_(std::move(random)) {}
+        : limits_(limits), times_(quick_match_rule::TimesOf(limits)), random_(std::move(random)) {}
 
     // A "000" (acknowledged false) or "001A" (true) from seen, which reports its own endpoint as
-    // reported. Pairs the two earliest settled searchers when there are two; a pair made now is
-    // put in made (the texts stay valid until the next call).
+    // reported, at now (seconds). A pair made now is put in made (the texts stay valid until the
+    // next call).
     Answer Poll(const Endpoint& seen, const Endpoint& reported, bool acknowledged, double now,
                 std::vector<NewPair>& made);
-    void Sweep(double now);          // drops silent searchers and expired pairings
 
     size_t SearcherCount() const { return searchers_.size(); }
     size_t WaitingCount() const { return waiting_.size(); }
@@ -55,28 +46,31 @@ public:
 private:
     struct Searcher {
         Endpoint seen, reported;
-        uint64_t order = 0;          // arrival order; the key of waiting_ while it waits
-        double firstPoll = 0;
-        double lastPoll = 0;
-        bool settled = false;        // polled again settle seconds after firstPoll; then in waiting_
+        int64_t firstPoll = 0;       // milliseconds, as every time here
+        int64_t expiry = 0;
+        uint64_t order = 0;          // 0 until it settles; then its place in waiting_
         bool acknowledged = false;
         bool paired = false;
-        double pairedAt = 0;
         std::string matchReply;
     };
+    using Searchers = std::unordered_map<uint64_t, Searcher>;
     static uint64_t Key(const Endpoint& e) { return (uint64_t{e.address} << 16) | e.port; }
 
-    Searcher* Admit(const Endpoint& seen, const Endpoint& reported, double now);
-    void PairEarliest(double now, std::vector<NewPair>& made);
-    bool Gone(const Searcher& s, double now) const;   // stopped polling, or its pairing ended
-    void Remove(std::unordered_map<uint64_t, Searcher>::iterator it);
+    void ForgetExpired(int64_t now);
+    Searcher* Admit(const Endpoint& seen, const Endpoint& reported, int64_t now);
+    void SetExpiry(Searcher& s, uint64_t key, int64_t expiry);
+    void PairEarliest(int64_t now, std::vector<NewPair>& made);
+    void Pair(Searcher& host, Searcher& guest, int64_t now, std::vector<NewPair>& made);
+    void Remove(Searchers::iterator it);
 
     QuickMatchLimits limits_;
+    quick_match_rule::Times times_;
     std::function<uint64_t()> random_;
-    std::unordered_map<uint64_t, Searcher> searchers_;
-    std::map<uint64_t, uint64_t> waiting_;               // settled and unpaired: order -> key, earliest first
+    Searchers searchers_;
+    std::set<std::pair<int64_t, uint64_t>> byExpiry_;   // (expiry, key) of every searcher
+    std::map<uint64_t, uint64_t> waiting_;               // settled and unpaired: order -> key
     std::unordered_map<uint32_t, size_t> perAddress_;
-    uint64_t nextOrder_ = 0;
+    uint64_t nextOrder_ = 1;
 };
 
 }  // namespace ts

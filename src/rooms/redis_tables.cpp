@@ -1,6 +1,7 @@
 #include "rooms/redis_tables.h"
 
 #include "rooms/instance_message.h"
+#include "rooms/quick_match_rule.h"
 #include "rooms/table_scripts.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
@@ -24,7 +25,7 @@ static_assert(3 + table_scripts::kBatchHead + RedisTables::kMaxCallRequests * (2
 constexpr auto kFirstBackoff = std::chrono::milliseconds(100);
 constexpr auto kLastBackoff = std::chrono::milliseconds(2000);
 
-std::string Millis(double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); }
+std::string Millis(double seconds) { return std::to_string(quick_match_rule::Millis(seconds)); }
 
 std::string_view Text(const redisReply& r) {
     return r.type == REDIS_REPLY_STRING || r.type == REDIS_REPLY_STATUS ? std::string_view(r.str, r.len) : std::string_view();
@@ -67,8 +68,10 @@ RedisTables::RedisTables(const RedisTarget& target, const RoomServiceConfig& con
     fixed_.instance = std::to_string(config.instance);
     fixed_.maxSearchers = std::to_string(config.quickMatch.maxSearchers);
     fixed_.perAddressSearchers = std::to_string(config.quickMatch.perAddress);
-    fixed_.silentDrop = Millis(config.quickMatch.silentDrop);
-    fixed_.pairingLifetime = Millis(config.quickMatch.pairingLifetime);
+    const quick_match_rule::Times times = quick_match_rule::TimesOf(config.quickMatch);
+    fixed_.silentDrop = std::to_string(times.silent);
+    fixed_.pairingLifetime = std::to_string(times.pairing);
+    fixed_.settle = std::to_string(times.settle);
     fixed_.maxRooms = std::to_string(config.rooms.maxRooms);
     fixed_.perAddressRooms = std::to_string(config.rooms.perAddress);
     fixed_.roomLifetime = Millis(config.rooms.lifetime);
@@ -102,8 +105,9 @@ bool RedisTables::Connect(std::string& error) {
 // What every call repeats: the script and the batch's common values, once per call.
 void RedisTables::Head() {
     head_ = {"EVALSHA", batchSha_, "0", prefix_, fixed_.instance, fixed_.maxSearchers, fixed_.perAddressSearchers,
-             fixed_.silentDrop, fixed_.pairingLifetime, fixed_.maxRooms, fixed_.perAddressRooms, fixed_.roomLifetime};
-    static_assert(table_scripts::kBatchHead == 9, "the head above passes the script's nine common values");
+             fixed_.silentDrop, fixed_.pairingLifetime, fixed_.settle, fixed_.maxRooms, fixed_.perAddressRooms,
+             fixed_.roomLifetime, ""};
+    static_assert(table_scripts::kBatchHead == 11, "the head above passes the script's eleven common values");
     headBytes_ = 0;
     for (const std::string& a : head_) headBytes_ += a.size();
 }
@@ -192,6 +196,7 @@ bool RedisTables::SendCalls(std::span<const TableOp> ops, size_t& calls) {
         while (end < ops.size() && end - first < kMaxCallRequests &&
                (end == first || bytes + encoded_[end].bytes <= kMaxCallBytes))
             bytes += encoded_[end++].bytes;
+        if (clock_) head_.back() = std::to_string(clock_());
         views_.assign(head_.begin(), head_.end());
         const size_t from = first == 0 ? 0 : encoded_[first - 1].end;
         views_.insert(views_.end(), args_.begin() + static_cast<std::ptrdiff_t>(from),

@@ -35,6 +35,9 @@ public:
     void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) override;
     bool Notify(int instance, std::string_view message) override;
     int Instance() const override { return config_.instance; }
+    // The tables' time (milliseconds) from now on comes from millis instead of Redis's clock:
+    // for a test that steps its own clock. Every instance of one Redis must then use the same.
+    void UseClock(std::function<int64_t()> millis) { clock_ = std::move(millis); }
     bool Connected() const { return connection_ && !connection_->Broken(); }
 
 private:
@@ -65,10 +68,11 @@ private:
     RedisTarget target_;
     RoomServiceConfig config_;
     std::function<uint64_t()> random_;
+    std::function<int64_t()> clock_;
     Log log_;
     std::string prefix_;
     struct {                         // the arguments every call of a kind repeats, as text once
-        std::string instance, maxSearchers, perAddressSearchers, silentDrop, pairingLifetime;
+        std::string instance, maxSearchers, perAddressSearchers, silentDrop, pairingLifetime, settle;
         std::string maxRooms, perAddressRooms, roomLifetime;
     } fixed_;
     std::unique_ptr<RedisConnection> connection_;

@@ -49,7 +49,6 @@ void RoomService::Tick(double now) {
     if (now - lastSweep_ < 1) return;
     lastSweep_ = now;
     guard_.Sweep(now);
-    quick_.Sweep(now);
     rooms_.Sweep(now, [&](const Room& room) {
         ++counters_.roomsExpired;
         Event(fmt::format("room_expired id={}", room.id));

@@ -4,10 +4,12 @@
 namespace ts::table_scripts {
 
 const std::string_view kBatch = R"lua(
+-- The quick-match numbers are those of quick_match_rule.h, passed by every call.
 local p, inst = ARGV[1], ARGV[2]
 local maxAll, perAddr = tonumber(ARGV[3]), tonumber(ARGV[4])
-local silentMs, pairMs = tonumber(ARGV[5]), tonumber(ARGV[6])
-local maxRooms, roomsPerAddr, life = tonumber(ARGV[7]), tonumber(ARGV[8]), tonumber(ARGV[9])
+local silentMs, pairMs, settleMs = tonumber(ARGV[5]), tonumber(ARGV[6]), tonumber(ARGV[7])
+local maxRooms, roomsPerAddr, life = tonumber(ARGV[8]), tonumber(ARGV[9]), tonumber(ARGV[10])
+local clock = ARGV[11]
 
 -- Each kind with the fewest arguments it reads. The whole batch is checked before any request
 -- runs, so a malformed one changes nothing.
@@ -15,7 +17,7 @@ local least = {s = 5, c = 3, j = 1}
 local last = #ARGV
 local searchers = {}
 local starts, sizes = {}, {}   -- each request's first argument and its count
-local i = 10
+local i = 12
 while i <= last do
   local need, n = least[ARGV[i]], tonumber(ARGV[i + 1])
   if not need or not n or n % 1 ~= 0 or n < need or i + 1 + n > last then
@@ -27,22 +29,28 @@ while i <= last do
 end
 
 -- One moment for the whole batch, on Redis's clock, which every instance reads: the batch is
--- one atomic step, so its requests happen together.
-local t = redis.call('TIME')
-local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+-- one atomic step, so its requests happen together. A caller that keeps the time itself (a
+-- test stepping a clock) passes it instead.
+local now = tonumber(clock)
+if not now then
+  local t = redis.call('TIME')
+  now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
 
 ---------------------------------------------------------------------------------------------
 -- The quick-match tables. A redis.call costs far more than the Lua around it, so the batch
 -- reads what its searches need in a few calls, works on that copy in order, exactly as the
 -- requests would one by one, and writes what changed back in a few calls at the end.
 --   qm:rec    hash: searcher (seen endpoint) -> its record: the expiry in 13 digits, then
---             "W" and "order ack instance address reported" while it waits, or "P" and its
---             answer "paired index seed ep0 ep1" once paired: the most frequent read, handed
---             back as it is stored
+--             "W" and "first order ack instance address reported" while it waits (first: its
+--             first poll; order: 0 until it settles), or "P" and its answer
+--             "paired index seed ep0 ep1" once paired: the most frequent read, handed back as
+--             it is stored
 --   qm:all    zset: every searcher with a record, scored by its expiry (the overall bound,
 --             and the order in which the expired are forgotten)
 --   qm:count  hash: address -> records from that address (the per-address bound)
---   qm:queue  zset: searchers waiting to be paired, scored by arrival order (qm:order)
+--   qm:queue  zset: settled searchers waiting to be paired, scored by the order they settled
+--             in (qm:order)
 local recKey, allKey, countKey = p .. 'qm:rec', p .. 'qm:all', p .. 'qm:count'
 local queueKey, orderKey = p .. 'qm:queue', p .. 'qm:order'
 local keep = silentMs + pairMs   -- how long an idle table outlives its last searcher
@@ -87,9 +95,9 @@ local function record(s)
       if e and state == 'P' and #v > 14 then
         r = {expiry = e, answer = string.sub(v, 15)}
       else
-        local o, ack, ins, a, rp = string.match(v, '^(%d+) ([01]) (%S+) (%S+) (%S+)$', 15)
+        local f, o, ack, ins, a, rp = string.match(v, '^(%d+) (%d+) ([01]) (%S+) (%S+) (%S+)$', 15)
         if not e or state ~= 'W' or not o then error('searcher ' .. s .. ' has an unreadable record') end
-        r = {expiry = e, order = tonumber(o), ack = ack == '1', inst = ins, addr = a, reported = rp}
+        r = {expiry = e, first = tonumber(f), order = tonumber(o), ack = ack == '1', inst = ins, addr = a, reported = rp}
       end
     end
     recs[s] = r
@@ -99,8 +107,8 @@ end
 
 local function encode(r)
   if r.answer then return string.format('%013dP', r.expiry) .. r.answer end
-  return string.format('%013dW', r.expiry) .. r.order .. ' ' .. (r.ack and '1' or '0') .. ' ' .. r.inst .. ' ' ..
-         r.addr .. ' ' .. r.reported
+  return string.format('%013dW', r.expiry) .. r.first .. ' ' .. r.order .. ' ' .. (r.ack and '1' or '0') .. ' ' ..
+         r.inst .. ' ' .. r.addr .. ' ' .. r.reported
 end
 
 -- Paired already, read straight from the stored text: the same answer until the pairing
@@ -215,19 +223,23 @@ local function search(i)
   if not r then
     if allBase == nil then allBase = redis.call('ZCARD', allKey) end
     if allBase + allDelta >= maxAll or addrCount(addr) >= perAddr then return 'full' end
-    if order == nil then order = tonumber(redis.call('GET', orderKey)) or 0 end
-    order, orderChanged = order + 1, true
-    r = {addr = addr, order = order, ack = false}
+    r = {addr = addr, first = now, order = 0, ack = false}
     recs[seen] = r
     slot(addr, 1)
-    added[#added + 1] = {seen, order}
-    queued[seen] = order
   end
   r.reported, r.inst = reported, inst
   if ack == '1' then r.ack = true end
   -- A searcher that stops polling is gone when this passes.
   r.expiry = now + silentMs
   dirty[seen] = true
+  -- It joins the queue at its first poll a while after its first: a one-off replay never does.
+  if r.order == 0 and now - r.first >= settleMs then
+    if order == nil then order = tonumber(redis.call('GET', orderKey)) or 0 end
+    order, orderChanged = order + 1, true
+    r.order = order
+    added[#added + 1] = {seen, order}
+    queued[seen] = order
+  end
   local made = ''
   local a, b = earliestTwo()
   if b then

@@ -8,8 +8,9 @@
 
 namespace ts::table_scripts {
 
-// ARGV: prefix, instance, maxSearchers, searchersPerAddress, silentMs, pairingMs, maxRooms,
-// roomsPerAddress, roomLifetimeMs (the batch's common values, kBatchHead of them), then each
+// ARGV: prefix, instance, maxSearchers, searchersPerAddress, silentMs, pairingMs, settleMs (the
+// quick-match rule's numbers, quick_match_rule.h), maxRooms, roomsPerAddress, roomLifetimeMs,
+// nowMs (empty: Redis's clock) (the batch's common values, kBatchHead of them), then each
 // request as kind, count, then count arguments:
 //   "s" search: seen, reported, address, acknowledged (0/1), seed
 //   "c" create a room: seen, reported, address, then the candidate ids
@@ -25,6 +26,6 @@ namespace ts::table_scripts {
 // and a failure there fails the whole call, so no answer stands on a change that was not kept.
 // A malformed batch is refused whole before any request runs.
 extern const std::string_view kBatch;
-inline constexpr int kBatchHead = 9;
+inline constexpr int kBatchHead = 11;
 
 }  // namespace ts::table_scripts

@@ -1,6 +1,7 @@
 // The keyed numbers every copy of the game must agree on, checked against libxxhash.
 #include "build_settings/build_settings.h"
 #include "checksums/hashing.h"
+#include "support/xxhash_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,8 @@ TEST(Hashing, PickDistinctHashedOverAWideRangeMatchesTheWholePoolDraw) {
     const int max = static_cast<int>(detail::kDensePoolLimit) * 2;   // kept sparse inside the game
     EXPECT_EQ(PickDistinctHashed(3, max, 500, "wide"), ReferencePick(3, max, 500, "wide"));
 }
+#else
+TEST(Hashing, MatchesLibxxhash) { GTEST_SKIP() << test::kNoLibxxhash; }
 #endif
 
 TEST(Hashing, PickDistinctHashedEdgeCases) {

@@ -1,6 +1,7 @@
 // XxHash32 must give the published XXH32 for any seed: libxxhash is the independent reference.
 #include "build_settings/build_settings.h"
 #include "checksums/xx_hash32.h"
+#include "support/xxhash_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,6 @@ TEST(XxHash32, TextIsHashedAsItsUtf8Bytes) {
 
 }  // namespace
 }  // namespace ts
+#else
+TEST(XxHash32, MatchesLibxxhash) { GTEST_SKIP() << ts::test::kNoLibxxhash; }
 #endif

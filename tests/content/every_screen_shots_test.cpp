@@ -12,6 +12,7 @@
 #include "services/persisted_keys.h"
 #include "support/window/screen_layout.h"
 #include "support/window/screen_test.h"
+#include "support/window/test_fonts.h"
 
 #include <fmt/format.h>
 
@@ -27,8 +28,7 @@ TEST_P(EveryScreenShotsTest, EveryScreenIsDrawnInsideItsFrame) {
     OpenVeteranGame(GetParam(), 8, 140);
     const std::string size = fmt::format("{}x{}", GetParam().x, GetParam().y);
     FontSet fonts;
-    std::string error;
-    ASSERT_TRUE(fonts.Open(error)) << error;
+    ASSERT_TRUE(OpenTestFonts(fonts));
     ScreenLayout layout(fonts);
     ScreenTour tour(engine(), [this] { Frames(1); });
     const Vec2 screen{static_cast<float>(engine().screen.width), static_cast<float>(engine().screen.height)};

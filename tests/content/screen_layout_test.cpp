@@ -8,6 +8,7 @@
 #include "platform/engine/ui_builder.h"
 #include "services/localization.h"
 #include "support/window/screen_layout.h"
+#include "support/window/test_fonts.h"
 
 #include <fmt/format.h>
 
@@ -29,8 +30,8 @@ protected:
 
 TEST_P(ScreenLayoutTest, EveryScreenFitsInEveryLanguage) {
     FontSet fonts;
-    std::string error;
-    if (!fonts.Open(error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(OpenTestFonts(fonts));
+    ASSERT_TRUE(HasTestCjkFont(fonts));   // else the Chinese and Japanese screens are measured in boxes
     ScreenLayout layout(fonts);
     ScreenTour tour(engine(), [this] { game().Frame(); });
     const Vec2 screen = GetParam();
@@ -65,8 +66,7 @@ class LayoutFaultsTest : public GameTest {};
 
 TEST_F(LayoutFaultsTest, EachKindOfFaultIsNamedAndCleanLabelsAreNot) {
     FontSet fonts;
-    std::string error;
-    if (!fonts.Open(error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(OpenTestFonts(fonts));
     StartGame();
     World& w = engine().world;
     using namespace ui;

@@ -1,6 +1,7 @@
 // Level layouts: the numbers of a level, the points on the ball and the walls of a description.
 #include "gameplay/level_layout.h"
 #include "checksums/hashing.h"
+#include "support/xxhash_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ TEST(LevelLayout, WallsComeFromTheDescriptionWithTwoBlanksBeforeBoxPosIds) {
 #ifdef TS_HAVE_LIBXXHASH
     const std::string first = "world: 1, level 3, packId tapsphere-pack-1  BoxPosIds  mId 0";
     EXPECT_EQ(walls[0], static_cast<int>(XXH32(first.data(), first.size(), DefaultBuildSettings().hashSeed) % 131));
+#else
+    GTEST_SKIP() << test::kNoLibxxhash;   // the checks above ran
 #endif
 }
 

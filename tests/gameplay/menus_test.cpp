@@ -5,6 +5,7 @@
 #include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
 #include "support/main_scene_fixture.h"
+#include "support/private_network.h"
 #include "platform/store/key_value_store.h"
 #include "menus/ui_query.h"
 #include "menus/vexa_panel_maker.h"
@@ -185,7 +186,9 @@ TEST_F(MenusTest, TheLanguageListNamesEachLanguageInItsOwnWordsAndSwitches) {
     EXPECT_NE(LocalizationService::Lookup("^play"), "Play");
 }
 
+// The lobby binds the game's own UDP port and reaches the service on its default one.
 TEST_F(MenusTest, TheTwoPlayerRulesShowOnceWithTheWinningLead) {
+    TS_SKIP_WITHOUT_PRIVATE_NETWORK();
     ASSERT_TRUE(Click("HomeTwoPlayers"));
     ASSERT_TRUE(main().messageBox->ActiveSelf());
     const Text* rules = main().messageParts[0]->FindChild("Text")->Get<Text>();
@@ -264,6 +267,7 @@ TEST_F(MenusTest, AKeyUnderAnOpenHintPanelDoesNotStartTheRun) {
 // Every overlay's close button leads back to the panel the player opened it from, so the
 // screen always has something to press.
 TEST_F(MenusTest, EveryCloseButtonReturnsToThePanelItCameFrom) {
+    TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // the lobby binds the game's own port, as above
     auto cameHome = [&] { return PanelShown(1) && !main().messageBox->ActiveSelf(); };
     // The first two-player rules, closed with their cross instead of OK.
     ASSERT_TRUE(Click("HomeTwoPlayers"));

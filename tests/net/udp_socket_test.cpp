@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,14 @@ bool Readable(const UdpSocket& s) {
     return ::poll(&p, 1, 5000) == 1;
 }
 
+// The next datagram, read without a loop once the socket has one (bounded); none when none came.
+std::optional<std::string> NextDatagram(UdpSocket& s, Endpoint& from) {
+    if (!Readable(s)) return std::nullopt;
+    char buffer[kMaxDatagram];
+    const auto size = s.ReceiveFrom(buffer, from);
+    return size ? std::optional<std::string>(std::string(buffer, *size)) : std::nullopt;
+}
+
 TEST(UdpSocket, PortZeroBindsASystemChosenPortAndDatagramsArriveWithTheirSender) {
     UdpSocket a = BindLoopback(), b = BindLoopback();
     const Endpoint ea = a.LocalEndpoint(), eb = b.LocalEndpoint();
@@ -68,13 +77,10 @@ TEST(UdpSocket, PortZeroBindsASystemChosenPortAndDatagramsArriveWithTheirSender)
     EXPECT_NE(ea.port, eb.port);
 
     ASSERT_TRUE(a.SendTo(eb, std::string_view("hello")));
-    ASSERT_TRUE(Readable(b));
-    char buffer[kMaxDatagram];
     Endpoint from;
-    const auto size = b.ReceiveFrom(buffer, from);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(std::string(buffer, *size), "hello");
+    EXPECT_EQ(NextDatagram(b, from), "hello");
     EXPECT_EQ(from, ea);
+    char buffer[kMaxDatagram];
     EXPECT_FALSE(b.ReceiveFrom(buffer, from));   // nothing more waiting: no block
 }
 
@@ -154,27 +160,54 @@ TEST(ReceiveLoop, HandsEveryDatagramToTheHandlerAndStopsPromptlyWhileBlocked) {
     loop.Stop();
     EXPECT_FALSE(loop.Running());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);   // a generous bound: it must not wait for traffic
+    // A datagram after Stop stays on the socket for whoever reads it next: here the test, so the
+    // loop did not take it, however slowly its thread would have come to it.
     ASSERT_TRUE(client.SendTo(server.LocalEndpoint(), std::string_view("late")));
-    std::this_thread::sleep_for(20ms);
+    Endpoint from;
+    EXPECT_EQ(NextDatagram(server, from), "late");
     EXPECT_EQ(inbox.Items().size(), 20u);   // no handler call after Stop
 }
 
+// Every call throws, yet each next datagram still reaches the handler, whole and in the order
+// sent (a flood on loopback may drop some, never reorder them), and Stop still comes through.
 TEST(ReceiveLoop, StopsUnderAFloodAndSurvivesAThrowingHandler) {
     UdpSocket server = BindLoopback(), client = BindLoopback();
-    std::atomic<int> calls{0};
-    ReceiveLoop loop(server, [&](std::span<const char>, const Endpoint&) {
-        ++calls;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> handled;
+    ReceiveLoop loop(server, [&](std::span<const char> d, const Endpoint&) {
+        {
+            std::lock_guard lock(mutex);
+            handled.emplace_back(d.data(), d.size());
+        }
+        changed.notify_all();
         throw std::runtime_error("handler fault");
     });
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
-        while (flooding) client.SendTo(server.LocalEndpoint(), std::string_view("flood"));
+        for (int i = 0; flooding; ++i) client.SendTo(server.LocalEndpoint(), std::to_string(i));
     });
-    while (calls < 100) std::this_thread::sleep_for(1ms);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return handled.size() >= 100; }));
+    }
     loop.Stop();
-    flooding = false;
-    flood.join();
     EXPECT_FALSE(loop.Running());
+    const size_t atStop = [&] {
+        std::lock_guard lock(mutex);
+        return handled.size();
+    }();
+    flooding = false;   // the flood went on meanwhile: a loop still reading would hand some on
+    flood.join();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(handled.size(), atStop);
+    int previous = -1;
+    for (const std::string& text : handled) {
+        const int n = std::stoi(text);
+        EXPECT_EQ(text, std::to_string(n));
+        EXPECT_GT(n, previous) << "handed over twice or out of order";
+        previous = n;
+    }
 }
 
 // A server that leaves work pending past a batch end (the rooms' Redis round trip) finishes it

@@ -6,6 +6,7 @@
 #include "rooms/redis_process.h"
 #include "rooms/redis_tables.h"
 #include "rooms/table_scripts.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 #include "twoplayer/wire/endpoint_text.h"
 
@@ -52,9 +53,13 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         if (!test::RedisServerInstalled()) GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // Redis binds a port that was picked free a moment before
         redis_ = std::make_unique<test::RedisProcess>(dir_);
         ASSERT_TRUE(redis_->Start());
         config_.instance = 7;
+        // The batch machinery on its own: searchers pair at once. The rule's wait before
+        // pairing is quick_match_parity_test's, on the test's clock.
+        config_.quickMatch.settle = 0;
         std::string error;
         tables_ = RedisTables::Open(redis_->Target(), config_, [n = uint64_t{0}]() mutable { return ++n; }, error);
         ASSERT_TRUE(tables_) << error;
@@ -241,6 +246,34 @@ TEST_F(RedisTablesTest, ASearcherLeavesAtItsTimeAndItsPlaceUnderTheAddressBoundG
     EXPECT_EQ(count(), "1");
 }
 
+// A batch forgets at most 1,024 of the expired; those left are still gone when met: a waiting
+// one is not paired, a paired one's answer is not handed out again.
+TEST_F(RedisTablesTest, SearchersLeftPastTheForgettingBoundAreStillGoneWhenMet) {
+    config_.quickMatch.maxSearchers = 5000;
+    config_.quickMatch.perAddress = 5000;
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    int64_t clock = 1'000'000;
+    tables_->UseClock([&clock] { return clock; });
+    // Ann 9800, Carl 9801, Dina 9802, Bob 9803, and a crowd of 1,030 others.
+    std::vector<TableOp> crowd;
+    for (uint16_t port = 20000; port < 21030; ++port) crowd.push_back(Search(port));
+    std::vector<TableResult> results;
+    tables_->Run(crowd, results);   // 515 pairings, all ending at +10 s
+    clock += 1;
+    tables_->Run(std::vector<TableOp>{Search(9801), Search(9802)}, results);   // Carl and Dina pair
+    ASSERT_EQ(results[1].status, Status::Paired);
+    clock += 4000;
+    tables_->Run(std::vector<TableOp>{Search(9800)}, results);                 // Ann waits, alone
+    ASSERT_EQ(results[0].status, Status::Waiting);
+
+    clock += 6000;   // everyone's time has passed: the crowd's a millisecond before the others'
+    tables_->Run(std::vector<TableOp>{Search(9801), Search(9803)}, results);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].status, Status::Waiting) << "Carl's pairing is over: he searches anew";
+    EXPECT_EQ(results[1].status, Status::Paired);
+    EXPECT_TRUE(results[1].madePair && results[1].host == Search(9801).seen) << "Bob pairs with Carl, not with Ann";
+}
+
 TEST_F(RedisTablesTest, ABatchPastOneCallsBoundsIsSplitOverCallsAndAnsweredInOrder) {
     config_.quickMatch.perAddress = 1000;
     config_.rooms.perAddress = 1000;
@@ -301,7 +334,8 @@ TEST_F(RedisTablesTest, ARequestWhoseRedisCallFailsIsUnavailableAloneAndAMalform
     ASSERT_NO_FATAL_FAILURE(Fresh());
     // A request whose count runs past the end, after a well-formed one: refused before either runs.
     const std::string_view head[] = {"EVAL", table_scripts::kBatch, "0", kRedisKeyPrefix, "7", "100", "100", "6000",
-                                     "10000", "100", "100", "60000"};
+                                     "10000", "0", "100", "100", "60000", ""};
+    static_assert(std::size(head) == 3 + table_scripts::kBatchHead);
     std::vector<std::string_view> eval(std::begin(head), std::end(head));
     for (const std::string_view a : {"s", "5", "127.0.0.1,1", "127.0.0.1,1", "127.0.0.1", "0", "5", "j", "2", "7.000001"})
         eval.push_back(a);

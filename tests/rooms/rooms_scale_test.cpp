@@ -3,6 +3,7 @@
 // back, and the start-up choices when Redis cannot be reached.
 #include "rooms/redis_process.h"
 #include "rooms/rooms_process.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 #include "twoplayer/wire/endpoint_text.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace ts {
 namespace {
@@ -36,6 +38,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         if (!test::RedisServerInstalled()) GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // Redis binds a port that was picked free a moment before
         redis_ = std::make_unique<RedisProcess>(dir_);
         ASSERT_TRUE(redis_->Start()) << "redis-server did not start on 127.0.0.1:" << redis_->Port();
     }
@@ -137,6 +140,14 @@ TEST_F(RoomsScaleTest, TwoPhonesOnTwoInstancesPairEachAnsweredByItsOwnInstance) 
     ann.Request(first, "001A");
     EXPECT_EQ(ann.Reply(), "002");
 
+    bob.Request(second, "000");
+    EXPECT_EQ(bob.Reply(), "001");
+    bob.Request(second, "001A");
+    EXPECT_EQ(bob.Reply(), "002");
+    // Each is paired only once it polls again a second after its first search.
+    std::this_thread::sleep_for(1s);
+    ann.Request(first, "000");
+    EXPECT_EQ(ann.Reply(), "002");
     bob.Request(second, "000");
     Endpoint fromBob, fromAnn;
     const std::string toBob = bob.Reply(3000, &fromBob);
@@ -279,6 +290,7 @@ TEST_F(RoomsScaleTest, RedisStoppedAndStartedGivesMinus98WhileDownAndServiceAfte
 class RoomsRedisStartTest : public test::TempDirTest {};
 
 TEST_F(RoomsRedisStartTest, AnUnreachableRedisExitsOneUnlessOptionalAndAPasswordComesFromAFileOnly) {
+    TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // "nowhere" and Redis's port are picked free, then used
     const std::string nowhere = "127.0.0.1:" + std::to_string(test::FreeTcpPort());
     RoomsProcess strict({"--listen", "127.0.0.1:0", "--redis", nowhere});
     EXPECT_EQ(strict.Wait(), 1);

@@ -2,6 +2,7 @@
 #include "platform/engine/text_markup.h"
 #include "platform/sdl/font_set.h"
 #include "platform/gl/text_layout.h"
+#include "support/window/test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ namespace {
 class Layout : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        if (!fonts.Open(error)) GTEST_SKIP() << error;
+        ASSERT_TRUE(OpenTestFonts(fonts));
     }
     TextBlock Lay(std::string_view text, bool wrap, float maxWidth, TextAlign align = TextAlign::UpperLeft, float size = 20) {
         TextLayoutRequest r;
@@ -40,7 +40,7 @@ TEST_F(Layout, WrapsAtSpacesInsideTheWidthAndKeepsLongWordsWhole) {
 }
 
 TEST_F(Layout, CjkBreaksBetweenCharactersAndUsesItsFace) {
-    if (!fonts.HasCjk()) GTEST_SKIP() << "no CJK font";
+    ASSERT_TRUE(HasTestCjkFont(fonts));
     const TextBlock one = Lay("点击球体开始游戏", false, 0);
     const TextBlock wrapped = Lay("点击球体开始游戏", true, static_cast<float>(one.width) / 2 + 1);
     EXPECT_EQ(wrapped.lines, 2);
@@ -95,11 +95,10 @@ TEST_F(Layout, AnEllipsisCutsALineToTheWidthAndLeavesWhatFitsAlone) {
     ASSERT_EQ(styled.runs.size(), 2u) << "each kept span keeps its style";
     EXPECT_EQ(styled.runs[1].color, Color(1, 0, 0, 1));
     EXPECT_EQ(styled.runs[1].text.substr(styled.runs[1].text.size() - ellipsis.size()), ellipsis);
-    if (fonts.HasCjk()) {
-        const TextBlock cjk = cut("点击球体开始游戏", static_cast<float>(Lay("点击球体开始游戏", false, 0).width) / 2);
-        EXPECT_EQ(Joined(cjk).rfind("点击", 0), 0u) << Joined(cjk);
-        EXPECT_LE(cjk.width, Lay("点击球体开始游戏", false, 0).width / 2);
-    }
+    ASSERT_TRUE(HasTestCjkFont(fonts));
+    const TextBlock cjk = cut("点击球体开始游戏", static_cast<float>(Lay("点击球体开始游戏", false, 0).width) / 2);
+    EXPECT_EQ(Joined(cjk).rfind("点击", 0), 0u) << Joined(cjk);
+    EXPECT_LE(cjk.width, Lay("点击球体开始游戏", false, 0).width / 2);
 }
 
 TEST_F(Layout, LinesAlignInsideTheBlock) {

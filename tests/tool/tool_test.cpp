@@ -7,6 +7,7 @@
 #include "checksums/hashing.h"
 #include "services/level_data.h"
 #include "services/persisted_keys.h"
+#include "support/xxhash_reference.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -74,6 +75,8 @@ TEST_F(ToolTest, HashCommandsPrintOneUnsignedDecimalOrDigest) {
     EXPECT_EQ(RunTool({"xxh32", "abc"}).lines, std::vector<std::string>{std::to_string(XXH32("abc", 3, 0))});
     EXPECT_EQ(RunTool({"xxh32", "--seed", "4294967295", "abc"}).lines,
               std::vector<std::string>{std::to_string(XXH32("abc", 3, 4294967295u))});
+#else
+    GTEST_SKIP() << test::kNoLibxxhash;   // the checks above ran
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "twoplayer/child_process.h"
 
+#include "platform/net/udp_socket.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,6 +11,15 @@
 #include <thread>
 
 namespace ts::test {
+
+int FreePorts::Next() {
+    for (;;) {
+        std::string error;
+        const auto socket = UdpSocket::Bind({0, 0}, error);
+        if (!socket) return 0;
+        if (const int port = socket->LocalEndpoint().port; given_.insert(port).second) return port;
+    }
+}
 
 ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args) {
     int out[2];

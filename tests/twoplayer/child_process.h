@@ -3,10 +3,22 @@
 // line with a deadline; killed when the test lets go of it.
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace ts::test {
+
+// Ports for the games a test starts: each the system's pick, let go again for the game to bind,
+// and never the same one twice, since the first game may not have bound its port yet when the
+// next is picked. Nothing else takes one in between in the test's own network.
+class FreePorts {
+public:
+    int Next();
+
+private:
+    std::set<int> given_;
+};
 
 class ChildProcess {
 public:

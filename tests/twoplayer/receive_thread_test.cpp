@@ -2,6 +2,7 @@
 // checked peer messages, what it drops, and a prompt, clean stop at Shutdown.
 #include "gameplay/player_controller.h"
 #include "support/main_scene_fixture.h"
+#include "support/private_network.h"
 #include "platform/net/udp_socket.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"
@@ -21,6 +22,10 @@ using namespace std::chrono_literals;
 
 class ReceiveThreadTest : public MainSceneTest {
 protected:
+    void SetUp() override {
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // the game binds a port that was picked free a moment before
+        MainSceneTest::SetUp();
+    }
     void BeforeStart() override {
         std::string error;
         service_ = UdpSocket::Bind({kLoopbackAddress, 0}, error);
@@ -112,13 +117,20 @@ TEST_F(ReceiveThreadTest, ShutdownStopsTheThreadPromptlyAndLaterDatagramsAreIgno
     EXPECT_FALSE(net().SocketOpen());
     EXPECT_FALSE(net().connected);
 
+    // The port is free again: whatever comes to it now is the test's to read, not the game's, so
+    // a late message's arrival is seen here rather than assumed after a pause.
+    std::string error;
+    auto after = UdpSocket::Bind({0, GameEndpoint().port}, error);
+    ASSERT_TRUE(after) << "the game still holds its port: " << error;
     char datagram[kMaxDatagram];
     const size_t size = BuildPeerDatagram(net().Keys(), "0030,Late", datagram);
     PeerSends({datagram, size});
-    for (int i = 0; i < 20; ++i) {
-        game().Frame();
-        std::this_thread::sleep_for(2ms);
-    }
+    pollfd p{after->Descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    char received[kMaxDatagram];
+    Endpoint from;
+    EXPECT_EQ(after->ReceiveFrom(received, from), size);
+    game().Frames(3);
     EXPECT_EQ(net().peers[0].name, "#");
 }
 

@@ -1,6 +1,6 @@
 // Two headless copies of the game and a room service, all on 127.0.0.1 with ports the system
 // picked: scripts drive them as players would, and wait on each other's events.
-#include "platform/net/udp_socket.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 #include "twoplayer/child_process.h"
 
@@ -16,13 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A port no socket holds right now (the system's pick, let go again).
-int FreePort() {
-    std::string error;
-    auto socket = UdpSocket::Bind({0, 0}, error);
-    return socket ? socket->LocalEndpoint().port : 0;
-}
-
 std::string Field(const std::string& line, const std::string& key) {
     const std::regex pattern(" " + key + "=([^ ]*)");
     std::smatch m;
@@ -34,6 +27,7 @@ constexpr const char* kEnterTwoPlayer = "1.5 click HomeTwoPlayers\n2 click Rules
 class TwoGamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // the games bind ports that were picked free a moment before
         rooms_ = std::make_unique<ChildProcess>("tapsphere-rooms", std::vector<std::string>{"--listen", "127.0.0.1:0", "--verbose"});
         const std::string line = rooms_->ReadUntil([](const std::string& l) { return l.find("listening on") != std::string::npos; }, 5s);
         ASSERT_FALSE(line.empty()) << rooms_->Output();
@@ -43,7 +37,7 @@ protected:
     std::unique_ptr<ChildProcess> Game(const std::string& name, const std::string& script, int& port) {
         const std::string path = dir_.path() + "/" + name + ".txt";
         std::ofstream(path) << script;
-        port = FreePort();
+        port = ports_.Next();
         return std::make_unique<ChildProcess>(
             "tapsphere", std::vector<std::string>{"--headless", "--data-dir", dir_.path() + "/" + name, "--rooms", roomsAddress_,
                                                   "--p2p-port", std::to_string(port), "--log-events", "--script", path});
@@ -56,6 +50,7 @@ protected:
     }
 
     TempDir dir_;
+    FreePorts ports_;
     std::unique_ptr<ChildProcess> rooms_;
     std::string roomsAddress_;
 };

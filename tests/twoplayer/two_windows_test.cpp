@@ -3,7 +3,7 @@
 // winner's and the loser's result texts. The checks compare a shot with one of the same window
 // before the avatar came, so they hold wherever the camera puts the sticks.
 #ifdef TS_HAVE_SDL
-#include "platform/net/udp_socket.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 #include "support/window/display_fixture.h"
 #include "twoplayer/child_process.h"
@@ -21,12 +21,6 @@ namespace ts::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-int FreePort() {
-    std::string error;
-    auto socket = UdpSocket::Bind({0, 0}, error);
-    return socket ? socket->LocalEndpoint().port : 0;
-}
 
 // Pure white: the name over an avatar (stick heads and dots are shaded or cream).
 bool White(Picture::Rgb c) { return std::min({c.r, c.g, c.b}) > 235; }
@@ -57,6 +51,7 @@ int Count(const Picture& p, bool (*test)(Picture::Rgb)) { return p.CountWhere(0,
 class TwoWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TS_SKIP_WITHOUT_PRIVATE_NETWORK();   // the games bind ports that were picked free a moment before
         PrivateDisplay& display = PrivateDisplay::Get();
         if (!display.ok()) GTEST_SKIP() << "no display for window tests: " << display.reason();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -73,7 +68,7 @@ protected:
         std::ofstream(path) << script;
         return std::make_unique<ChildProcess>(
             "tapsphere", std::vector<std::string>{"--window", "360x640", "--fps", "30", "--data-dir", dir_.path() + "/" + name,
-                                                  "--rooms", roomsAddress_, "--p2p-port", std::to_string(FreePort()),
+                                                  "--rooms", roomsAddress_, "--p2p-port", std::to_string(ports_.Next()),
                                                   "--log-events", "--script", path});
     }
 
@@ -93,6 +88,7 @@ protected:
     }
 
     TempDir dir_;
+    FreePorts ports_;
     std::string shots_;
     std::unique_ptr<ChildProcess> rooms_;
     std::string roomsAddress_;

@@ -1,7 +1,7 @@
 // A small DevTools-protocol client for the page tests and benchmarks: starts a static server and
 // headless Chromium (WebGL 2 on SwiftShader), and drives one page over node's built-in WebSocket.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -17,16 +17,28 @@ async function waitFor(what, check, seconds) {
   }
 }
 
-// python3's static server on 127.0.0.1:port, serving folder.
-export async function startServer(folder, port) {
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
-                       { stdio: 'ignore' });
-  await waitFor('the web server', async () => (await fetch(`http://127.0.0.1:${port}/index.html`)).ok, 20);
+// python3's static server on 127.0.0.1:port, serving folder; port 0 lets the system pick one, so
+// nothing else on the machine can hold it. The port it serves on is the returned process's `port`.
+export async function startServer(folder, port = 0) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  let said = '';
+  server.stdout.on('data', (chunk) => { said += chunk; });
+  server.port = Number(await waitFor('the web server\'s port', async () => said.match(/ port (\d+) /)?.[1], 20));
+  server.stdout.removeAllListeners('data').resume();
+  await waitFor('the web server', async () => (await fetch(`http://127.0.0.1:${server.port}/index.html`)).ok, 20);
   return server;
 }
 
+// The DevTools port Chromium picked for --remote-debugging-port=0: the first line of a file it
+// writes into its profile once it listens.
+function devToolsPortOf(profile) {
+  return Number(readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0]) || 0;
+}
+
 export class Browser {
-  static async launch(port, extraArgs = []) {
+  // port 0 (or none): the system picks it.
+  static async launch(port = 0, extraArgs = []) {
     const profile = mkdtempSync(join(tmpdir(), 'tapsphere-chromium-'));
     const args = ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                   '--ignore-gpu-blocklist', '--no-first-run', '--no-default-browser-check', '--disable-extensions',
@@ -34,11 +46,13 @@ export class Browser {
                   `--remote-debugging-port=${port}`, '--remote-debugging-address=127.0.0.1',
                   `--user-data-dir=${profile}`, ...extraArgs, 'about:blank'];
     const proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: 'ignore' });
-    const b = new Browser(proc, profile, port);
+    const b = new Browser(proc, profile, Number(port));
     proc.once('exit', (code, signal) => b.lost(`Chromium exited (${signal || `code ${code}`})`));
     const target = await waitFor('Chromium\'s DevTools', async () => {
       if (b.gone) throw Browser.failure(b.gone);
-      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+      if (!b.port) b.port = devToolsPortOf(profile);
+      if (!b.port) return null;
+      const list = await (await fetch(`http://127.0.0.1:${b.port}/json/list`)).json();
       return list.find((t) => t.type === 'page');
     }, 30);
     await b.connect(target.webSocketDebuggerUrl);

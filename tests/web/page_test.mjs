@@ -3,13 +3,13 @@
 // settings, and a reload keeps the best score and the language (IndexedDB). Also: a lost WebGL
 // context comes back drawing, a wide window plays in a centred column, and a browser without
 // storage plays on with the notice.
-//   node --experimental-websocket page_test.mjs SITE_DIR HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]
+// The web server's and Chromium's ports are the system's picks (0); others may be named.
+//   node --experimental-websocket page_test.mjs SITE_DIR [HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]]
 import { Browser, decodePng, sleep, startServer } from './devtools.mjs';
 import { mkdirSync, writeFileSync } from 'node:fs';
 
-const [site, httpPort, devtoolsPort, shots = ''] = process.argv.slice(2);
-if (!site || !httpPort || !devtoolsPort) { console.error('usage: page_test.mjs SITE HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]'); process.exit(2); }
-const url = `http://127.0.0.1:${httpPort}/index.html`;
+const [site, httpPort = '0', devtoolsPort = '0', shots = ''] = process.argv.slice(2);
+if (!site) { console.error('usage: page_test.mjs SITE [HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]]'); process.exit(2); }
 const W = 412, H = 915;   // a phone's CSS pixels, at device pixel ratio 2.625
 let failures = 0;
 function check(ok, what) {
@@ -54,6 +54,7 @@ const value = (text, key) => { const m = text.match(new RegExp(`\\t${key}\\t([^\
 
 if (shots) mkdirSync(shots, { recursive: true });
 const server = await startServer(site, httpPort);
+const url = `http://127.0.0.1:${server.port}/index.html`;   // one origin for every launch: the storage checks rely on it
 let browser;
 async function checks() {
   browser = await Browser.launch(devtoolsPort);

@@ -46,6 +46,28 @@ TEST(PeerCheckCode, PadsShortHashesAndKeepsTheLastSixDigitsOfLongOnes) {
     EXPECT_EQ(PeerCheckCode(kKeys, large).size(), 6u);
 }
 
+// Worked out once from the written rule (the text and the secret hashed with the seed, the hash in
+// decimal, padded with zeros to six digits, the last six kept) by a separate program, each beside
+// the hash it came from.
+TEST(PeerCheckCode, KnownAnswers) {
+    struct Case {
+        const char* text;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"000", "249821"},             // 3249821: seven digits, the first one cut
+        {"0030,Ann", "683680"},        // 2526683680
+        {"1203_4_5_6_7_", "479759"},   // 2330479759
+        {"0990,点击", "476188"},       // 2121476188, over the text's UTF-8 bytes
+        {"2003_5_7", "880614"},        // 91880614
+        {"11051927", "021079"},        // 21079: five digits, padded
+    };
+    for (const Case& c : cases) EXPECT_EQ(PeerCheckCode(kKeys, c.text), c.code) << c.text;
+    char buffer[kMaxDatagram];
+    const size_t size = BuildPeerDatagram(kKeys, "0030,Ann", buffer);
+    EXPECT_EQ(std::string(buffer, size), "6836800030,Ann");
+}
+
 TEST(PeerDatagram, RoundTripsAndAcceptsTheNineByteBareCode) {
     char buffer[kMaxDatagram];
     const size_t size = BuildPeerDatagram(kKeys, "000", buffer);
