@@ -1,8 +1,8 @@
 // One whole frame of a running room match at world 1 level 100 with 3 peers, each sending 20
 // positions a second (at 60 frames a second: one message arrives every frame, their avatars
-// glide), against the same frame of solo play at that level (reference). Goal: at most 60 µs, and
-// no heap allocation per received position once the avatars exist. The stick touches nothing,
-// so neither frame makes collect effects.
+// glide), against the same frame of solo play at that level (reference). Goal: at most 1.25 times
+// the solo frame, and no heap allocation per frame once the avatars exist. The stick touches
+// nothing, so neither frame makes collect effects. Also: a position datagram's way to its avatar.
 #include "alloc_counter.h"
 #include "play_common.h"
 #include "platform/net/recording_network.h"
@@ -104,6 +104,36 @@ void Measure(benchmark::State& state, bool twoPlayer) {
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["match"] = MatchFlags::Running() ? 1 : 0;
 }
+
+// From a position datagram handed over by the receive thread to its avatar having moved: the
+// frames that takes (1: the frame after the datagram arrived) and the time of those frames.
+void BM_DatagramToAvatarThreePeersLevel100(benchmark::State& state) {
+    Match m(true);
+    Object* avatar = m.net->peers[0].avatar.get();
+    if (!avatar) {
+        state.SkipWithError("no avatar");
+        return;
+    }
+    long long frames = 0, moves = 0;
+    int s = 100000;
+    for (auto _ : state) {
+        const Vec3 before = avatar->transform.LocalPosition();
+        ++s;
+        const float x = before.x > 0 ? -1.f : 1.f;   // far from where it stands: any glide shows
+        BuildPosition(m.text, PeerPosition{x, 0, 0.5f, s, 12.f + 0.05f * static_cast<float>(s)});
+        const size_t size = BuildPeerDatagram(m.net->Keys(), m.text, m.datagram);
+        m.network->Deliver({m.datagram, size}, m.net->peerEndpoints[0]);
+        int n = 0;
+        do {
+            m.game->Frame();
+            ++n;
+        } while (avatar->transform.LocalPosition().x == before.x && n < 10);
+        frames += n;
+        ++moves;
+    }
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(moves);
+}
+BENCHMARK(BM_DatagramToAvatarThreePeersLevel100)->Unit(benchmark::kMicrosecond);
 
 void BM_RoomMatchFrameThreePeersLevel100(benchmark::State& state) { Measure(state, true); }
 BENCHMARK(BM_RoomMatchFrameThreePeersLevel100)->Unit(benchmark::kMicrosecond);

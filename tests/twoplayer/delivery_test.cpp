@@ -133,6 +133,25 @@ TEST_F(DeliveryTest, ARoomStartSeedTakenOnceStartsOneMatchAndALateCopyNone) {
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
 }
 
+TEST_F(DeliveryTest, CopiesOfARematchAskOrSeedStartOneRematch) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        StartDuel();
+        Receive("0980");
+        RunUntil([this] { return MatchFlags::matchPhase == MatchPhase::Idle && main().startAllowed > 0; }, 4);
+        net().myIndex = host ? 0 : 1;
+        match().StartQuickMatch();
+        ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
+        const Endpoint other = host ? kPeerA : Endpoint{0x0A000005u, 12128};
+        eventLines.clear();
+        Copies(host ? "190A" : "1904242", 3, other);
+        EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
+        EXPECT_EQ(Events("event rematch "), 1);
+        EXPECT_EQ(Events("event match_found "), 1);
+        net().myIndex = 0;
+    }
+}
+
 // Messages that are dropped, from whom they are dropped, and what stays as it was.
 TEST_F(DeliveryTest, MessagesFromTheWrongPhoneOrTheWrongMomentChangeNothing) {
     // A "200" from a guest, to a guest and to the owner.
