@@ -214,13 +214,18 @@ Object& BuildMatchPanel(World& w, Object& canvas, MainController& main) {
     MakeLabel(w, &bar.object(), "Status", At({0.5f, 0}, {0, -30}, {520, 50}), "", 32, kWarm);
     Object& standings = Node(w, &panel, "Standings", At({0, 1}, {250, -420}, {440, 360}));
     MakeLabel(w, &standings, "Text", Fill(), "", 40, kInk, TextAlign::UpperLeft);
-    // The lobby lies over the level that builds behind it until the match starts.
-    Object& lobby = Node(w, &panel, "Lobby", At({0.5f, 0.5f}, {0, -250}, {800, 200}));
+    // The lobby lies over the level that builds behind it until the match starts: below the
+    // stick, where "tap to start" stands in solo play, on the same plate.
+    Object& lobby = Node(w, &panel, "Lobby", At({0.5f, 0.5f}, {0, -563}, {900, 150}));
     Object& waiting = Node(w, &lobby, "Waiting", Fill());
-    MakeLabel(w, &waiting, "Text", Fill({0, 80}, {0, 0}), "^searching", 48, kInk);
-    MakeLabel(w, &waiting, "Time", Fill({0, 0}, {0, 120}), "", 44, kInkDim);   // how long the search has run
+    MakeRoundedImage(w, &waiting, "Plate", Fill(), Color::Hex(palette::kTextPlate), 60);
+    MakeLabel(w, &waiting, "Text", Fill({20, 62}, {20, 8}), "^searching", 48, kInk);
+    MakeLabel(w, &waiting, "Time", Fill({20, 8}, {20, 92}), "", 40, kInkDim);   // how long the search has run
     MakeLabel(w, &panel, "Countdown", At({0.5f, 0.5f}, {0, 0}, {400, 300}), "", 220, kGold).bold = true;
-    MakeLabel(w, &panel, "Result", At({0.5f, 0.5f}, {0, 200}, {900, 120}), "", 80).bold = true;
+    // Once the result panel is up the outcome takes the row of its record line, under the record
+    // cards and clear of the play button (the panel's rows are shares of its box, which keeps 250
+    // from the bottom and 300 from the top): a two-player result shows no record line.
+    MakeLabel(w, &panel, "Result", At({0.5f, 0.72f}, {0, -261}, {900, 120}), "", 80).bold = true;
     ButtonStyle leave;
     leave.icon = "Btn_Close";
     leave.radius = 50;

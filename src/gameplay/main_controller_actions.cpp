@@ -227,6 +227,9 @@ void MainController::ResetTwoPlayerState() {
     MatchFlags::matchPhase = MatchPhase::Idle;
     if (VexaP2PNet::Instance) VexaP2PNet::Instance->searching = false;
     gameState = GameState::Over;
+    // The attempt is abandoned, as by the home button: the next quick match or room may start
+    // one at once instead of leaving the player on the menu while it searches.
+    startAllowed = 1;
 }
 
 void MainController::RunTwoPlayerAction(MainAction id) {
@@ -275,15 +278,30 @@ void MainController::LeaveMatch() {
         OpenPanel(PanelFlow::TwoPlayerEntry);
         return;
     }
-    if (net->HasPeers()) {
-        if (net->isRoomOwner) {
-            OpenPanel(PanelFlow::Room);
-            return;
-        }
-        net->SendUntilGot("-10", -1);
+    // From a room match or its result the owner goes back to its room; on the room panel itself
+    // leaving closes the room, or the owner could never get out of it.
+    if (net->isRoomOwner && net->HasPeers() && currentPanel != PanelFlow::Room) {
+        OpenPanel(PanelFlow::Room);
+        return;
     }
+    if (net->isRoomOwner) CloseOwnRoom(*net);
+    else if (net->HasPeers()) net->SendUntilGot("-10", -1);
     net->matchMode = 0;
     OpenPanel(PanelFlow::TwoPlayerEntry);
+}
+
+// Each guest is told by its address, which outlasts the member list cleared here; then no one is
+// admitted any more.
+void MainController::CloseOwnRoom(VexaP2PNet& net) {
+    for (size_t i = 0; i < net.peers.size(); ++i)
+        if (static_cast<int>(i) != net.myIndex && net.peers[i].Present()) net.SendUntilGot("-10", -2, net.peers[i].endpoint);
+    net.roomState = RoomState::None;
+    net.isRoomOwner = false;
+    net.ClearPeers();
+    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) {
+        if (match->roomIdText) match->roomIdText->SetText("");
+        if (match->memberListText) match->memberListText->SetText("");
+    }
 }
 
 }  // namespace ts

@@ -144,8 +144,10 @@ void MainController::ShowResultTexts() {
     // The captions name what the numbers are this time: the records, or a room's games.
     ShowKey(CaptionOf(bestLabel), RoomPlay() ? "^games_played" : "^best_before");
     ShowKey(CaptionOf(launchBestLabel), RoomPlay() ? "^games_won" : "^session_best");
+    // The outcome of a match stands in this line's row (and a best won in a lost duel would read
+    // as praise for the loss); the best itself is kept all the same.
     std::string record;
-    if (score && score->score > score->launchBestAtStart)
+    if (score && Solo() && score->score > score->launchBestAtStart)
         record = score->score > score->bestAtStart ? "^high_score" : "^high_score_now";
     ShowKey(recordLabel, record);
 }

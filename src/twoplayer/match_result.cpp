@@ -21,6 +21,9 @@ constexpr int kPlayingBonus = 10000;     // peers still playing come before ever
 constexpr float kResultBounce = 0.5f;
 constexpr Color kWinnerYellow{1, 235.f / 255, 4.f / 255, 1};
 constexpr Color kFailedRed{1, 0, 0, 1};
+// Those out: smaller and greyed, but still legible over the night sky and the ball.
+constexpr std::string_view kOutLineStart = "<size=30><color=#a9b3c6>";
+constexpr std::string_view kOutLineEnd = "</color></size>";
 
 int StandingKey(const PeerInfo& p) { return p.score + (p.InPlay() ? kPlayingBonus : 0); }
 
@@ -33,8 +36,10 @@ bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMod
 void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     VexaP2PNet* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
-    // A report during a countdown is a late copy from the match before: this one has not begun.
-    if (!net || !peer || matchPhase == MatchPhase::Countdown) return;
+    // A report during this phone's countdown comes from a phone that began (and ended) the match
+    // before it: it is kept, and the match's first frame rules on it (BeginPlay). Copies of the
+    // last match's report are dropped before they get here, as copies of one taken.
+    if (!net || !peer) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
     // A phone that left stays gone: its end report may come after its leave.
     if (peer->Present()) peer->state = won ? PeerState::Won : PeerState::Out;
@@ -88,7 +93,7 @@ void PlayerP2PNet::RefreshStandings() {
     for (const PeerInfo& p : standings) {
         if (!p.Present()) continue;
         const bool out = !p.InPlay();
-        if (out) text += "<size=30><color=black>";
+        if (out) text += kOutLineStart;
         text += DisplayName(p);
         text += fmt::format(" ({})", p.score);
         // Shown only: who wins stays decided by the reports.
@@ -96,7 +101,7 @@ void PlayerP2PNet::RefreshStandings() {
             text.push_back(' ');
             text.append(LocalizationService::Lookup("^disconnected"));
         }
-        if (out) text += "</color></size>";
+        if (out) text += kOutLineEnd;
         text += '\n';
     }
     standingsText->SetText(text);

@@ -28,6 +28,20 @@ void SetActive(const Ref<Object>& o, bool active) {
     if (o) o->SetActive(active);
 }
 
+// The lobby's line says what this phone waits for: the service finding an opponent, or a room's
+// owner pressing start. A line never shown yet takes its key from its text when it first shows.
+void ShowWaiting(const Ref<Object>& waiting, const char* key) {
+    SetActive(waiting, true);
+    Object* line = waiting ? waiting->FindChild("Text") : nullptr;
+    LocalizedText* localized = line ? line->Get<LocalizedText>() : nullptr;
+    if (!localized) return;
+    if (!localized->Key().empty()) {
+        if (localized->Key() != key) localized->SetKey(key);
+    } else if (Text* text = line->Get<Text>()) {
+        text->SetText(key);
+    }
+}
+
 std::string RandomSeed() { return fmt::format("{}", E().random.Range(0, kSeedLimit)); }
 
 void StartAttemptOfMatch() {
@@ -57,7 +71,7 @@ void PlayerP2PNet::StartQuickMatch() {
     clockSynced = 0;
     net->searching = true;
     net->matchMode = 0;
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^searching");
     SetActive(lobbyPanel, true);
     matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
@@ -163,7 +177,7 @@ void PlayerP2PNet::ShowRoomLobby() {
         net->searching = false;
         net->matchMode = 1;
     }
-    SetActive(waitingPanel, true);
+    ShowWaiting(waitingPanel, "^waiting_for_owner");
     SetActive(lobbyPanel, true);
     matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
@@ -363,6 +377,18 @@ void PlayerP2PNet::BeginPlay() {
                                               {"mode", duel ? "duel" : "room"},
                                               {"peers", fmt::format("{}", net->peers.size())}});
     }
+    RuleOnEarlyEnd();
+}
+
+// A duel opponent that began before this phone and already ended (its report came during the
+// countdown) decided the match: both phones then show the same result.
+void PlayerP2PNet::RuleOnEarlyEnd() {
+    VexaP2PNet* net = transport.get();
+    if (!net || net->matchMode != 0 || !net->duelMode || net->peers.size() < 2) return;
+    const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
+    if (opponent.state != PeerState::Won && opponent.state != PeerState::Out) return;
+    succeeded = opponent.state == PeerState::Out ? 1 : 0;
+    FinishMatch();
 }
 
 // ---- Liveness (once a second) ------------------------------------------------------------------

@@ -91,6 +91,7 @@ public:
     void StartCountdown();
     void RunCountdown();                            // the frame step's countdown
     void BeginPlay();
+    void RuleOnEarlyEnd();
 
     // Match play (match_play.cpp).
     void SendPosition();                            // the frame step's position sending

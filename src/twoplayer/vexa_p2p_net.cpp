@@ -31,6 +31,7 @@ constexpr size_t kMaxPendingSends = 512;   // a frame's worth of messages is far
 constexpr int kNextFreePortTries = 32;
 constexpr int kNetworkInOrder = 0;        // the transport takes arrivals in before the match reads them
 constexpr int kNetworkOutOrder = 100;     // and sends after the match queued its messages
+constexpr double kBusyPortSeconds = 0.5;   // wall time a port held by another socket is asked again
 
 uint64_t EndpointKey(const Endpoint& e) { return (static_cast<uint64_t>(e.address) << 16) | e.port; }
 
@@ -120,7 +121,17 @@ Routine VexaP2PNet::ConnectRoutine() {
         if (localPort <= 0 || localAddress.empty() || !service) {
             ServiceUnavailable();
         } else {
-            OpenSocket();
+            bool busy = OpenSocket();
+            // A port free to every lookup may still be held for a moment by another socket (a
+            // name lookup's, one that picked the port and let it go): asked again for a little
+            // while before the player is told to change it.
+            const double until = E().time.Realtime() + kBusyPortSeconds;
+            while (!SocketOpen() && busy && E().time.Realtime() < until) {
+                co_await NextFrame();
+                busy = OpenSocket();
+            }
+            if (!SocketOpen())
+                ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", ReadPort()), "ERROR");
             if (SocketOpen()) {
                 serviceState = ServiceState::Reachable;
                 connected = true;
@@ -155,10 +166,11 @@ bool VexaP2PNet::TryBind(int port, std::string& error) {
                           error);
 }
 
-void VexaP2PNet::OpenSocket() {
+bool VexaP2PNet::OpenSocket() {
     const int port = ReadPort();
     std::string error;
-    if (TryBind(port, error)) return;
+    if (TryBind(port, error)) return false;
+    const bool busy = PortWasBusy(error);
     // A second copy of the game on this machine: it takes the next free port, unless the player
     // chose this one (then the player hears about it, below).
     const bool chosen = setup.portForRun > 0 || Prefs().HasKey(keys::kP2PPort.name);
@@ -167,10 +179,11 @@ void VexaP2PNet::OpenSocket() {
             if (!TryBind(next, error)) continue;
             localPort = next;
             Tell(TransportEvent::PortChosen, fmt::format("{}", next));
-            return;
+            return false;
         }
     }
-    ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", port), "ERROR");
+    Log::Info("two-player port {}: {}", port, error);
+    return busy;
 }
 
 void VexaP2PNet::Shutdown() {
@@ -256,9 +269,9 @@ void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view 
     send.untilGot = false;
 }
 
-void VexaP2PNet::SendUntilGot(std::string_view text, int target) {
+void VexaP2PNet::SendUntilGot(std::string_view text, int target, std::string_view endpoint) {
     const size_t before = pendingCount_;
-    SendToPeer(text, target);
+    SendToPeer(text, target, endpoint);
     if (pendingCount_ > before) pending_[pendingCount_ - 1].untilGot = true;
 }
 

@@ -120,7 +120,7 @@ public:
     // Connection.
     void Connect();                  // starts ConnectRoutine (a running one is replaced)
     Routine ConnectRoutine();
-    void OpenSocket();
+    bool OpenSocket();   // binds ReadPort (or a next free one); true when it failed with the port in use
     void Shutdown();
     void ServiceUnavailable();
     void SendToService(std::string_view body);
@@ -128,7 +128,7 @@ public:
     // As SendToPeer, then again to each addressee until its receipt comes, or kRepeats times in all
     // over at most two seconds. The copies go to the endpoints the first one went to, so a leave
     // still reaches the room after the peer list was cleared.
-    void SendUntilGot(std::string_view text, int target);
+    void SendUntilGot(std::string_view text, int target, std::string_view endpoint = {});
     void ForgetRepeats(std::string_view code);       // a new match: the last one's reports need no more copies
     size_t RepeatsPending() const { return repeatCount_; }
     static constexpr int kRepeats = 6;

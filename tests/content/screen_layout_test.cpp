@@ -20,10 +20,7 @@ namespace {
 class ScreenLayoutTest : public MainSceneTest, public ::testing::WithParamInterface<Vec2> {
 protected:
     void BeforeStart() override {
-        HeadlessOptions options;
-        options.screenWidth = static_cast<int>(GetParam().x);
-        options.screenHeight = static_cast<int>(GetParam().y);
-        StartGame(options);
+        StartGameOnScreen(GetParam());
         SaveVeteran(8, 140);
     }
 };

@@ -36,4 +36,11 @@ HeadlessGame& GameTest::StartGame(HeadlessOptions options) {
     return *game_;
 }
 
+HeadlessGame& GameTest::StartGameOnScreen(Vec2 pixels) {
+    HeadlessOptions options;
+    options.screenWidth = static_cast<int>(pixels.x);
+    options.screenHeight = static_cast<int>(pixels.y);
+    return StartGame(std::move(options));
+}
+
 }  // namespace ts::test

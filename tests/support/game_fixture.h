@@ -26,6 +26,7 @@ protected:
     void TearDown() override;
     // Builds the headless game; tests may call it again with other options before using game().
     HeadlessGame& StartGame(HeadlessOptions options = {});
+    HeadlessGame& StartGameOnScreen(Vec2 pixels);   // the same on a screen of that many pixels
     HeadlessGame& game() { return *game_; }
     Engine& engine() { return game_->engine(); }
     const std::string& dataDir() const { return dir_->path(); }

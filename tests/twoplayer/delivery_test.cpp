@@ -174,16 +174,27 @@ TEST_F(DeliveryTest, MessagesFromTheWrongPhoneOrTheWrongMomentChangeNothing) {
     EXPECT_EQ(Events("event peer_left "), 1);
     EXPECT_EQ(Events("event room_member "), 0);
 
-    // An end report of the last match that arrives in the next one's countdown.
+    // A duel whose opponent began before this phone and ended while it counted down: that end
+    // rules, so both phones show the same result.
+    for (const bool theyWon : {true, false}) {
+        SCOPED_TRACE(theyWon ? "they won" : "they were out");
+        Peers(1);
+        net().matchMode = 0;
+        MatchFlags::matchPhase = MatchPhase::Idle;
+        main().gameState = GameState::Over;
+        net().matchSeed = theyWon ? "99" : "98";
+        match().BeginServiceMatch();
+        Receive(theyWon ? "0990" : "0980");
+        RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 6);
+        EXPECT_EQ(match().succeeded, theyWon ? 0 : 1);
+        RunUntil([this] { return main().startAllowed > 0; }, 3);
+    }
     Peers(1);
     net().matchMode = 0;
-    MatchFlags::matchPhase = MatchPhase::Idle;
-    net().matchSeed = "99";
+    main().gameState = GameState::Over;
+    net().matchSeed = "97";
     match().BeginServiceMatch();
-    Receive("0990");
-    EXPECT_EQ(PeerA().state, PeerState::Playing);
     RunToPlay();
-    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
 
     // A rematch ask after the wait and a quit from an index that is not there.
     match().HandlePeerMessage("190A", 1);

@@ -28,29 +28,13 @@ protected:
         RequestBodies();
     }
 
-    void Peers(int others) {
-        net().ClearPeers();
-        net().AddPeer("10.0.0.5,12128");   // this phone
-        if (others > 0) net().AddPeer("10.0.0.7,12128");
-        if (others > 1) net().AddPeer("10.0.0.8,13000");
-        net().myIndex = 0;
-        net().hostIndex = 0;
-        net().directToPeers = true;
-    }
     void RunToPlay() {
-        RunUntil([] { return MatchFlags::Running(); }, 6);
-        ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
-        RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
+        TwoPlayerTest::RunToPlay();
         Sent();
     }
     void StartDuel() {
-        MatchFlags::matchPhase = MatchPhase::Idle;   // a match of an earlier case is left behind
-        main().gameState = GameState::Over;
-        Peers(1);
-        net().matchMode = 0;
-        net().matchSeed = "4242";
-        match().BeginServiceMatch();
-        RunToPlay();
+        TwoPlayerTest::StartDuel();
+        Sent();
     }
     void StartRoom() {
         Peers(2);

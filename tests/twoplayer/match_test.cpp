@@ -340,7 +340,7 @@ TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsAPlayedMatch) {
     EXPECT_THAT(Sent(), Contains("0980"));
     EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=1 won=0"));
     const std::string standings = match().standingsText->GetText();
-    EXPECT_NE(standings.find("<size=30><color=black>#"), std::string::npos) << standings;
+    EXPECT_NE(standings.find("<size=30><color=#a9b3c6>#"), std::string::npos) << standings;
     // Reports after the end change the sender's state and name the winner (LeavingTest), no count.
     Receive("0990", kPeerB);
     EXPECT_EQ(net().peers[2].state, PeerState::Won);
@@ -358,7 +358,7 @@ TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
         net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
     }
     match().RefreshStandings();
-    EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=black>#P1 (9)</color></size>\n");
+    EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=#a9b3c6>#P1 (9)</color></size>\n");
     net().peers[2].lastHeard = VexaP2PNet::clockSeconds - 10;   // silent: shown, still first
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText().rfind("#P2 (5) " + LocalizationService::Lookup("^disconnected") + "\n", 0), 0u);

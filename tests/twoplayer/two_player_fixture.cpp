@@ -1,6 +1,8 @@
 #include "twoplayer/two_player_fixture.h"
 
+#include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
+#include "services/match_flags.h"
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/vexa_p2p_net.h"
@@ -39,6 +41,32 @@ bool TwoPlayerTest::ConnectNow() {
 }
 
 void TwoPlayerTest::EnterTwoPlayer() { play().isTwoPlayer = 1; }
+
+void TwoPlayerTest::Peers(int others) {
+    net().ClearPeers();
+    net().AddPeer("10.0.0.5,12128");   // this phone
+    if (others > 0) net().AddPeer("10.0.0.7,12128");
+    if (others > 1) net().AddPeer("10.0.0.8,13000");
+    net().myIndex = 0;
+    net().hostIndex = 0;
+    net().directToPeers = true;
+}
+
+void TwoPlayerTest::RunToPlay() {
+    RunUntil([] { return MatchFlags::Running(); }, 6);
+    ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
+    RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
+}
+
+void TwoPlayerTest::StartDuel() {
+    MatchFlags::matchPhase = MatchPhase::Idle;   // a match of an earlier case is left behind
+    main().gameState = GameState::Over;
+    Peers(1);
+    net().matchMode = 0;
+    net().matchSeed = "4242";
+    match().BeginServiceMatch();
+    RunToPlay();
+}
 
 void TwoPlayerTest::FromService(const std::string& text) {
     ASSERT_TRUE(net().serviceEndpoint);

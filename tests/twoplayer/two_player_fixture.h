@@ -25,6 +25,9 @@ protected:
 
     bool ConnectNow();                           // Connect, frames until it ends; true when connected
     void EnterTwoPlayer() ;                      // isTwoPlayer = 1
+    void Peers(int others);                      // this phone as peer 0 and up to two others, direct
+    void RunToPlay();                            // the countdown runs out, the level stands, play runs
+    void StartDuel();                            // a quick duel with kPeerA from the service's answer on
     void Frames(int n);
     void FromService(const std::string& text);   // a reply arrives
     void FromPeer(const std::string& message, const Endpoint& from);   // a checked peer datagram arrives

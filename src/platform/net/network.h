@@ -7,8 +7,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace ts {
+
+// Ends the reason Open gives when another socket holds the port: that may last only a moment.
+inline constexpr std::string_view kAddressInUse = "address in use";
+inline bool PortWasBusy(std::string_view reason) {
+    return reason.size() >= kAddressInUse.size() && reason.substr(reason.size() - kAddressInUse.size()) == kAddressInUse;
+}
 
 class Network {
 public:

@@ -27,8 +27,10 @@ int RecordingNetwork::ResolveCalls() const {
 bool RecordingNetwork::Open(const Endpoint& local, Handler onDatagram, std::string& error) {
     ++openCalls_;
     Close();
-    if (portsInUse_.count(local.port)) {
-        error = "cannot bind " + FormatIPv4(local.address) + ":" + std::to_string(local.port) + ": address in use";
+    int& busy = busyOpens_[local.port];
+    if (portsInUse_.count(local.port) || busy > 0) {
+        if (busy > 0) --busy;
+        error = "cannot bind " + FormatIPv4(local.address) + ":" + std::to_string(local.port) + ": " + std::string(kAddressInUse);
         return false;
     }
     open_ = true;

@@ -22,6 +22,8 @@ public:
     void SetHost(const std::string& host, uint32_t address);   // Resolve(host) answers address
     void SetOwnAddress(uint32_t address) { ownAddress_ = address; }
     void SetPortInUse(uint16_t port) { portsInUse_.insert(port); }   // Open on it fails: "address in use"
+    // Held by another socket for a moment: the next `opens` Opens on it fail as in use.
+    void SetPortBusyFor(uint16_t port, int opens) { busyOpens_[port] = opens; }
     void SetChosenPort(uint16_t port) { chosenPort_ = port; }        // what Open with port 0 binds
 
     // Arrivals: calls the handler now, as the receive thread would; false when not open.
@@ -46,6 +48,7 @@ private:
     int resolveCalls_ = 0;
     uint32_t ownAddress_ = 0x0A000005u;   // 10.0.0.5
     std::set<uint16_t> portsInUse_;
+    std::map<uint16_t, int> busyOpens_;
     uint16_t chosenPort_ = 50000;
     int openCalls_ = 0;
     bool open_ = false;

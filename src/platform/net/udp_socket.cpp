@@ -1,6 +1,8 @@
 // One owned IPv4 UDP socket.
 #include "platform/net/udp_socket.h"
 
+#include "platform/net/network.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -23,7 +25,7 @@ sockaddr_in ToSockaddr(const Endpoint& e) {
 }
 
 std::string Reason(int err) {
-    if (err == EADDRINUSE) return "address in use";
+    if (err == EADDRINUSE) return std::string(kAddressInUse);
     if (err == EADDRNOTAVAIL) return "address not available on this machine";
     if (err == EACCES) return "permission denied";
     return std::strerror(err);
