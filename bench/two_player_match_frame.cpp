@@ -7,8 +7,8 @@
 #include "play_common.h"
 #include "platform/net/recording_network.h"
 #include "services/match_flags.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
 
@@ -31,7 +31,7 @@ public:
 struct Match {
     std::shared_ptr<QuietNetwork> network = std::make_shared<QuietNetwork>();
     std::unique_ptr<HeadlessGame> game;
-    VexaP2PNet* net = nullptr;
+    PeerTransport* net = nullptr;
     std::array<int, kPeers> seq{};
     std::string text;
     char datagram[kMaxDatagram];
@@ -39,15 +39,15 @@ struct Match {
 
     explicit Match(bool twoPlayer) {
         game = bench::MakePlayGame(1, 100);
-        VexaP2PNet::setup.makeNetwork = [n = network] { return n; };
+        PeerTransport::setup.makeNetwork = [n = network] { return n; };
         if (!twoPlayer) {
             bench::StartRunning(*game);
             Untouchable();
             return;
         }
         Object& holder = game->engine().world.Create("TwoPlayer");
-        net = &holder.Add<VexaP2PNet>();
-        PlayerP2PNet& match = holder.Add<PlayerP2PNet>();
+        net = &holder.Add<PeerTransport>();
+        MatchSession& match = holder.Add<MatchSession>();
         net->OpenSocket();
         net->AddPeer("10.0.0.20,12128");   // the owner
         net->AddPeer("10.0.0.5,12128");    // this phone

@@ -57,7 +57,7 @@ void BuildLinks(World& w) {
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     struct Link { const char* name; const char* icon; const char* label; int action; };
     const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", ToInt(IntroAction::MakerPage)},
-                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneCtroller::kOpenCredits},
+                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneController::kOpenCredits},
                           {"StoreLink", "Btn_Star", "^rate_us", ToInt(IntroAction::StoreLink)}};
     for (int i = 0; i < 3; ++i) {
         ButtonStyle style;
@@ -105,7 +105,7 @@ Object& BuildCredits(World& w) {
     ButtonStyle close;
     close.icon = "Btn_Close";
     close.radius = 50;
-    MakeButton(w, &c, "CreditsClose", At({1, 1}, {-70, -70}, {100, 100}), close).manager->actionId = IntroSceneCtroller::kCloseCredits;
+    MakeButton(w, &c, "CreditsClose", At({1, 1}, {-70, -70}, {100, 100}), close).manager->actionId = IntroSceneController::kCloseCredits;
     panel.SetActive(false);
     return panel;
 }
@@ -125,7 +125,7 @@ void BuildIntroScene(World& w) {
     AddPersistentObjects(w);
     BuildLoader(w);
     BuildLinks(w);
-    w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>().creditsPanel = &BuildCredits(w);
+    w.Create("IntroSceneController").Add<IntroSceneController>().creditsPanel = &BuildCredits(w);
 }
 
 }  // namespace ts

@@ -6,18 +6,18 @@
 
 namespace ts {
 
-void IntroSceneCtroller::Awake() {
+void IntroSceneController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kIntro), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
-bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
+bool IntroSceneController::RunButtonAction(const ButtonAction& action) {
     if (action.actionId == kOpenCredits && creditsPanel) creditsPanel->SetActive(true);
     else if (action.actionId == kCloseCredits) RunBackRule();
     return false;
 }
 
-void IntroSceneCtroller::RunBackRule() {
+void IntroSceneController::RunBackRule() {
     if (creditsPanel) creditsPanel->SetActive(false);
 }
 

@@ -1,11 +1,11 @@
-// PlayerP2PNet when a phone goes: the player's own leave, another phone's leave, a phone that goes
+// MatchSession when a phone goes: the player's own leave, another phone's leave, a phone that goes
 // silent in a running match, and an own end that waits for a silent opponent's verdict.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 
 #include <fmt/format.h>
@@ -15,12 +15,12 @@
 namespace ts {
 namespace {
 
-bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMode; }
+bool QuickDuel(const PeerTransport& net) { return net.matchMode == 0 && net.duelMode; }
 
 }  // namespace
 
-void PlayerP2PNet::LeaveMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::LeaveMatch() {
+    PeerTransport* net = transport.get();
     if (matchPhase == MatchPhase::Verdict) SettleVerdict(false);   // leaving tells the loss it waited to tell
     const bool inMatch = matchPhase == MatchPhase::Running || matchPhase == MatchPhase::Countdown;
     if (net && inMatch && net->HasPeers()) {
@@ -33,8 +33,8 @@ void PlayerP2PNet::LeaveMatch() {
     if (matchPhase != MatchPhase::Idle) matchPhase = MatchPhase::Idle;
 }
 
-void PlayerP2PNet::RemoveAvatars() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::RemoveAvatars() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     for (PeerInfo& peer : net->peers) {
         if (Object* avatar = peer.avatar.get()) avatar->world().Destroy(avatar);
@@ -44,8 +44,8 @@ void PlayerP2PNet::RemoveAvatars() {
 
 // "-10": in the open room the owner forgets the member; anywhere else it is marked gone. Either
 // way its avatar goes, and a running match may have its last one playing now (CheckSilence).
-void PlayerP2PNet::PeerLeft(int peer) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::PeerLeft(int peer) {
+    PeerTransport* net = transport.get();
     PeerInfo* leaver = Peer(peer);
     if (!net || !leaver || peer == net->myIndex) return;   // the own entry never leaves by a message
     if (Object* avatar = leaver->avatar.get()) avatar->world().Destroy(avatar);
@@ -56,17 +56,17 @@ void PlayerP2PNet::PeerLeft(int peer) {
     if (matchPhase == MatchPhase::Running) RefreshStandings();
 }
 
-bool PlayerP2PNet::OthersInMatch() const {
-    const VexaP2PNet* net = transport.get();
+bool MatchSession::OthersInMatch() const {
+    const PeerTransport* net = transport.get();
     return net && net->peers.size() > 1;
 }
 
-double PlayerP2PNet::QuietFor(const PeerInfo& peer) const {
+double MatchSession::QuietFor(const PeerInfo& peer) const {
     return E().time.Realtime() - std::max(peer.heardAt, playBeganAt_);
 }
 
-bool PlayerP2PNet::OthersAllQuiet() const {
-    const VexaP2PNet* net = transport.get();
+bool MatchSession::OthersAllQuiet() const {
+    const PeerTransport* net = transport.get();
     if (!net) return false;
     bool any = false;
     for (size_t i = 0; i < net->peers.size(); ++i) {
@@ -78,8 +78,8 @@ bool PlayerP2PNet::OthersAllQuiet() const {
     return any;
 }
 
-void PlayerP2PNet::CheckSilence() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::CheckSilence() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (matchPhase == MatchPhase::Verdict) {
         bool heard = false, allPastMark = true;
@@ -108,7 +108,7 @@ void PlayerP2PNet::CheckSilence() {
     }
 }
 
-void PlayerP2PNet::SettleVerdict(bool won) {
+void MatchSession::SettleVerdict(bool won) {
     if (matchPhase != MatchPhase::Verdict) return;
     succeeded = won ? 1 : 0;
     ShowResult();

@@ -1,13 +1,13 @@
-// PlayerP2PNet at the end of a match: the others' end reports and scores, the standings, the
+// MatchSession at the end of a match: the others' end reports and scores, the standings, the
 // margin rule, the end of the local attempt as a match end and the result display.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 
 #include <fmt/format.h>
@@ -27,14 +27,14 @@ constexpr std::string_view kOutLineEnd = "</color></size>";
 
 int StandingKey(const PeerInfo& p) { return p.score + (p.InPlay() ? kPlayingBonus : 0); }
 
-bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMode; }
+bool QuickDuel(const PeerTransport& net) { return net.matchMode == 0 && net.duelMode; }
 
 }  // namespace
 
 // ---- The others' reports -----------------------------------------------------------------------
 
-void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::PeerEnded(int peerIndex, bool won) {
+    PeerTransport* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
     // A report during this phone's countdown comes from a phone that began (and ended) the match
     // before it: it is kept, and the match's first frame rules on it (BeginPlay). Copies of the
@@ -67,8 +67,8 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     FinishMatch();
 }
 
-void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ScoreReported(int peerIndex, std::string_view body) {
+    PeerTransport* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
     const auto score = ParseScore(body);
     if (!net || !peer || !score) return;
@@ -82,8 +82,8 @@ void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
 
 // ---- Standings ---------------------------------------------------------------------------------
 
-void PlayerP2PNet::RefreshStandings() {
-    const VexaP2PNet* net = transport.get();
+void MatchSession::RefreshStandings() {
+    const PeerTransport* net = transport.get();
     if (!net) return;
     standings.assign(net->peers.begin(), net->peers.end());   // the entries keep their storage
     std::sort(standings.begin(), standings.end(), [](const PeerInfo& a, const PeerInfo& b) { return StandingKey(a) > StandingKey(b); });
@@ -97,7 +97,7 @@ void PlayerP2PNet::RefreshStandings() {
         text += DisplayName(p);
         text += fmt::format(" ({})", p.score);
         // Shown only: who wins stays decided by the reports.
-        if (p.index != net->myIndex && VexaP2PNet::clockSeconds - p.lastHeard >= kSilentSeconds) {
+        if (p.index != net->myIndex && PeerTransport::clockSeconds - p.lastHeard >= kSilentSeconds) {
             text.push_back(' ');
             text.append(LocalizationService::Lookup("^disconnected"));
         }
@@ -107,8 +107,8 @@ void PlayerP2PNet::RefreshStandings() {
     standingsText->SetText(text);
 }
 
-bool PlayerP2PNet::NoOtherAlive() const {
-    const VexaP2PNet* net = transport.get();
+bool MatchSession::NoOtherAlive() const {
+    const PeerTransport* net = transport.get();
     if (!net) return true;
     for (size_t i = 0; i < net->peers.size(); ++i)
         if (static_cast<int>(i) != net->myIndex && net->peers[i].InPlay()) return false;
@@ -117,8 +117,8 @@ bool PlayerP2PNet::NoOtherAlive() const {
 
 // ---- Scores and the margin rule ----------------------------------------------------------------
 
-void PlayerP2PNet::ReportScore(int score, int n) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ReportScore(int score, int n) {
+    PeerTransport* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->TwoPlayerFlag() <= 0) return;
     net->SendToPeer(BuildScore(scratch_, score, n), -1);
@@ -126,8 +126,8 @@ void PlayerP2PNet::ReportScore(int score, int n) {
     CheckScoreResult();
 }
 
-void PlayerP2PNet::CheckScoreResult() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::CheckScoreResult() {
+    PeerTransport* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play) return;
     const int s = play->LocalScore(), m = scoreMargin;
@@ -168,8 +168,8 @@ void PlayerP2PNet::CheckScoreResult() {
 
 // ---- The end -----------------------------------------------------------------------------------
 
-void PlayerP2PNet::FinishMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::FinishMatch() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != RoomState::None || net->searching) return;
     if (!QuickDuel(*net)) {
@@ -181,14 +181,14 @@ void PlayerP2PNet::FinishMatch() {
 
 // Room matches (and quick matches that are no duel) count once, however they ended: by the
 // others' reports, by the margin rule, or by the own attempt's end.
-void PlayerP2PNet::CountMatch() {
+void MatchSession::CountMatch() {
     if (counted_) return;
     counted_ = true;
     ++gamesPlayed;
     if (succeeded == 1) ++gamesWon;
 }
 
-void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
+void MatchSession::ShowResultText(std::string_view text, Color color) {
     Text* label = resultText.get();
     if (!label) return;
     label->object().SetActive(true);
@@ -196,9 +196,9 @@ void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
     label->color = color;
 }
 
-void PlayerP2PNet::ShowMatchResult() {
+void MatchSession::ShowMatchResult() {
     if (matchPhase == MatchPhase::Idle || matchPhase == MatchPhase::Verdict) return;
-    VexaP2PNet* net = transport.get();
+    PeerTransport* net = transport.get();
     if (net && !QuickDuel(*net) && succeeded == 0 && OthersInMatch() && NoOtherAlive()) succeeded = 1;   // the last one playing
     // An own end while everyone still playing has gone quiet: they may be gone, and a phone that
     // is gone must not win. The result waits until one of them is heard or the silence mark passes.
@@ -211,9 +211,9 @@ void PlayerP2PNet::ShowMatchResult() {
     ShowResult();
 }
 
-void PlayerP2PNet::ShowResult() {
+void MatchSession::ShowResult() {
     matchPhase = MatchPhase::Idle;
-    VexaP2PNet* net = transport.get();
+    PeerTransport* net = transport.get();
     MatchPlay* play = MatchFlags::play;
     if (net && !QuickDuel(*net)) CountMatch();
     if (Text* label = resultText.get()) {
@@ -243,9 +243,9 @@ void PlayerP2PNet::ShowResult() {
                                             {"won", fmt::format("{}", gamesWon)}});
 }
 
-int PlayerP2PNet::Place() const {
+int MatchSession::Place() const {
     if (succeeded) return 1;
-    const VexaP2PNet* net = transport.get();
+    const PeerTransport* net = transport.get();
     int ahead = 0;   // those who outlast this phone
     if (net)
         for (size_t i = 0; i < net->peers.size(); ++i)

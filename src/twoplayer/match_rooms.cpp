@@ -1,6 +1,6 @@
-// PlayerP2PNet's rooms: creating, joining and sharing one, a guest entering it, the owner opening
+// MatchSession's rooms: creating, joining and sharing one, a guest entering it, the owner opening
 // it again, members leaving and the owner's member list. The peer list itself is the transport's.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
@@ -8,7 +8,7 @@
 #include "services/global_helper.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 #include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/service_request.h"
@@ -17,8 +17,8 @@
 
 namespace ts {
 
-void PlayerP2PNet::CreateRoom() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::CreateRoom() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (net->serviceState != ServiceState::Reachable) {
         net->ServiceUnavailable();
@@ -35,8 +35,8 @@ void PlayerP2PNet::CreateRoom() {
     net->SendToService(request_body::kCreateRoom);
 }
 
-void PlayerP2PNet::JoinRoom() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::JoinRoom() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (net->serviceState != ServiceState::Reachable) {
         net->ServiceUnavailable();
@@ -53,7 +53,7 @@ void PlayerP2PNet::JoinRoom() {
     net->SendToService(std::string(request_body::kJoinRoom) + id);
 }
 
-void PlayerP2PNet::ShareRoom() {
+void MatchSession::ShareRoom() {
     if (!roomIdText) return;
     const std::string id = roomIdText->GetText();
     if (id.empty()) return;
@@ -63,8 +63,8 @@ void PlayerP2PNet::ShareRoom() {
     GlobalHelper::ShareNative(text + " \n\n" + id, std::string(), std::string(), std::string());
 }
 
-void PlayerP2PNet::EnterRoom() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::EnterRoom() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (net->EnterRoomPeers()) {   // a new room counts its games afresh
         gamesPlayed = 0;
@@ -77,15 +77,15 @@ void PlayerP2PNet::EnterRoom() {
     if (MatchPlay* play = MatchFlags::play) play->StartAttempt();
 }
 
-void PlayerP2PNet::ReopenRoom() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ReopenRoom() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     net->OpenRoomAgain();
     if (MatchPlay* play = MatchFlags::play) play->OpenRoomPanel();
 }
 
-void PlayerP2PNet::ShowMemberList() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ShowMemberList() {
+    PeerTransport* net = transport.get();
     if (!net || net->matchMode != 1 || net->peerListDirty <= 0) return;
     net->peerListDirty = 0;
     std::string list;

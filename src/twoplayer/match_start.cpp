@@ -1,12 +1,12 @@
-// PlayerP2PNet up to the moment a match begins: the quick-match and room lobbies, both kinds of
+// MatchSession up to the moment a match begins: the quick-match and room lobbies, both kinds of
 // match start with their timers, the clock alignment, the countdown and the duel rematch.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 #include "twoplayer/wire/wire_numbers.h"
 
@@ -55,8 +55,8 @@ void StartAttemptOfMatch() {
 
 // ---- Quick match -------------------------------------------------------------------------------
 
-void PlayerP2PNet::StartQuickMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::StartQuickMatch() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (net->serviceState == ServiceState::Refused) {
         net->ServiceUnavailable();
@@ -89,7 +89,7 @@ void PlayerP2PNet::StartQuickMatch() {
     if (MatchPlay* play = Play()) play->StartAttempt();
     if (net->duelMode && net->peers.size() > 1) {   // the rematch test
         const size_t opponent = net->myIndex == 0 ? 1 : 0;
-        if (VexaP2PNet::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
+        if (PeerTransport::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
             matchPhase = MatchPhase::RematchWait;
             rematchWaitLeft = kRematchWait;
             net->SendUntilGot(BuildRematchAsk(scratch_), -1);
@@ -99,8 +99,8 @@ void PlayerP2PNet::StartQuickMatch() {
 }
 
 // A quick match was found, or a rematch agreed: greetings, then the countdown.
-void PlayerP2PNet::BeginServiceMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::BeginServiceMatch() {
+    PeerTransport* net = transport.get();
     if (!net || matchPhase != MatchPhase::Idle) return;
     SetActive(waitingPanel, false);
     net->searching = false;
@@ -131,21 +131,21 @@ void PlayerP2PNet::BeginServiceMatch() {
     EmitCountdown();
 }
 
-void PlayerP2PNet::QuickSyncTick() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::QuickSyncTick() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (clockSynced != 0 || net->hostIndex == net->myIndex) SendIdentity(-1);
     else net->SendToPeer(BuildClockAsk(scratch_, Clock()), net->hostIndex);
 }
 
-void PlayerP2PNet::AnnounceStick() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::AnnounceStick() {
+    PeerTransport* net = transport.get();
     if (net && Play()) net->SendToPeer(BuildStick(scratch_, Play()->AttemptStickId()), -1);
 }
 
 // "190": "A" asks, a seed answers. Only a phone that waits for a rematch itself takes part.
-void PlayerP2PNet::Rematch(int peer, std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::Rematch(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net || net->matchMode != 0 || !net->duelMode || matchPhase != MatchPhase::RematchWait) return;
     std::string seed;
     if (IsRematchAsk(body)) {
@@ -170,9 +170,9 @@ void PlayerP2PNet::Rematch(int peer, std::string_view body) {
 
 // ---- Rooms -------------------------------------------------------------------------------------
 
-void PlayerP2PNet::ShowRoomLobby() {
+void MatchSession::ShowRoomLobby() {
     SettleVerdict(false);
-    VexaP2PNet* net = transport.get();
+    PeerTransport* net = transport.get();
     if (net) {
         net->searching = false;
         net->matchMode = 1;
@@ -189,8 +189,8 @@ void PlayerP2PNet::ShowRoomLobby() {
 }
 
 // "010" from a waiting guest: the owner answers with the list while the room takes members.
-void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::JoinHello(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     const MatchPlay* play = Play();
     if (matchPhase == MatchPhase::Idle && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
@@ -201,15 +201,15 @@ void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
     }
 }
 
-void PlayerP2PNet::StartRoomMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::StartRoomMatch() {
+    PeerTransport* net = transport.get();
     if (!net || net->peers.size() <= 1) return;
     net->roomState = RoomState::Starting;
     HostStartMatch();
 }
 
-void PlayerP2PNet::HostStartMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::HostStartMatch() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     if (!net || !play || matchPhase != MatchPhase::Idle || !net->isRoomOwner) return;
     net->SendRoomList(-1);   // with the room closed: "000" to every member
@@ -228,8 +228,8 @@ void PlayerP2PNet::HostStartMatch() {
 }
 
 // "200" from the owner while this guest waits in the room.
-void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::GuestSeed(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     // Only the owner (peer 0) starts a room's match, and only in room play.
     if (!net || !play || matchPhase != MatchPhase::Idle || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
@@ -241,8 +241,8 @@ void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
     GuestStartMatch();
 }
 
-void PlayerP2PNet::GuestStartMatch() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::GuestStartMatch() {
+    PeerTransport* net = transport.get();
     if (!net || matchPhase != MatchPhase::Idle) return;
     net->roomState = RoomState::None;
     clockSynced = 0;
@@ -257,13 +257,13 @@ void PlayerP2PNet::GuestStartMatch() {
     EmitCountdown();
 }
 
-void PlayerP2PNet::RoomClockRequest() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::RoomClockRequest() {
+    PeerTransport* net = transport.get();
     if (net && clockSynced == 0) net->SendToPeer(BuildClockAsk(scratch_, Clock()), 0);
 }
 
-void PlayerP2PNet::ResetPeersForMatch() {
-    if (VexaP2PNet* net = transport.get()) {
+void MatchSession::ResetPeersForMatch() {
+    if (PeerTransport* net = transport.get()) {
         for (PeerInfo& peer : net->peers) {
             peer.state = PeerState::Playing;
             peer.score = 0;
@@ -278,16 +278,16 @@ void PlayerP2PNet::ResetPeersForMatch() {
 
 // ---- Clock alignment ---------------------------------------------------------------------------
 
-void PlayerP2PNet::AnswerClock(int peer, std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::AnswerClock(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net || net->myIndex != kHostIndex) return;
     const auto asked = ParseClockAsk(body);
     if (!asked) return;
     net->SendToPeer(BuildClockReply(scratch_, *asked, matchStartTime - Clock()), peer);
 }
 
-void PlayerP2PNet::ApplyClock(std::string_view body) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ApplyClock(std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net || net->myIndex == kHostIndex || clockSynced != 0) return;
     const auto reply = ParseClockReply(body);
     if (!reply) return;
@@ -304,23 +304,23 @@ void PlayerP2PNet::ApplyClock(std::string_view body) {
 
 // ---- Countdown ---------------------------------------------------------------------------------
 
-void PlayerP2PNet::StartCountdown() {
+void MatchSession::StartCountdown() {
     matchPhase = MatchPhase::Countdown;
     countdownLeft = kCountdown;
     // The last match's end reports: a phone that starts a new one with us is past them.
-    if (VexaP2PNet* net = transport.get()) {
+    if (PeerTransport* net = transport.get()) {
         net->ForgetRepeats(peer_code::kWon);
         net->ForgetRepeats(peer_code::kOut);
     }
 }
 
-void PlayerP2PNet::RunCountdown() {
+void MatchSession::RunCountdown() {
     const float dt = E().time.Delta();
     if (matchPhase == MatchPhase::RematchWait) {
         rematchWaitLeft -= dt;
         if (rematchWaitLeft <= 0) {   // no rematch answer: search as usual
             matchPhase = MatchPhase::Idle;
-            if (VexaP2PNet* net = transport.get()) net->ClearPeers();
+            if (PeerTransport* net = transport.get()) net->ClearPeers();
             StartQuickMatch();
         }
     } else if (matchPhase == MatchPhase::Countdown && countdownLeft > 0) {
@@ -330,7 +330,7 @@ void PlayerP2PNet::RunCountdown() {
     if (matchPhase == MatchPhase::Countdown && countdownLeft <= 0) BeginPlay();
 }
 
-void PlayerP2PNet::EmitCountdown() {
+void MatchSession::EmitCountdown() {
     const int remaining = static_cast<int>(std::ceil(countdownLeft));
     if (remaining == shownCountdown_) return;
     shownCountdown_ = remaining;
@@ -341,8 +341,8 @@ void PlayerP2PNet::EmitCountdown() {
     if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("countdown", {{"remaining", fmt::format("{}", remaining)}});
 }
 
-void PlayerP2PNet::BeginPlay() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::BeginPlay() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     if (play) {
         play->SetScreenGameState(1);
@@ -382,8 +382,8 @@ void PlayerP2PNet::BeginPlay() {
 
 // A duel opponent that began before this phone and already ended (its report came during the
 // countdown) decided the match: both phones then show the same result.
-void PlayerP2PNet::RuleOnEarlyEnd() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::RuleOnEarlyEnd() {
+    PeerTransport* net = transport.get();
     if (!net || net->matchMode != 0 || !net->duelMode || net->peers.size() < 2) return;
     const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
     if (opponent.state != PeerState::Won && opponent.state != PeerState::Out) return;
@@ -393,10 +393,10 @@ void PlayerP2PNet::RuleOnEarlyEnd() {
 
 // ---- Liveness (once a second) ------------------------------------------------------------------
 
-void PlayerP2PNet::ShowLiveness() {
-    if (VexaP2PNet::clockSeconds == shownSecond_) return;
-    shownSecond_ = VexaP2PNet::clockSeconds;
-    VexaP2PNet* net = transport.get();
+void MatchSession::ShowLiveness() {
+    if (PeerTransport::clockSeconds == shownSecond_) return;
+    shownSecond_ = PeerTransport::clockSeconds;
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (searchTimeText) {
         const bool searching = net->searching && net->matchMode == 0 && searchStart_ >= 0;
@@ -406,7 +406,7 @@ void PlayerP2PNet::ShowLiveness() {
     if (matchPhase != MatchPhase::Running) return;
     if (opponentStatusText && net->duelMode && net->matchMode == 0 && net->peers.size() > 1) {
         const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
-        const bool silent = VexaP2PNet::clockSeconds - opponent.lastHeard >= kSilentSeconds;
+        const bool silent = PeerTransport::clockSeconds - opponent.lastHeard >= kSilentSeconds;
         opponentStatusText->SetText(silent ? LocalizationService::Lookup("^disconnected") : std::string());
     }
     if (net->matchMode == 1 || !net->duelMode) RefreshStandings();

@@ -77,7 +77,7 @@ TEST_F(ContentTest, EveryShownKeyIsTranslatedInEveryLanguage) {
 TEST_F(ContentTest, TheCreditsPanelListsWhatTheGameIsMadeWithAndLinksItsMusicPage) {
     engine().scenes.Load("IntroScene");
     game().Frames(2);
-    const Ref<Object> credits(engine().world.Find("IntroSceneCtroller")->Get<IntroSceneCtroller>()->creditsPanel);
+    const Ref<Object> credits(engine().world.Find("IntroSceneController")->Get<IntroSceneController>()->creditsPanel);
     ASSERT_TRUE(credits);
     EXPECT_FALSE(credits->ActiveSelf());
     ASSERT_TRUE(Click("MusicCredits"));

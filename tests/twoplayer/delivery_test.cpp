@@ -52,7 +52,7 @@ TEST_F(DeliveryTest, EachMessageAMatchNeedsGoesAgainUntilItsReceiptAndPositionsG
         Peers(1);
         net().SendUntilGot(text, 1);
         const auto unanswered = SentOver(2.5f);
-        ASSERT_EQ(Count(unanswered, text), VexaP2PNet::kRepeats) << "a phone that sends no receipt gets a bounded number";
+        ASSERT_EQ(Count(unanswered, text), PeerTransport::kRepeats) << "a phone that sends no receipt gets a bounded number";
         double first = -1, last = -1;
         for (const Copy& c : unanswered)
             if (c.text == text) (first < 0 ? first : last) = c.at;
@@ -77,7 +77,7 @@ TEST_F(DeliveryTest, ALeaveStillReachesTheRoomAfterThePeerListWasCleared) {
     net().SendUntilGot("-10", 1);
     Frames(1);
     net().ClearPeers();   // the leaver searches for a quick match at once
-    EXPECT_GE(Count(SentOver(2.5f), "-10"), VexaP2PNet::kRepeats - 1);
+    EXPECT_GE(Count(SentOver(2.5f), "-10"), PeerTransport::kRepeats - 1);
 }
 
 // Every copy is answered with a receipt (the first receipt may be lost), and the copies are one

@@ -86,7 +86,7 @@ TEST_F(LeavingTest, AnOpponentSilentPastTheMarkForfeitsAndAnOwnEndInItsSilenceWa
         << "no defeat against a phone that may be gone";
     EXPECT_THAT(Sent(), Not(Contains("0980")));
     RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 4);
-    EXPECT_NEAR(E().time.Realtime() - heard2, PlayerP2PNet::kForfeitSilence, 0.2) << "it waited for the mark, no longer";
+    EXPECT_NEAR(E().time.Realtime() - heard2, MatchSession::kForfeitSilence, 0.2) << "it waited for the mark, no longer";
     EXPECT_EQ(match().resultText->GetText(), Upper("^winner"));
     EXPECT_EQ(match().succeeded, 1);
     Frames(1);

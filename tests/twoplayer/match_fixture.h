@@ -8,9 +8,9 @@
 #include "services/localization.h"
 #include "services/localization_service.h"
 #include "services/match_flags.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "services/localization_service.h"
 #include "services/match_flags.h"
 #include "twoplayer/avatar_name_tag.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/match_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     // A second answer, one that would hold the start back for ever, or one after play began: no shift.
     match().clockSynced = 0;
     match().HandlePeerMessage("0020.00000,1e9", 0);
-    EXPECT_LE(match().countdownLeft, PlayerP2PNet::kCountdown);
+    EXPECT_LE(match().countdownLeft, MatchSession::kCountdown);
     match().clockSynced = 0;
     MatchFlags::matchPhase = MatchPhase::Running;
     match().HandlePeerMessage("0020.00000,2.00000", 0);
@@ -355,11 +355,11 @@ TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
         net().peers[i].state = states[i];
         net().peers[i].score = scores[i];
         net().peers[i].name = fmt::format("P{}", i);   // (a concatenation here trips a false -Wrestrict of GCC 12)
-        net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
+        net().peers[i].lastHeard = PeerTransport::clockSeconds;
     }
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=#a9b3c6>#P1 (9)</color></size>\n");
-    net().peers[2].lastHeard = VexaP2PNet::clockSeconds - 10;   // silent: shown, still first
+    net().peers[2].lastHeard = PeerTransport::clockSeconds - 10;   // silent: shown, still first
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText().rfind("#P2 (5) " + LocalizationService::Lookup("^disconnected") + "\n", 0), 0u);
 }

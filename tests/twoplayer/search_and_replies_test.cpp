@@ -5,9 +5,9 @@
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 #include "services/localization_service.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_request.h"
 

@@ -6,9 +6,9 @@
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -79,7 +79,7 @@ TEST_F(TwoPlayerTest, APortInUseIsReportedUnlessTheGameMayTakeTheNextFreeOne) {
 
     // A second copy on this machine, the player never having chosen a port: the next one.
     eventLines.clear();
-    VexaP2PNet::setup.nextFreePort = true;
+    PeerTransport::setup.nextFreePort = true;
     wire().SetPortInUse(12129);
     ASSERT_TRUE(ConnectNow());
     EXPECT_THAT(Messages(), IsEmpty());
@@ -182,7 +182,7 @@ TEST_F(RoutingTest, VerifiedMessagesFromListedPeersReachTheInboxWithTheirIndex) 
     wire().Deliver(forged, kPeerB);                  // wrong check code: dropped
     wire().Deliver("12345678", kPeerB);              // too short
     Frames(1);
-    EXPECT_EQ(net().peers[2].lastHeard, VexaP2PNet::clockSeconds);
+    EXPECT_EQ(net().peers[2].lastHeard, PeerTransport::clockSeconds);
     EXPECT_EQ(net().peers.size(), 3u);
     EXPECT_THAT(eventLines, ::testing::Contains("event greeting from=10.0.0.7,12128"));
     // The match session took them in this frame's network-in phase: nothing waits.
@@ -255,7 +255,7 @@ TEST_F(TwoPlayerTest, DisplayNamesAndSanitizedNames) {
     EXPECT_EQ(DisplayName(peer), "#Ann");
     peer.signedIn = 1;
     EXPECT_EQ(DisplayName(peer), "Ann");
-    EXPECT_EQ(PlayerP2PNet::SanitizeName("a,b<c>d#e&f|g\th\ni\rj"), "a b c d e f g h i j");
+    EXPECT_EQ(MatchSession::SanitizeName("a,b<c>d#e&f|g\th\ni\rj"), "a b c d e f g h i j");
 }
 
 TEST_F(TwoPlayerTest, OwnEntryTakesTheNameFieldAndPeersStartUnnamed) {

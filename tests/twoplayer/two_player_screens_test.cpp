@@ -18,9 +18,9 @@
 #include "platform/store/key_value_store.h"
 #include "support/window/screen_layout.h"
 #include "twoplayer/avatar_name_tag.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -193,10 +193,10 @@ protected:
         auto probe = UdpSocket::Bind({0, 0}, error);   // a port the system gives out, as a test harness picks one
         ASSERT_TRUE(probe) << error;
         port_ = probe->LocalEndpoint().port;
-        VexaP2PNet::setup.serviceHost = "127.0.0.1";
-        VexaP2PNet::setup.servicePort = 9;   // nothing answers: the test needs only the socket
-        VexaP2PNet::setup.portForRun = port_;
-        VexaP2PNet::setup.nextFreePort = true;   // a port given for the run is not traded for another
+        PeerTransport::setup.serviceHost = "127.0.0.1";
+        PeerTransport::setup.servicePort = 9;   // nothing answers: the test needs only the socket
+        PeerTransport::setup.portForRun = port_;
+        PeerTransport::setup.nextFreePort = true;   // a port given for the run is not traded for another
     }
     std::vector<std::string> MessageTexts() {
         std::vector<std::string> texts;
@@ -214,7 +214,7 @@ TEST_F(RealPortTest, APortHeldForAMomentByAnotherSocketIsBoundOnceFree) {
     ASSERT_TRUE(holder) << error;
     LogCapture log;
     Log::SetLevel(LogLevel::Info);
-    VexaP2PNet& net = *VexaP2PNet::Instance;
+    PeerTransport& net = *PeerTransport::Instance;
     net.Connect();
     const std::string refused = fmt::format("two-player port {}: cannot bind 0.0.0.0:{}: address in use", port_, port_);
     auto wasRefused = [&] { return std::find(log.lines.begin(), log.lines.end(), refused) != log.lines.end(); };

@@ -1,5 +1,5 @@
-// VexaP2PNet's connection, socket, receive hand-over, sending and frame step.
-#include "twoplayer/vexa_p2p_net.h"
+// PeerTransport's connection, socket, receive hand-over, sending and frame step.
+#include "twoplayer/peer_transport.h"
 
 #include "services/match_flags.h"
 #include "platform/engine/engine.h"
@@ -48,7 +48,7 @@ struct LookupResult {
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
-void VexaP2PNet::Awake() {
+void PeerTransport::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     const BuildSettings& build = DefaultBuildSettings();
     localPort = build.localPort;
@@ -72,7 +72,7 @@ void VexaP2PNet::Awake() {
     networkOut_ = FramePhaseHook(E().networkOut, kNetworkOutOrder, [this] { NetworkOut(); });
 }
 
-void VexaP2PNet::OnDestroy() {
+void PeerTransport::OnDestroy() {
     networkIn_.Reset();
     networkOut_.Reset();
     Shutdown();
@@ -83,14 +83,14 @@ void VexaP2PNet::OnDestroy() {
 
 // ---- Connect -----------------------------------------------------------------------------------
 
-void VexaP2PNet::Connect() {
+void PeerTransport::Connect() {
     if (runsLocalService_ && setup.startLocalService) setup.startLocalService();
     if (connectRoutine_) StopRoutine(connectRoutine_);
     connecting_ = false;
     connectRoutine_ = StartRoutine(ConnectRoutine());
 }
 
-Routine VexaP2PNet::ConnectRoutine() {
+Routine PeerTransport::ConnectRoutine() {
     if (connected) co_return;
     connecting_ = true;
     co_await NextFrame();
@@ -145,7 +145,7 @@ Routine VexaP2PNet::ConnectRoutine() {
     connecting_ = false;
 }
 
-void VexaP2PNet::EmitConnected() {
+void PeerTransport::EmitConnected() {
     if (!TwoPlayerEvents::Listening()) return;
     TwoPlayerEvents::Emit("connected", {{"service", fmt::format("{}:{}", serviceAddress, servicePort)},
                                         {"port", fmt::format("{}", localPort)}});
@@ -153,7 +153,7 @@ void VexaP2PNet::EmitConnected() {
 
 // ---- Socket ------------------------------------------------------------------------------------
 
-bool VexaP2PNet::TryBind(int port, std::string& error) {
+bool PeerTransport::TryBind(int port, std::string& error) {
     if (port <= 0 || port > 65535) {
         error = "not a port";
         return false;
@@ -166,7 +166,7 @@ bool VexaP2PNet::TryBind(int port, std::string& error) {
                           error);
 }
 
-bool VexaP2PNet::OpenSocket() {
+bool PeerTransport::OpenSocket() {
     const int port = ReadPort();
     std::string error;
     if (TryBind(port, error)) return false;
@@ -186,7 +186,7 @@ bool VexaP2PNet::OpenSocket() {
     return busy;
 }
 
-void VexaP2PNet::Shutdown() {
+void PeerTransport::Shutdown() {
     connected = false;
     network_->Close();   // stops and joins the receive thread, then closes the socket
     receive_->service.store(0, std::memory_order_release);
@@ -202,7 +202,7 @@ void VexaP2PNet::Shutdown() {
     Log::Debug("vexa p2p disconnect");
 }
 
-void VexaP2PNet::ServiceUnavailable() {
+void PeerTransport::ServiceUnavailable() {
     serviceState = ServiceState::NotConnected;
     if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
@@ -214,12 +214,12 @@ void VexaP2PNet::ServiceUnavailable() {
     ShowMessageBox("Service is 404!", "Error");
 }
 
-void VexaP2PNet::ShowMessageBox(const std::string& text, const std::string& title) {
+void PeerTransport::ShowMessageBox(const std::string& text, const std::string& title) {
     TwoPlayerEvents::Emit("message", {{"title", title}, {"text", text}});
     GlobalHelper::ShowMessageBox(text, title, std::nullopt, 0);
 }
 
-void VexaP2PNet::ShowMessage(const std::string& text) {
+void PeerTransport::ShowMessage(const std::string& text) {
     TwoPlayerEvents::Emit("message", {{"title", ""}, {"text", text}});
     GlobalHelper::ShowMessage(text);
 }
@@ -227,7 +227,7 @@ void VexaP2PNet::ShowMessage(const std::string& text) {
 // ---- Receive thread ----------------------------------------------------------------------------
 
 // Runs on the receive thread: only the datagram-level checks, then one locked append.
-void VexaP2PNet::ReceiveSide::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
+void PeerTransport::ReceiveSide::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
     const uint64_t serviceKey = service.load(std::memory_order_acquire);
     if (serviceKey != 0 && EndpointKey(from) == serviceKey) {
         const std::string_view text(datagram.data(), datagram.size());
@@ -244,22 +244,22 @@ void VexaP2PNet::ReceiveSide::OnDatagram(std::span<const char> datagram, const E
 
 // ---- Sending -----------------------------------------------------------------------------------
 
-void VexaP2PNet::SendToService(std::string_view body) {
+void PeerTransport::SendToService(std::string_view body) {
     if (!SocketOpen() || !serviceEndpoint) return;
     const ServiceRequestFields fields{matchMode, localAddress, localPort, body};
     const auto datagram = BuildServiceRequest(keys_, fields, E().random.Range(kMinNonce, kMaxNonce + 1));
     if (datagram) network_->Send(*serviceEndpoint, *datagram);
 }
 
-std::string VexaP2PNet::PeerCheckCode(std::string_view text) {
-    const VexaP2PNet* net = Instance.get();
+std::string PeerTransport::PeerCheckCode(std::string_view text) {
+    const PeerTransport* net = Instance.get();
     if (net) return ts::PeerCheckCode(net->keys_, text);
     return ts::PeerCheckCode(setup.keys ? *setup.keys : WireKeys::FromSettings(DefaultBuildSettings()), text);
 }
 
 // The message goes out in the frame's network-out phase, so a handler that answers and changes the
 // routing in the same frame sends with the routing it ends the frame with.
-void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
+void PeerTransport::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
     if (pendingCount_ >= kMaxPendingSends) return;
     if (pendingCount_ == pending_.size()) pending_.emplace_back();
     PendingSend& send = pending_[pendingCount_++];
@@ -269,20 +269,20 @@ void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view 
     send.untilGot = false;
 }
 
-void VexaP2PNet::SendUntilGot(std::string_view text, int target, std::string_view endpoint) {
+void PeerTransport::SendUntilGot(std::string_view text, int target, std::string_view endpoint) {
     const size_t before = pendingCount_;
     SendToPeer(text, target, endpoint);
     if (pendingCount_ > before) pending_[pendingCount_ - 1].untilGot = true;
 }
 
-void VexaP2PNet::ForgetRepeats(std::string_view code) {
+void PeerTransport::ForgetRepeats(std::string_view code) {
     size_t kept = 0;
     for (size_t i = 0; i < repeatCount_; ++i)
         if (SplitPeerText(repeats_[i].text).code != code) std::swap(repeats_[kept++], repeats_[i]);
     repeatCount_ = kept;
 }
 
-void VexaP2PNet::SendCopy(const Endpoint& to, std::string_view text, bool untilGot) {
+void PeerTransport::SendCopy(const Endpoint& to, std::string_view text, bool untilGot) {
     SendDatagram(to, text);
     if (!untilGot) return;
     // A second copy of the same text to the same phone (a start seed sent twice, say) restarts
@@ -300,7 +300,7 @@ void VexaP2PNet::SendCopy(const Endpoint& to, std::string_view text, bool untilG
     slot->sent = 1;
 }
 
-void VexaP2PNet::SendRepeats() {
+void PeerTransport::SendRepeats() {
     const double now = E().time.Realtime();
     for (size_t i = 0; i < repeatCount_;) {
         Repeat& r = repeats_[i];
@@ -317,7 +317,7 @@ void VexaP2PNet::SendRepeats() {
 }
 
 // A receipt: that phone needs no more copies of the text.
-void VexaP2PNet::Got(const Endpoint& from, std::string_view text) {
+void PeerTransport::Got(const Endpoint& from, std::string_view text) {
     for (size_t i = 0; i < repeatCount_;) {
         if (repeats_[i].to == from && repeats_[i].text == text) {
             std::swap(repeats_[i], repeats_[--repeatCount_]);
@@ -327,7 +327,7 @@ void VexaP2PNet::Got(const Endpoint& from, std::string_view text) {
     }
 }
 
-bool VexaP2PNet::IsCopy(const Endpoint& from, std::string_view text) {
+bool PeerTransport::IsCopy(const Endpoint& from, std::string_view text) {
     const double now = E().time.Realtime();
     const uint64_t key = EndpointKey(from);
     const uint32_t hash = HashText(text);
@@ -338,13 +338,13 @@ bool VexaP2PNet::IsCopy(const Endpoint& from, std::string_view text) {
     return false;
 }
 
-void VexaP2PNet::SendQueuedPeerMessages() {
+void PeerTransport::SendQueuedPeerMessages() {
     for (size_t i = 0; i < pendingCount_; ++i) SendNow(pending_[i]);   // the slots keep their storage
     pendingCount_ = 0;
     SendRepeats();
 }
 
-void VexaP2PNet::SendNow(const PendingSend& send) {
+void PeerTransport::SendNow(const PendingSend& send) {
     const int count = static_cast<int>(peers.size());
     if (send.target == -2) {
         if (send.endpoint.find(',') == std::string::npos) return;
@@ -364,7 +364,7 @@ void VexaP2PNet::SendNow(const PendingSend& send) {
     if (send.target >= 0 && send.target < count) SendCopy(peerEndpoints[static_cast<size_t>(send.target)], send.text, send.untilGot);
 }
 
-void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
+void PeerTransport::SendDatagram(const Endpoint& to, std::string_view text) {
     char datagram[kMaxDatagram];
     const size_t size = BuildPeerDatagram(keys_, text, datagram);
     if (size > 0) network_->Send(to, {datagram, size});
@@ -372,7 +372,7 @@ void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
 
 // ---- Frame step --------------------------------------------------------------------------------
 
-void VexaP2PNet::NetworkIn() {
+void PeerTransport::NetworkIn() {
     clockSeconds = GlobalHelper::UnixSeconds();
     // The service and the other phones keep their clocks when this window loses the focus: a
     // search, countdown or match that stopped here would drop this phone or stall the others.
@@ -381,31 +381,31 @@ void VexaP2PNet::NetworkIn() {
     if (MatchFlags::PlayMode() == 1) DrainServiceInbox();   // service replies wait for two-player play
 }
 
-void VexaP2PNet::NetworkOut() { SendQueuedPeerMessages(); }
+void PeerTransport::NetworkOut() { SendQueuedPeerMessages(); }
 
-void VexaP2PNet::Update() {
+void PeerTransport::Update() {
     if (MatchFlags::PlayMode() != 1) return;
     RunSearchTimers();
     RunRoomHello();
 }
 
-void VexaP2PNet::Heard(PeerInfo& peer) {
+void PeerTransport::Heard(PeerInfo& peer) {
     peer.lastHeard = clockSeconds;
     peer.heardAt = E().time.Realtime();
 }
 
-int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
+int PeerTransport::PeerIndexOf(const Endpoint& sender) const {
     for (size_t i = 0; i < peerEndpoints.size(); ++i)
         if (peerEndpoints[i] == sender) return static_cast<int>(i);
     return -1;
 }
 
-bool VexaP2PNet::AdmitsNewMember() const {
+bool PeerTransport::AdmitsNewMember() const {
     return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle &&
            roomState == RoomState::Open && peers.size() < kMaxRoomMembers;
 }
 
-void VexaP2PNet::TakePeerMessages() {
+void PeerTransport::TakePeerMessages() {
     {
         std::lock_guard lock(receive_->peerMutex);
         peerBatch_.Swap(receive_->peerArrivals);
@@ -442,7 +442,7 @@ void VexaP2PNet::TakePeerMessages() {
     peerBatch_.Clear();
 }
 
-void VexaP2PNet::DrainServiceInbox() {
+void PeerTransport::DrainServiceInbox() {
     {
         std::lock_guard lock(receive_->serviceMutex);
         serviceBatch_.Swap(receive_->serviceInbox);
@@ -460,12 +460,12 @@ void VexaP2PNet::DrainServiceInbox() {
 
 // ---- Port setting ------------------------------------------------------------------------------
 
-int VexaP2PNet::ReadPort() const {
+int PeerTransport::ReadPort() const {
     if (setup.portForRun > 0) return setup.portForRun;
     return Prefs().GetInt(keys::kP2PPort.name, localPort);
 }
 
-void VexaP2PNet::ApplyPortText(const std::string& text) {
+void PeerTransport::ApplyPortText(const std::string& text) {
     // A port is 1..65535; a larger number would wrap into some other port when bound.
     int port = 0;
     bool whole = text.size() >= 3;

@@ -1,5 +1,5 @@
-// VexaP2PNet's talk with the room service: the quick-match search, the reply table, the rooms.
-#include "twoplayer/vexa_p2p_net.h"
+// PeerTransport's talk with the room service: the quick-match search, the reply table, the rooms.
+#include "twoplayer/peer_transport.h"
 
 #include "services/match_flags.h"
 #include "platform/engine/engine.h"
@@ -30,7 +30,7 @@ void EmitSearchStep(SearchStep step) {
 
 // ---- Quick-match search ------------------------------------------------------------------------
 
-void VexaP2PNet::StartSearch() {
+void PeerTransport::StartSearch() {
     if (MatchFlags::matchPhase != MatchPhase::Idle || !searching) return;
     directToPeers = false;
     if (searchStep != SearchStep::Sent) {
@@ -44,7 +44,7 @@ void VexaP2PNet::StartSearch() {
     SendToService(request_body::kSearch);
 }
 
-void VexaP2PNet::RunSearchTimers() {
+void PeerTransport::RunSearchTimers() {
     if (matchMode != 0 || searchStep == SearchStep::Idle || !searching) return;
     if (requestTimer < kRequestInterval) {
         requestTimer += E().time.Delta();
@@ -72,7 +72,7 @@ void VexaP2PNet::RunSearchTimers() {
 
 // ---- Replies -----------------------------------------------------------------------------------
 
-void VexaP2PNet::HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch) {
+void PeerTransport::HandleServiceReply(std::string_view code, std::string_view body, bool& endBatch) {
     if (code == reply_code::kRefused) {
         ServiceUnavailable();
         serviceState = ServiceState::Refused;
@@ -117,7 +117,7 @@ void VexaP2PNet::HandleServiceReply(std::string_view code, std::string_view body
     // "000" and any other code: nothing.
 }
 
-void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
+void PeerTransport::MatchFound(std::string_view code, std::string_view body) {
     if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
         searchStep = SearchStep::Idle;
@@ -145,7 +145,7 @@ void VexaP2PNet::MatchFound(std::string_view code, std::string_view body) {
 
 // ---- Rooms (the session shows them and starts their matches) ------------------------------------
 
-void VexaP2PNet::RoomCreated(std::string_view body) {
+void PeerTransport::RoomCreated(std::string_view body) {
     const auto room = ParseRoomCreated(body);
     if (!room) return;
     matchMode = 1;

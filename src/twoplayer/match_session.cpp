@@ -1,5 +1,5 @@
-// PlayerP2PNet's names, port and identities, its frame step and the inbox of peer messages.
-#include "twoplayer/player_p2p_net.h"
+// MatchSession's names, port and identities, its frame step and the inbox of peer messages.
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
@@ -8,7 +8,7 @@
 #include "build_settings/build_settings.h"
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 
 #include <fmt/format.h>
@@ -18,13 +18,13 @@ namespace {
 constexpr int kNetworkInOrder = 10;   // after the transport has taken the frame's arrivals in
 }  // namespace
 
-void PlayerP2PNet::Awake() {
+void MatchSession::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     if (Instance.get() != this) return;
     standings.reserve(kMaxRoomMembers);
     handling_.Reserve(64, 64);
-    transport = object().Get<VexaP2PNet>();
-    if (VexaP2PNet* net = transport.get()) {
+    transport = object().Get<PeerTransport>();
+    if (PeerTransport* net = transport.get()) {
         net->events.Reserve(64, 64);
         net->ownName = [this] { return NameFieldText(); };
     }
@@ -38,60 +38,60 @@ void PlayerP2PNet::Awake() {
     };
 }
 
-void PlayerP2PNet::Start() {
+void MatchSession::Start() {
     if (lobbyPanel) lobbyPanel->SetActive(false);
     if (TextField* port = portField.get()) {
         port->onEndEdit = [](const std::string& text) {
-            if (PlayerP2PNet* match = Instance.get())
-                if (VexaP2PNet* net = match->transport.get()) net->ApplyPortText(text);
+            if (MatchSession* match = Instance.get())
+                if (PeerTransport* net = match->transport.get()) net->ApplyPortText(text);
         };
-        if (const VexaP2PNet* net = transport.get()) ShowPort(net->ReadPort());
+        if (const PeerTransport* net = transport.get()) ShowPort(net->ReadPort());
     }
     FillNameField();
     if (TextField* name = nameField.get()) {
         name->onEndEdit = [](const std::string& text) {
-            if (PlayerP2PNet* match = Instance.get()) match->EndNameEdit(text);
+            if (MatchSession* match = Instance.get()) match->EndNameEdit(text);
         };
     }
 }
 
-void PlayerP2PNet::OnDestroy() {
+void MatchSession::OnDestroy() {
     if (Instance.get() != this) return;
     networkIn_.Reset();
-    if (VexaP2PNet* net = transport.get()) net->ownName = nullptr;
+    if (PeerTransport* net = transport.get()) net->ownName = nullptr;
     Instance = nullptr;
     MatchFlags::reportMatchEnd = nullptr;
     MatchFlags::reportScore = nullptr;
 }
 
-double PlayerP2PNet::Clock() const { return E().time.Elapsed(); }
+double MatchSession::Clock() const { return E().time.Elapsed(); }
 
-PeerInfo* PlayerP2PNet::Peer(int index) {
-    VexaP2PNet* net = transport.get();
+PeerInfo* MatchSession::Peer(int index) {
+    PeerTransport* net = transport.get();
     return net ? net->Peer(index) : nullptr;
 }
 
-PeerInfo* PlayerP2PNet::OwnPeer() {
-    const VexaP2PNet* net = transport.get();
+PeerInfo* MatchSession::OwnPeer() {
+    const PeerTransport* net = transport.get();
     return net ? Peer(net->myIndex) : nullptr;
 }
 
 // ---- Names, port, identities -------------------------------------------------------------------
 
-std::string PlayerP2PNet::SanitizeName(std::string_view name) { return ts::SanitizeName(name); }
+std::string MatchSession::SanitizeName(std::string_view name) { return ts::SanitizeName(name); }
 
-void PlayerP2PNet::ShowPort(int port) {
+void MatchSession::ShowPort(int port) {
     TextField* field = portField.get();
     if (!field) return;
     field->text = fmt::format("{}", port);
     if (field->label) field->label->SetText(field->text);
 }
 
-std::string PlayerP2PNet::NameFieldText() const { return nameField ? nameField->text : std::string(); }
+std::string MatchSession::NameFieldText() const { return nameField ? nameField->text : std::string(); }
 
-std::string PlayerP2PNet::JoinRoomIdText() const { return joinRoomIdText ? joinRoomIdText->GetText() : std::string(); }
+std::string MatchSession::JoinRoomIdText() const { return joinRoomIdText ? joinRoomIdText->GetText() : std::string(); }
 
-void PlayerP2PNet::FillNameField() {
+void MatchSession::FillNameField() {
     TextField* field = nameField.get();
     if (!field) return;
     field->text = GlobalMarketHelper::SignedIn() ? GlobalMarketHelper::UserName()
@@ -99,7 +99,7 @@ void PlayerP2PNet::FillNameField() {
     if (field->label) field->label->SetText(field->text);
 }
 
-void PlayerP2PNet::EndNameEdit(const std::string& text) {
+void MatchSession::EndNameEdit(const std::string& text) {
     if (GlobalMarketHelper::SignedIn()) {   // a signed-in player cannot rename
         FillNameField();
         return;
@@ -108,20 +108,20 @@ void PlayerP2PNet::EndNameEdit(const std::string& text) {
     Prefs().Flush();
 }
 
-void PlayerP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::ApplyIdentity(std::string_view identity, int peerIndex) {
+    PeerTransport* net = transport.get();
     if (net && net->ApplyIdentity(identity, peerIndex)) ShowAvatarName(*Peer(peerIndex));
 }
 
-void PlayerP2PNet::SendIdentity(int target) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::SendIdentity(int target) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     net->SendToPeer(BuildIdentity(scratch_, peer_code::kIdentity, GlobalMarketHelper::SignedIn(), NameFieldText()), target);
 }
 
 // ---- Frame step and inbox ----------------------------------------------------------------------
 
-void PlayerP2PNet::Update() {
+void MatchSession::Update() {
     if (MatchFlags::PlayMode() == 1) ShowMemberList();
     SendPosition();
     RunCountdown();
@@ -129,20 +129,20 @@ void PlayerP2PNet::Update() {
     ShowLiveness();
 }
 
-void PlayerP2PNet::NetworkIn() { DrainEvents(); }
+void MatchSession::NetworkIn() { DrainEvents(); }
 
 // In arrival order, in the frame whose network-in phase took them from the socket. What the
 // handlers make the transport tell (a room entered again, say) waits for the next frame.
-void PlayerP2PNet::DrainEvents() {
-    VexaP2PNet* net = transport.get();
+void MatchSession::DrainEvents() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     handling_.Swap(net->events);
     for (size_t i = 0; i < handling_.Size() && transport; ++i) HandleEvent(handling_[i]);
     handling_.Clear();
 }
 
-void PlayerP2PNet::HandleEvent(const MessageQueue::Entry& event) {
-    VexaP2PNet& net = *transport;
+void MatchSession::HandleEvent(const MessageQueue::Entry& event) {
+    PeerTransport& net = *transport;
     switch (static_cast<TransportEvent>(event.kind)) {
         case TransportEvent::PeerMessage: HandleNow(event.text, event.peer); break;
         case TransportEvent::PeerAdmitted: ++net.peerListDirty; break;   // listed before its first hello is answered
@@ -158,10 +158,10 @@ void PlayerP2PNet::HandleEvent(const MessageQueue::Entry& event) {
     }
 }
 
-void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
+void MatchSession::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
 
-void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::HandleNow(std::string_view text, int peerIndex) {
+    PeerTransport* net = transport.get();
     const PeerText message = SplitPeerText(text);
     // A message from an index that is gone (the list changed since) reaches no one.
     if (!net || message.code == peer_code::kGreeting || !Peer(peerIndex)) return;
@@ -187,12 +187,12 @@ void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
 
 // ---- One-shot timers ---------------------------------------------------------------------------
 
-void PlayerP2PNet::After(float seconds, TimerAction action) {
+void MatchSession::After(float seconds, TimerAction action) {
     if (timerCount_ >= kMaxTimers) return;
     timers_[timerCount_++] = Timer{seconds, action};
 }
 
-void PlayerP2PNet::FixedUpdate() {
+void MatchSession::FixedUpdate() {
     for (size_t i = 0; i < timerCount_;) {
         timers_[i].left -= Time::kFixedStep;
         if (timers_[i].left > 1e-4f) {
@@ -205,8 +205,8 @@ void PlayerP2PNet::FixedUpdate() {
     }
 }
 
-void PlayerP2PNet::RunTimer(TimerAction action) {
-    VexaP2PNet* net = transport.get();
+void MatchSession::RunTimer(TimerAction action) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     switch (action) {
         case TimerAction::QuickSync: QuickSyncTick(); break;

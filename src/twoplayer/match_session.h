@@ -1,14 +1,14 @@
 #pragma once
-// PlayerP2PNet: the two-player mode of the main scene on top of VexaP2PNet: the name and port
+// MatchSession: the two-player mode of the main scene on top of PeerTransport: the name and port
 // fields, the identities of the peer list, the inbox of verified peer messages, the lobbies, the
 // match start with its countdown, the match itself (positions, avatars, standings) and its result.
 // The match phase itself is MatchFlags::matchPhase, which the play code reads; everything the
 // match needs of the play goes through MatchFlags::play (services/match_play.h), so this
 // directory includes no gameplay header.
 //
-// Split by job: player_p2p_net.cpp (names, identities, the frame step and the inbox),
+// Split by job: match_session.cpp (names, identities, the frame step and the inbox),
 // match_start.cpp (lobbies, match starts, clock alignment, countdown, rematch),
-// match_play.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
+// match_avatars.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
 #include "platform/engine/frame_phase.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -27,15 +27,15 @@ namespace ts {
 
 class Text;
 class TextField;
-class VexaP2PNet;
+class PeerTransport;
 
-class PlayerP2PNet : public Component {
+class MatchSession : public Component {
 public:
     struct Statics {
-        Ref<PlayerP2PNet> Instance;
+        Ref<MatchSession> Instance;
     };
-    static inline StaticState<Statics> statics{"PlayerP2PNet"};
-    static inline Ref<PlayerP2PNet>& Instance = statics.value.Instance;
+    static inline StaticState<Statics> statics{"MatchSession"};
+    static inline Ref<MatchSession>& Instance = statics.value.Instance;
     static inline MatchPhase& matchPhase = MatchFlags::matchPhase;
 
     static constexpr float kCountdown = 3;          // seconds from a match start to play
@@ -56,7 +56,7 @@ public:
     int scoreMargin = 3;                            // a lead of scoreMargin + 1 wins a duel
     std::vector<PeerInfo> standings;                // a sorted copy of the peers
     // The transport this session runs on: the sibling component on the same object.
-    Ref<VexaP2PNet> transport;
+    Ref<PeerTransport> transport;
 
     // Designer references.
     Ref<Object> lobbyPanel, waitingPanel, roomStandingsPanel, duelPanel;
@@ -67,7 +67,7 @@ public:
     Ref<Text> opponentStatusText;                   // the duel opponent's connection, when silent
     Ref<Text> countdownText;                        // the seconds to the start
 
-    // Names, port, identities (player_p2p_net.cpp).
+    // Names, port, identities (match_session.cpp).
     // Separators of any message (comma, "<", ">", "#", "&", "|", tab, line ends) become spaces.
     static std::string SanitizeName(std::string_view name);
     void ApplyIdentity(std::string_view identity, int peerIndex);
@@ -93,7 +93,7 @@ public:
     void BeginPlay();
     void RuleOnEarlyEnd();
 
-    // Match play (match_play.cpp).
+    // Match play (match_avatars.cpp).
     void SendPosition();                            // the frame step's position sending
     void CreateAvatar(int peer, std::string_view body);   // "100"
     void MovePeer(int peer, std::string_view body);       // "120"

@@ -1,5 +1,5 @@
-// VexaP2PNet's peer list: adding, clearing, identities.
-#include "twoplayer/vexa_p2p_net.h"
+// PeerTransport's peer list: adding, clearing, identities.
+#include "twoplayer/peer_transport.h"
 
 #include "platform/engine/engine.h"
 #include "services/global_market_helper.h"
@@ -8,7 +8,7 @@
 
 namespace ts {
 
-void VexaP2PNet::AddPeer(std::string_view endpoint) {
+void PeerTransport::AddPeer(std::string_view endpoint) {
     const size_t comma = endpoint.find(',');
     if (comma == std::string_view::npos) return;
     // A text that names no reachable endpoint would only ever be sent nothing: keep it out.
@@ -24,7 +24,7 @@ void VexaP2PNet::AddPeer(std::string_view endpoint) {
     RefreshPeerIdentity(static_cast<int>(peers.size()) - 1);
 }
 
-void VexaP2PNet::AddPeerList(std::string_view list) {
+void PeerTransport::AddPeerList(std::string_view list) {
     while (!list.empty()) {
         const size_t bar = list.find('|');
         const std::string_view entry = list.substr(0, bar);
@@ -34,12 +34,12 @@ void VexaP2PNet::AddPeerList(std::string_view list) {
     }
 }
 
-void VexaP2PNet::ClearPeers() {
+void PeerTransport::ClearPeers() {
     peers.clear();
     peerEndpoints.clear();
 }
 
-void VexaP2PNet::RefreshPeerIdentity(int index) {
+void PeerTransport::RefreshPeerIdentity(int index) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return;
     PeerInfo& peer = peers[static_cast<size_t>(index)];
     // A guest that has not learned its own index yet treats entry 0, the owner, as remote.
@@ -58,17 +58,17 @@ void VexaP2PNet::RefreshPeerIdentity(int index) {
     peer.signedIn = GlobalMarketHelper::SignedIn() ? 1 : 0;
 }
 
-std::string VexaP2PNet::LookupIdentity(const std::string& endpoint) const {
+std::string PeerTransport::LookupIdentity(const std::string& endpoint) const {
     const auto it = peerIdentities.find(endpoint);
     return it == peerIdentities.end() ? std::string("#") : it->second;
 }
 
-PeerInfo* VexaP2PNet::Peer(int index) {
+PeerInfo* PeerTransport::Peer(int index) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return nullptr;
     return &peers[static_cast<size_t>(index)];
 }
 
-bool VexaP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
+bool PeerTransport::ApplyIdentity(std::string_view identity, int peerIndex) {
     if (identity.empty() || identity.find(',') == std::string_view::npos || !Peer(peerIndex)) return false;
     // A flag that is not 0 or 1 marks a text no copy of the game wrote: it is not kept.
     const auto parsed = ParseIdentity(identity);
@@ -81,7 +81,7 @@ bool VexaP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
     return true;
 }
 
-void VexaP2PNet::RememberIdentity(int index, std::string_view identity) {
+void PeerTransport::RememberIdentity(int index, std::string_view identity) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return;
     peerIdentities[peers[static_cast<size_t>(index)].endpoint] = std::string(identity);
 }

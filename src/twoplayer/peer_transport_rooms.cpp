@@ -1,6 +1,6 @@
-// VexaP2PNet's room lists: the owner's member list and its "011", a guest taking it over, the
+// PeerTransport's room lists: the owner's member list and its "011", a guest taking it over, the
 // guest's hello every second, and members leaving.
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include "platform/engine/engine.h"
 #include "services/global_market_helper.h"
@@ -20,7 +20,7 @@ bool InTwoPlayer() { return MatchFlags::play && MatchFlags::play->TwoPlayerFlag(
 
 }  // namespace
 
-void VexaP2PNet::SendRoomList(int target) {
+void PeerTransport::SendRoomList(int target) {
     const bool open = isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle && roomState == RoomState::Open && !peers.empty();
     if (!open) {
         SendToPeer(BuildGreeting(roomText_), target);
@@ -31,7 +31,7 @@ void VexaP2PNet::SendRoomList(int target) {
 }
 
 // "011" from the owner: this guest takes the list over and learns its own index.
-bool VexaP2PNet::TakeRoomList(int peer, std::string_view body) {
+bool PeerTransport::TakeRoomList(int peer, std::string_view body) {
     // Only the owner (peer 0) lists the room.
     if (isRoomOwner || matchMode != 1 || !InTwoPlayer() || peer != 0) return false;
     const auto list = ParseRoomList(body);   // no comma, empty entries, too many, two own ones: dropped
@@ -59,7 +59,7 @@ bool VexaP2PNet::TakeRoomList(int peer, std::string_view body) {
 }
 
 // In the frame step while this guest waits in a room.
-void VexaP2PNet::RunRoomHello() {
+void PeerTransport::RunRoomHello() {
     if (matchMode != 1 || roomState != RoomState::Guest) return;
     if (requestTimer < kHelloInterval) {
         requestTimer += E().time.Delta();
@@ -76,14 +76,14 @@ void VexaP2PNet::RunRoomHello() {
     requestTimer = 0;
 }
 
-void VexaP2PNet::RemovePeer(int index) {
+void PeerTransport::RemovePeer(int index) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return;
     peers.erase(peers.begin() + index);
     peerEndpoints.erase(peerEndpoints.begin() + index);
     ++peerListDirty;
 }
 
-bool VexaP2PNet::EnterRoomPeers() {
+bool PeerTransport::EnterRoomPeers() {
     directToPeers = true;
     matchMode = 1;
     roomState = RoomState::Guest;
@@ -104,7 +104,7 @@ bool VexaP2PNet::EnterRoomPeers() {
     return true;
 }
 
-void VexaP2PNet::OpenRoomAgain() {
+void PeerTransport::OpenRoomAgain() {
     const std::string own = peers.empty() ? std::string() : peers[0].endpoint;
     matchMode = 1;
     roomState = RoomState::Open;

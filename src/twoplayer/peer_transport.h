@@ -1,5 +1,5 @@
 #pragma once
-// VexaP2PNet: the network end of the two-player mode. One UDP socket for the room service and the
+// PeerTransport: the network end of the two-player mode. One UDP socket for the room service and the
 // other phones, its receive thread, the peer list with identities, the quick-match search and the
 // room requests. Everything but the receive thread runs on the main thread, in frame steps.
 #include "platform/engine/frame_phase.h"
@@ -69,15 +69,15 @@ enum class RoomState : uint8_t {
 };
 enum class SearchStep : uint8_t { Idle = 0, Sent = 1, Queued = 2, Polling = 3 };   // the numbers are the "search step=" of the log
 
-class VexaP2PNet : public Component {
+class PeerTransport : public Component {
 public:
     struct Statics {
-        Ref<VexaP2PNet> Instance;
+        Ref<PeerTransport> Instance;
         int clockSeconds = 0;                                // UnixSeconds at the start of each frame step
         TwoPlayerSetup setup;
     };
-    static inline StaticState<Statics> statics{"VexaP2PNet"};
-    static inline Ref<VexaP2PNet>& Instance = statics.value.Instance;
+    static inline StaticState<Statics> statics{"PeerTransport"};
+    static inline Ref<PeerTransport>& Instance = statics.value.Instance;
     static inline int& clockSeconds = statics.value.clockSeconds;
     static inline TwoPlayerSetup& setup = statics.value.setup;
 
