@@ -119,6 +119,13 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
+    // In a level the big number counts down the dots still to collect; beside "GAME OVER" it
+    // would read as a score without these words. They follow it as a unit would, clear of three
+    // digits, since the result's header takes the room below it.
+    Text& left = MakeLabel(w, &panel, "RemainingCaption", At({0.5f, 1}, {150, -236}, {330, 92}, {0, 0.5f}), "^remaining", 34,
+                           kInkDim, TextAlign::MiddleLeft);
+    play.remainingCaption = &left.object();
+    left.object().SetActive(false);
     // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
     ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);

@@ -84,6 +84,7 @@ public:
     void ShowMessage(int part);                     // the message box with one part shown
     void HideMessage();
     void EnableStart() { MarkStartAllowed(); }
+    void PlayOnArrival();                           // a level picked to play: its attempt, "tap to start"
     void BuildLanguagePage(int page, const PageObjects& objects);
 
     // Button actions of the main scene; true when the click ended early.
@@ -126,6 +127,7 @@ private:
     void RefreshViewToggles();
     void ChooseContinue(MainAction action);
     void Restart();
+    void KeepStartTapForQuickRetry();
     void RunTwoPlayerAction(MainAction action);
     void ResetTwoPlayerState();
     void LeaveMatch();

@@ -14,6 +14,7 @@
 #include "twoplayer/match_session.h"
 #include "twoplayer/peer_transport.h"
 #include "services/resource_paths.h"
+#include "services/view_settings.h"
 
 #include <fmt/format.h>
 
@@ -106,6 +107,8 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
     ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
     if (previousPanel != PanelFlow::Result) CountFinishedPlay();
+    // Quick retry: the result came as soon as the crash had shown; a press on it is the retry.
+    if (startAllowed < 1 && ViewSettings::QuickRetry(Prefs()) && Solo()) EnableStart();
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }

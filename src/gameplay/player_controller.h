@@ -8,6 +8,7 @@
 // an attempt, continues), player_controller_hints.cpp (hints). The level's cells are a Level;
 // the screens are reached through MainScreen, and the screens reach this through PlayControl.
 #include "gameplay/level.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/play_control.h"
 #include "platform/engine/engine.h"
 #include "services/match_play.h"
@@ -81,6 +82,7 @@ public:
     // Labels and controls (optional: the panels assign them).
     Ref<Text> remainingLabel, levelLabel, hintCountLabel, hintPriceLabel;
     Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
+    Ref<Object> remainingCaption;                       // says that remainingLabel counts the dots left
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
     Ref<Image> buyHintsImage, videoHintsImage;
@@ -100,6 +102,7 @@ public:
     void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
+    void KeepStartTap() override { startTapKept_ = true; }
     void ShieldAfterPause() override;
 
     // Steps of the play.
@@ -151,8 +154,9 @@ private:
     void SetBannerForStart();
     void ShowStartHint();
     void AttachTrail(Object& stickObject);
-    void BeginRun(MainScreen& screen);
-    void BeginMatchRun();                               // a match run starts without a tap                  // the first tap of an attempt or after a continue
+    void BeginRun(MainScreen& screen);                  // the first tap of an attempt or after a continue
+    void BeginMatchRun();                               // a match run starts without a tap
+    bool TakeStartTap(bool tapped, const MainScreen& screen);   // this frame's tap, or the one kept during the build
     Vec3 RunningSpin(bool tapped);                      // speeds up, reverses on a tap
     void Turn(Vec3 eulerStep);                          // ball, cells, follower and sky
     void SaveSuccess();
@@ -168,9 +172,15 @@ private:
 
     bool KeyTapReachesPlay() const;                     // no panel lies over the middle of the screen
     void StartEndRoutine();
+    bool QuickRetry() const;                            // the setting; a match keeps both phones' pace
 
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run
+    // A tap while the level is still being built is the player's start: it is kept and starts
+    // the run in the frame the level is ready. The press that started the attempt is not one.
+    bool startTapKept_ = false;
+    uint64_t attemptStartFrame_ = 0;
+    float buildSeconds_ = motion::kBuildTime;           // the old level's sink and the new walls' rise
 };
 
 }  // namespace ts

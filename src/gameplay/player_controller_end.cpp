@@ -26,6 +26,7 @@ constexpr int kFirstContinueScore = 5;       // a continue is offered from this 
 constexpr int kFewPlaysForContinue = 5;      // no continue is offered until more plays than this
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
+constexpr float kQuickResultDelay = 0.5f;    // quick retry: the crash's shake (0.45 s) and flash have played
 constexpr float kExplosionLife = 10;
 constexpr float kScorePopScale = 1.3f, kScorePopSeconds = 0.25f;
 constexpr int kLevelBoard = 1, kTotalLevelBoard = 2;   // leaderboards: level won, levels won in total
@@ -105,7 +106,7 @@ Routine PlayerController::EndAttemptRoutine() {
     }
     if (MusicMode2()) Sounds()->StopMusic();
     if (!Solo() && MatchFlags::reportMatchEnd) MatchFlags::reportMatchEnd();
-    co_await Wait(kResultDelay);
+    co_await Wait(QuickRetry() ? kQuickResultDelay : kResultDelay);
     if (MainScreen* later = Screen()) {
         later->ShowResult();
         if (!Solo()) later->ShowPanelObject(PanelObject::Match);

@@ -77,6 +77,7 @@ void ScreenTour::AddMainStops() {
         PlayerController::Instance->remainingLabel->SetText("17");
         PlayerController::Instance->levelLabel->SetText("02-07");
         PlayerController::Instance->levelCaption->SetActive(true);
+        PlayerController::Instance->remainingCaption->SetActive(true);   // a level counts the dots left
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
     add("main_start_hint", [overlay] {
         overlay(PanelObject::InGame)();
@@ -99,6 +100,8 @@ void ScreenTour::AddMainStops() {
         Main().coinContinueHint->SetActive(true);   // the longest the offer gets
     }, [] { return Child(PanelObject::ContinueOffer, "Box/Title"); });
     add("main_result", [] {
+        PlayerController::Instance->remainingCaption->SetActive(false);   // endless: the number is the score
+        PlayerController::Instance->remainingLabel->SetText("15");
         ScoreManager::Instance->score = 15;
         ScoreManager::Instance->bestAtStart = 12;
         ScoreManager::Instance->launchBestAtStart = 10;
@@ -106,6 +109,8 @@ void ScreenTour::AddMainStops() {
         Main().OpenPanel(PanelFlow::Result);
     }, [] { return &Main().bestLabel->object(); });
     add("main_result_level", [] {
+        PlayerController::Instance->remainingCaption->SetActive(true);
+        PlayerController::Instance->remainingLabel->SetText("20");
         Main().OpenPanel(PanelFlow::Result);
         Main().endlessResultGroup->SetActive(false);
         Main().levelResultGroup->SetActive(true);
