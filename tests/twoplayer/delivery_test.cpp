@@ -37,9 +37,6 @@ protected:
     static int Count(const std::vector<Copy>& copies, const std::string& text) {
         return static_cast<int>(std::count_if(copies.begin(), copies.end(), [&](const Copy& c) { return c.text == text; }));
     }
-    int Events(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(eventLines.begin(), eventLines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-    }
     // Copies of one message arrive, each a frame apart.
     void Copies(const std::string& text, int n, const Endpoint& from = kPeerA) {
         for (int i = 0; i < n; ++i) Receive(text, from);

@@ -17,9 +17,6 @@ using ::testing::Not;
 
 class LeavingTest : public MatchTest {
 protected:
-    int Events(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(eventLines.begin(), eventLines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-    }
     size_t AvatarsShown() {
         size_t shown = 0;
         for (const Object* child : play().stickHolder->Children()) shown += child->IsAlive() && child->ActiveSelf() && child->name == "Avatar";

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ protected:
         return texts;
     }
     PeerInfo& PeerA() { return net().peers[1]; }
+    int Events(const std::string& prefix) const {   // the events so far whose line starts so
+        return static_cast<int>(std::count_if(eventLines.begin(), eventLines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
     std::string Upper(const char* key) { return ToUpperInvariant(LocalizationService::Lookup(key)); }
 };
 

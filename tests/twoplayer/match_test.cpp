@@ -419,7 +419,7 @@ TEST_F(MatchTest, AScoreReportAfterTheEndChangesNothing) {
     Frames(5);
     EXPECT_EQ(match().succeeded, 1);
     EXPECT_EQ(match().resultText->GetText(), Upper("^winner"));
-    EXPECT_EQ(std::count_if(eventLines.begin(), eventLines.end(), [](const std::string& l) { return l.rfind("event match_end ", 0) == 0; }), 1);
+    EXPECT_EQ(Events("event match_end "), 1);
 }
 
 // ---- Rooms -----------------------------------------------------------------------------------------
