@@ -71,7 +71,7 @@ Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "CoinBar");
-    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "00");
+    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     return panel;
 }
 
@@ -82,7 +82,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
-    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
+    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     // Under the title, above the ball: the chosen stick stands on the ball below it, wherever the
     // window's shape puts the ball.
     ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 1}, {0, -640}, {580, 176}));
@@ -126,10 +126,15 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
                            kInkDim, TextAlign::MiddleLeft);
     play.remainingCaption = &left.object();
     left.object().SetActive(false);
-    // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
-    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
+    // Below the coin bar, which the hint panel shows over the play, and below the dots-left
+    // caption and the hint's notice, which share the top rows.
+    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -470}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
+    Text& notice = MakeLabel(w, &panel, "HintNotice", At({0.5f, 1}, {0, -350}, {900, 110}), " ", 42, kGold);
+    notice.bold = true;
+    notice.object().SetActive(false);
+    play.hintNotice = &notice;
     return panel;
 }
 

@@ -40,6 +40,7 @@ public:
     static inline StaticState<Statics> statics{"MainController"};
     static inline Ref<MainController>& Instance = statics.value.Instance;
     static inline float& playClock = statics.value.playClock;
+    static constexpr int kPlaySecondsPerCoin = 10;  // running play earns one coin per whole such span
 
     Ref<PlayControl> play;                          // the scene's play (wired with the scene)
     Ref<PauseCard> pauseCard;                       // a solo run's pause (Escape, focus loss)

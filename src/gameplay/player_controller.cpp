@@ -106,6 +106,7 @@ void PlayerController::LoadWorldAndLevel() {
     maxLevel = record.maxLevel;
     frontierAttempts = record.frontierAttempts;
     levelDescription = LevelDescription(currentWorld, currentLevel, PackId());
+    RefreshHintButton();
 }
 
 void PlayerController::ReadUnlockedSticks() {

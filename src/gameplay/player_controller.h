@@ -85,6 +85,8 @@ public:
     Ref<Object> remainingCaption;                       // says that remainingLabel counts the dots left
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
+    Ref<Text> hintNotice;                               // "Level 01-02 is open", for a moment after a hint
+    bool hintButtonRetired = false;                     // an attempt ended: the button stays hidden
     Ref<Image> buyHintsImage, videoHintsImage;
 
     std::string levelFilePath;
@@ -110,6 +112,8 @@ public:
     int ChooseStick();                                  // the stick id of this attempt
     void SpawnStick(int id);                            // under stickHolder, with particles and trail set up
     void RefreshHintButton();
+    bool HintCanOpenALevel() const;                     // a solo world level at the frontier, no hint used yet
+    Routine HintNoticeRoutine(std::string level);
     void UseHint() override;                            // the hint button
     void BuyHints() override;                           // hint panel: coins for hints
     void WatchVideoForHints() override;                 // hint panel: a video for hints
@@ -181,6 +185,7 @@ private:
     bool startTapKept_ = false;
     uint64_t attemptStartFrame_ = 0;
     float buildSeconds_ = motion::kBuildTime;           // the old level's sink and the new walls' rise
+    RoutineId hintNoticeRoutine;
 };
 
 }  // namespace ts

@@ -91,7 +91,8 @@ Routine PlayerController::EndAttemptRoutine() {
         s->HidePanelObject(PanelObject::StartHint);
     }
     ClearLevelFile();
-    if (hintButton) hintButton->object().SetActive(false);   // until the main scene is loaded anew
+    hintButtonRetired = true;   // until the main scene is loaded anew
+    if (hintButton) hintButton->object().SetActive(false);
     if (GlobalHelper::GetPlayCount() > VexaGlobalConfig::Current().bannerAfterPlaysAtEnd) GlobalHelper::ShowBanner();
     s->EndPlay();
     const bool won = succeeded == 1 || (!Solo() && MatchFlags::succeeded == 1);

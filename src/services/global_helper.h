@@ -101,6 +101,7 @@ public:
     // --- Coins and unlocked sticks (Wallet) ---
     static int GetCoins() { return Wallet::GetCoins(); }
     static void AddCoins(int amount) { Wallet::AddCoins(amount); }
+    static std::string CoinBalanceText(int coins) { return Wallet::BalanceText(coins); }
     static std::string UnlockedSticks() { return Wallet::UnlockedSticks(); }
     static bool IsStickUnlocked(int stick) { return Wallet::IsStickUnlocked(stick); }
     static void UnlockStick(int stick) { Wallet::UnlockStick(stick); }
@@ -130,6 +131,7 @@ public:
     }
     static Routine CaptureScreenshotRoutine() { return Sharing::CaptureScreenshotRoutine(); }
     static std::string DefaultShareText() { return Sharing::DefaultShareText(); }
+    static void NoteResultForSharing(const SharedResult& result) { Sharing::NoteResult(result); }
 
     // --- Shared helpers ---
     static int RandomRangeExcept(int current, int max, int min);

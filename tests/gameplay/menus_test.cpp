@@ -33,7 +33,7 @@ protected:
 TEST_F(HomeTest, TheChosenStickStandsOnTheBallAndTheBalanceShows) {
     ASSERT_TRUE(PanelShown(1));
     EXPECT_FALSE(PanelShown(0));
-    EXPECT_EQ(main().homeCoinLabel->GetText(), "37");
+    EXPECT_EQ(main().homeCoinLabel->GetText(), "0037");
     Object* holder = play().stickHolder.get();
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(holder->Children().size(), 1u);
@@ -358,10 +358,12 @@ TEST_F(MenusTest, EveryCloseButtonReturnsToThePanelItCameFrom) {
 }
 
 TEST_F(MenusTest, TheHintButtonIsPressedBeforeTheFirstTapWithoutStartingTheRun) {
+    engine().prefs().SetInt(keys::kWorld.name, 1);
+    engine().prefs().SetInt(keys::kHintTotal.name, 1);
     ASSERT_TRUE(Click("HomePlayButton"));
     RunUntil([&] { return play().playPhase == 0; }, 3);
     ASSERT_EQ(main().gameState, MainController::kReady);
-    ASSERT_TRUE(Click("HintButton"));   // world 0, level 1: the hint is free
+    ASSERT_TRUE(Click("HintButton"));   // world 1, level 1, a hint in stock
     EXPECT_EQ(PlayerController::hintUsed, 1);
     EXPECT_EQ(main().gameState, MainController::kReady);   // pressing a button is not the first tap
     game().Tap({512, 900});

@@ -39,7 +39,7 @@ TEST_F(ResultPanelTest, OneCoinForEveryFullTenSecondsOfPlayTheRestCarriesOver) {
         OpenResultAfterPlay();
         EXPECT_EQ(GlobalHelper::GetCoins() - before, c.coins) << c.clock;
         EXPECT_FLOAT_EQ(MainController::playClock, c.kept) << c.clock;
-        EXPECT_EQ(main().coinLabel->GetText(), fmt::format("{:02}", GlobalHelper::GetCoins()));
+        EXPECT_EQ(main().coinLabel->GetText(), fmt::format("{:04}", GlobalHelper::GetCoins()));
         const auto notices = Notices();
         if (c.coins == 0) {
             EXPECT_TRUE(notices.empty()) << c.clock;
