@@ -32,7 +32,7 @@ void MatchSession::CreateRoom() {
     net->roomState = RoomState::None;
     net->isRoomOwner = true;
     net->peerIdentities.clear();
-    net->SendToService(request_body::kCreateRoom);
+    net->SendRoomRequest(request_body::kCreateRoom);
 }
 
 void MatchSession::JoinRoom() {
@@ -50,7 +50,7 @@ void MatchSession::JoinRoom() {
     }
     net->matchMode = 1;
     net->isRoomOwner = false;
-    net->SendToService(std::string(request_body::kJoinRoom) + id);
+    net->SendRoomRequest(std::string(request_body::kJoinRoom) + id);
 }
 
 void MatchSession::ShareRoom() {

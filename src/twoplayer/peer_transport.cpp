@@ -204,6 +204,7 @@ void PeerTransport::Shutdown() {
 
 void PeerTransport::ServiceUnavailable() {
     serviceState = ServiceState::NotConnected;
+    roomRequest_.clear();
     if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
         searchStep = SearchStep::Idle;
@@ -386,6 +387,7 @@ void PeerTransport::NetworkOut() { SendQueuedPeerMessages(); }
 void PeerTransport::Update() {
     if (MatchFlags::PlayMode() != 1) return;
     RunSearchTimers();
+    RunRoomRequestTimer();
     RunRoomHello();
 }
 

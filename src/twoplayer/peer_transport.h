@@ -154,6 +154,12 @@ public:
 
     // Quick match and rooms: what of them is the transport's (the session does the rest).
     void StartSearch();
+    // A room request ("100" create, "110" + id join) goes again every two seconds until the
+    // service answers it, at most kMaxRoomRequests times in all: a lost request or answer would
+    // leave the player in front of a room that never comes.
+    void SendRoomRequest(std::string_view body);
+    static constexpr int kMaxRoomRequests = 4;
+    bool RoomRequestPending() const { return !roomRequest_.empty(); }
     void SendRoomList(int target);   // the owner's member list ("011"), or "000" while the room is closed
     bool TakeRoomList(int peer, std::string_view body);   // a guest takes the owner's list over; false: dropped
     void RunRoomHello();
@@ -179,6 +185,7 @@ public:
     void SendQueuedPeerMessages();
     void TakePeerMessages();
     void RunSearchTimers();
+    void RunRoomRequestTimer();
     void DrainServiceInbox();
 
 private:
@@ -251,6 +258,9 @@ private:
     std::array<Taken, kTakenKept> taken_{};
     size_t takenNext_ = 0;
     std::string receiptText_;
+    std::string roomRequest_;          // the room request waiting for its answer; empty: none
+    float roomRequestTimer_ = 0;
+    int roomRequestsSent_ = 0;
 };
 
 }  // namespace ts

@@ -44,6 +44,26 @@ void PeerTransport::StartSearch() {
     SendToService(request_body::kSearch);
 }
 
+void PeerTransport::SendRoomRequest(std::string_view body) {
+    roomRequest_.assign(body);
+    roomRequestTimer_ = 0;
+    roomRequestsSent_ = 1;
+    SendToService(body);
+}
+
+void PeerTransport::RunRoomRequestTimer() {
+    if (roomRequest_.empty()) return;
+    roomRequestTimer_ += E().time.Delta();
+    if (roomRequestTimer_ < kRequestInterval) return;
+    roomRequestTimer_ = 0;
+    if (roomRequestsSent_ >= kMaxRoomRequests) {   // no answer at all: the player may press again
+        roomRequest_.clear();
+        return;
+    }
+    ++roomRequestsSent_;
+    SendToService(roomRequest_);
+}
+
 void PeerTransport::RunSearchTimers() {
     if (matchMode != 0 || searchStep == SearchStep::Idle || !searching) return;
     if (requestTimer < kRequestInterval) {
@@ -101,15 +121,19 @@ void PeerTransport::HandleServiceReply(std::string_view code, std::string_view b
     } else if (code == reply_code::kRoomAsk) {
         SendToService(request_body::kRoomAck);
     } else if (code == reply_code::kRoomCreated) {
+        if (roomRequest_ == request_body::kCreateRoom) roomRequest_.clear();
         RoomCreated(body);
     } else if (code == reply_code::kRoomFull) {
+        if (roomRequest_ == request_body::kCreateRoom) roomRequest_.clear();
         ShowMessageBox("Can't Create Room!", "Error");
     } else if (code == reply_code::kRoomFound) {
+        if (roomRequest_.starts_with(request_body::kJoinRoom)) roomRequest_.clear();
         // The owner's endpoint becomes peer 0 and the target of every hello: it must be one.
         if (!ParseEndpointReply(body)) return;
         roomHostEndpoint.assign(body);
         Tell(TransportEvent::RoomFound);
     } else if (code == reply_code::kRoomNotFound) {
+        if (roomRequest_.starts_with(request_body::kJoinRoom)) roomRequest_.clear();
         ShowMessageBox(LocalizationService::Lookup("^room_404"), "Error");
     } else if (code == reply_code::kGreetPeer) {
         SendToPeer(peer_code::kGreeting, -2, body);

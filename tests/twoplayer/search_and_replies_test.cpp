@@ -269,6 +269,38 @@ TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
     EXPECT_EQ(net().roomHostEndpoint, "10.0.0.7,12128");
 }
 
+// A lost room request or answer: the request goes again every two seconds until it is answered,
+// four times in all at most.
+TEST_F(SearchTest, ARoomRequestGoesAgainUntilTheServiceAnswersIt) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string answer;   // empty: none ever comes
+    } cases[] = {{"create, made", "100", "1021.654321,10.0.0.7,12128"},
+                 {"create, full", "100", "103"},
+                 {"join, found", "11012.123456", "11010.0.0.7,12128"},
+                 {"join, not found", "11012.123456", "111"},
+                 {"create, unanswered", "100", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestBodies();
+        match().joinRoomIdText->SetText("12.123456");
+        if (c.request == "100") match().CreateRoom();
+        else match().JoinRoom();
+        RunUntil([] { return false; }, 4.5f);   // the first and two more
+        EXPECT_THAT(RequestBodies(), ElementsAre(c.request, c.request, c.request));
+        if (!c.answer.empty()) {
+            FromService(c.answer);
+            Frames(1);
+            EXPECT_FALSE(net().RoomRequestPending());
+        }
+        RunUntil([] { return false; }, 5);
+        const std::vector<std::string> later = RequestBodies();
+        EXPECT_EQ(std::count(later.begin(), later.end(), c.request), c.answer.empty() ? 1 : 0) << "four in all";
+        EXPECT_FALSE(net().RoomRequestPending());
+    }
+}
+
 TEST_F(SearchTest, RoomButtonsWithoutServiceSayItIsGone) {
     net().serviceState = ServiceState::NotConnected;
     match().CreateRoom();
