@@ -102,6 +102,7 @@ ts::RoomServiceConfig Unlimited(int instance, Load load = Load::Repeat) {
     config.sources.perSecond = 1e12;
     config.quickMatch.maxSearchers = 1 << 20;
     config.quickMatch.perAddress = 1 << 20;
+    config.quickMatch.perPrefix = 1 << 20;
     // Both tables pair a searcher only a second after its first poll; here they pair at once,
     // so the latency is the service's, not that rule's.
     config.quickMatch.settle = 0;
