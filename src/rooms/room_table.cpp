@@ -39,7 +39,7 @@ const Room* RoomTable::Create(const Endpoint& owner, const Endpoint& ownerReport
                (owned > 0 && rooms_.size() >= limits_.maxRooms - keptForNew);
     };
     if (full()) {
-        Prune(now);   // the bounds count live rooms only, at this moment
+        Prune(now, {});   // the bounds count live rooms only, at this moment (these go uncounted)
         count = perAddress_.find(owner.address);
         if (full()) return nullptr;
     }
@@ -69,26 +69,22 @@ bool RoomTable::KeepAlive(const Endpoint& owner, double now) {
 }
 
 void RoomTable::Sweep(double now, const std::function<void(const Room&)>& expired, const std::function<void(Room&)>& ask) {
-    std::vector<std::string> gone;
+    Prune(now, expired);
     for (auto& [id, room] : rooms_) {
-        if (Expired(room, now)) {
-            gone.push_back(id);
-        } else if (now - room.lastSign >= limits_.askInterval && now - room.lastAsk >= limits_.askInterval) {
-            room.lastAsk = now;
-            ask(room);
-        }
-    }
-    for (const std::string& id : gone) {
-        expired(rooms_.at(id));
-        Close(id);
+        if (now - room.lastSign < limits_.askInterval || now - room.lastAsk < limits_.askInterval) continue;
+        room.lastAsk = now;
+        ask(room);
     }
 }
 
-void RoomTable::Prune(double now) {
+void RoomTable::Prune(double now, const std::function<void(const Room&)>& expired) {
     std::vector<std::string> gone;
     for (const auto& [id, room] : rooms_)
         if (Expired(room, now)) gone.push_back(id);
-    for (const std::string& id : gone) Close(id);
+    for (const std::string& id : gone) {
+        if (expired) expired(rooms_.at(id));
+        Close(id);
+    }
 }
 
 }  // namespace ts

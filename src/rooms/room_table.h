@@ -68,7 +68,7 @@ private:
     bool Expired(const Room& room, double now) const {
         return now - room.lastSign >= (room.joined ? limits_.lifetime : limits_.unjoinedLifetime);
     }
-    void Prune(double now);
+    void Prune(double now, const std::function<void(const Room&)>& expired);
     std::string DrawId() const;
     void Close(const std::string& id);
 
