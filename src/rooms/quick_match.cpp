@@ -35,17 +35,21 @@ QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& report
 }
 
 QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& reported, int64_t now) {
-    const auto count = perAddress_.find(seen.address);
-    const auto inPrefix = perPrefix_.find(Prefix(seen));
-    if (searchers_.size() >= limits_.maxSearchers || (count != perAddress_.end() && count->second >= limits_.perAddress) ||
-        (inPrefix != perPrefix_.end() && inPrefix->second >= limits_.perPrefix))
+    if (searchers_.size() >= limits_.maxSearchers) return nullptr;
+    // One lookup per count: a count made here and refused is taken back at once.
+    const auto inAddress = perAddress_.try_emplace(seen.address, 0).first;
+    const auto inPrefix = perPrefix_.try_emplace(Prefix(seen), 0).first;
+    if (inAddress->second >= limits_.perAddress || inPrefix->second >= limits_.perPrefix) {
+        if (inAddress->second == 0) perAddress_.erase(inAddress);
+        if (inPrefix->second == 0) perPrefix_.erase(inPrefix);
         return nullptr;
+    }
+    ++inAddress->second;
+    ++inPrefix->second;
     Searcher s;
     s.seen = seen;
     s.reported = reported;
     s.firstPoll = now;
-    ++perAddress_[seen.address];
-    ++perPrefix_[Prefix(seen)];
     return &searchers_.emplace(Key(seen), std::move(s)).first->second;
 }
 
