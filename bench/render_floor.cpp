@@ -76,8 +76,10 @@ void Cube(std::vector<float>& v, std::vector<uint16_t>& idx) {
                 n[axis] = sign;
                 v.insert(v.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
             }
-            idx.insert(idx.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                                   static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+            // Counter-clockwise seen from outside, GL's front faces: the corners run the other way
+            // round on the faces whose normal points down their axis.
+            const auto b1 = static_cast<uint16_t>(base + (sign > 0 ? 1 : 3)), b3 = static_cast<uint16_t>(base + (sign > 0 ? 3 : 1));
+            idx.insert(idx.end(), {base, b1, static_cast<uint16_t>(base + 2), base, static_cast<uint16_t>(base + 2), b3});
         }
 }
 
@@ -121,8 +123,9 @@ public:
         glUseProgram(program_);
         float proj[16];
         Perspective(proj, 60.f * 3.14159265f / 180.f, aspect, 0.3f, 100.f);
-        // The camera stands at z = -10 looking along +z: the view flips z and moves by 10.
-        float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
+        // The camera stands at z = -10 looking along +z: the view turns half round about y and
+        // moves by 10.
+        float view[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
         float vp[16];
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r) {
