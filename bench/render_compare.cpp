@@ -5,7 +5,8 @@
 // frame and save it (`tapsphere --frames 1 --screenshot F`), against the bare window's launch to
 // first frame; and the headless game's one frame on its own clock. The programs take turns, round
 // after round (--runs, default 5), at each window size (--sizes, default 540x960,1080x1920), and
-// each figure is the median of its runs. Run it under
+// each figure is the median of its runs; --scene-before PATH adds another build's scene program to
+// the turns. Run it under
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/bench/bench_render_compare
 // and for two cores prefix `taskset -c 0,1 env LP_NUM_THREADS=2` (children inherit both).
 #include "render_bench_common.h"
@@ -27,7 +28,7 @@ extern char** environ;
 namespace {
 
 struct Result {
-    double fps = 0, firstFrameMs = 0, peakRssMiB = 0, shadedPerPixel = 0;
+    double fps = 0, firstFrameMs = 0, peakRssMiB = 0, shadedPerPixel = 0, coveredShare = 0;
     bool ok = false;
 };
 
@@ -75,6 +76,7 @@ Result RunOnce(const std::string& path, const std::vector<std::string>& args) {
         if (std::sscanf(line.c_str(), "%63s %lf", key, &value) != 2) continue;
         if (std::string(key) == "fps") r.fps = value;
         if (std::string(key) == "shaded_per_pixel") r.shadedPerPixel = value;
+        if (std::string(key) == "covered_share") r.coveredShare = value;
         if (std::string(key) == "first_frame_ns") firstNs = std::atoll(line.c_str() + 15);
     }
     r.firstFrameMs = firstNs > 0 ? static_cast<double>(firstNs - launched) * 1e-6 : 0;
@@ -169,7 +171,9 @@ int main(int argc, char** argv) {
     const double seconds = ts::bench::SecondsArg(argc, argv, 4);
     int runs = 5;
     std::vector<std::string> sizes{"540x960", "1080x1920"};
+    std::string before;   // --scene-before PATH: another build's bench_render_scene, run in the same turns
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--scene-before") before = argv[i + 1];
         if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::string(argv[i]) == "--sizes") {   // "540x960,1080x1920"
             sizes.clear();
@@ -198,6 +202,7 @@ int main(int argc, char** argv) {
             {"game play scene, level 100", scene, {"--seconds", secs, "--window", size}, {}},
             {"  the same, plain cells", scene, {"--seconds", secs, "--plain-cells", "--window", size}, {}},
         };
+        if (!before.empty()) e.push_back({"  the same, before", before, {"--seconds", secs, "--window", size}, {}});
         if (!RunInTurns(e, runs)) return 1;
         std::printf("\nwindow %s\n%-28s %10s %18s %16s\n", size.c_str(), "program", "fps", "first frame (ms)", "peak RSS (MiB)");
         for (const Entry& x : e)
@@ -210,6 +215,13 @@ int main(int argc, char** argv) {
                     goal * 100, share >= goal ? "met" : "MISSED", lo * 100, hi * 100);
         std::printf("scene overdraw                %6.2f     (fragments shaded a pixel, the sky counting one)\n",
                     e[2].Median(&Result::shadedPerPixel));
+        std::printf("cubes cover                   %6.1f %%   of the window (the rest is cleared)\n",
+                    e[1].Median(&Result::coveredShare) * 100);
+        if (e.size() > 4) {
+            const auto [blo, bhi] = RatioRange(e[4], e[1]);
+            std::printf("scene before / 500-cube fps   %6.1f %%   (rounds %.1f .. %.1f %%)\n",
+                        e[4].Median(&Result::fps) / e[1].Median(&Result::fps) * 100, blo * 100, bhi * 100);
+        }
         std::printf("scene fps / plain-cell fps    %6.1f %%   (the pads and caps of the look)\n",
                     e[2].Median(&Result::fps) / e[3].Median(&Result::fps) * 100);
         if (size == sizes.front()) {

@@ -195,6 +195,13 @@ int main(int argc, char** argv) {
         glClearColor(0.1f, 0.1f, 0.15f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (mode == "cubes") cubes.Draw(static_cast<float>(MonotonicNs() - t0) * 1e-9f);
+        if (first && mode == "cubes") {   // how much of the window the cubes cover, for comparing floors
+            std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            size_t covered = 0;
+            for (size_t i = 0; i < px.size(); i += 4) covered += px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
+            ts::bench::Report("covered_share", static_cast<double>(covered) / static_cast<double>(px.size() / 4));
+        }
         SDL_GL_SwapWindow(w);
         if (first) {
             ts::bench::ReportNs("first_frame_ns", MonotonicNs());
