@@ -128,8 +128,8 @@ std::pair<double, double> RatioRange(const Entry& a, const Entry& b) {
     return {lo, hi};
 }
 
-// Launch to exit of a whole program, in milliseconds; negative when it failed.
-double WallMs(const std::string& path, const std::vector<std::string>& args) {
+// Launch to exit of a whole program, in milliseconds (negative when it failed), and its peak RSS.
+double WallMs(const std::string& path, const std::vector<std::string>& args, double& peakMiB) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -143,25 +143,33 @@ double WallMs(const std::string& path, const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const double ms = static_cast<double>(ts::bench::MonotonicNs() - launched) * 1e-6;
+    peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-// Launch to exit of each program, in turns; medians in milliseconds, negative when one failed.
-std::vector<double> MedianWallMs(const std::vector<std::pair<std::string, std::vector<std::string>>>& programs, int rounds) {
-    std::vector<std::vector<double>> all(programs.size());
+struct Launch {
+    double ms = -1, peakMiB = 0;
+};
+
+// Launch to exit of each program, in turns; medians.
+std::vector<Launch> MedianWallMs(const std::vector<std::pair<std::string, std::vector<std::string>>>& programs, int rounds) {
+    std::vector<std::vector<double>> ms(programs.size()), rss(programs.size());
     for (int round = 0; round < rounds; ++round)
         for (size_t i = 0; i < programs.size(); ++i) {
-            const double ms = WallMs(programs[i].first, programs[i].second);
-            if (ms < 0) {
+            double peak = 0;
+            const double t = WallMs(programs[i].first, programs[i].second, peak);
+            if (t < 0) {
                 std::fprintf(stderr, "%s did not run\n", programs[i].first.c_str());
-                return std::vector<double>(programs.size(), -1);
+                return std::vector<Launch>(programs.size());
             }
-            all[i].push_back(ms);
+            ms[i].push_back(t);
+            rss[i].push_back(peak);
         }
-    std::vector<double> medians;
-    for (auto& v : all) medians.push_back(MedianOf(v));
+    std::vector<Launch> medians;
+    for (size_t i = 0; i < programs.size(); ++i) medians.push_back({MedianOf(ms[i]), MedianOf(rss[i])});
     return medians;
 }
 
@@ -237,18 +245,24 @@ int main(int argc, char** argv) {
     const std::string tapsphere = SiblingPath(argv[0], "../tapsphere");
     const auto scratch = std::filesystem::temp_directory_path() / ("ts_bench_start_" + std::to_string(getpid()));
     const std::string shot = (scratch / "first.png").string(), data = (scratch / "data").string();
-    const std::vector<double> starts = MedianWallMs(
+    const std::vector<Launch> starts = MedianWallMs(
         {{tapsphere, {"--frames", "1", "--screenshot", shot, "--window", "540x960", "--data-dir", data}},
-         {tapsphere, {"--headless", "--frames", "1", "--data-dir", data}}},
+         {tapsphere, {"--headless", "--frames", "1", "--data-dir", data}},
+         {floor, {"--mode", "clear", "--frames", "1", "--window", "540x960"}}},
         std::max(runs, 5));
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
-    const double windowed = starts[0], headless = starts[1];
-    if (windowed < 0 || headless < 0) return 1;
+    const double windowed = starts[0].ms, headless = starts[1].ms, bareRun = starts[2].ms;
+    if (windowed < 0 || headless < 0 || bareRun < 0) return 1;
     std::printf("\n%-28s %10s %18.1f\n", "tapsphere, 1 frame + shot", "", windowed);
     std::printf("%-28s %10s %18.1f\n", "tapsphere --headless, 1", "", headless);
+    std::printf("%-28s %10s %18.1f\n", "bare window, 1 frame, exit", "", bareRun);
     const double start = windowed / bareFirstMs, rss = sceneRss / bareRss;
     std::printf("game run / bare first frame   %6.2f x   (goal <= 1.3)   %s\n", start, start <= 1.3 ? "met" : "MISSED");
+    std::printf("game run / bare run of 1 frame %5.2f x   (both launch to exit)\n", windowed / bareRun);
+    const double startRss = starts[0].peakMiB / starts[2].peakMiB;
+    std::printf("game run / bare run peak RSS  %6.2f x   (goal <= 1.3)   %s   (%.1f / %.1f MiB)\n", startRss,
+                startRss <= 1.3 ? "met" : "MISSED", starts[0].peakMiB, starts[2].peakMiB);
     std::printf("headless game, one frame      %6.1f ms  (goal <= 50)    %s\n", headless, headless <= 50 ? "met" : "MISSED");
     std::printf("scene / bare peak RSS         %6.2f x   (goal <= 1.3)   %s\n", rss, rss <= 1.3 ? "met" : "MISSED");
     getloadavg(load, 3);

@@ -164,9 +164,11 @@ private:
 int main(int argc, char** argv) {
     const std::string mode = ts::bench::ModeArg(argc, argv, "clear");
     const double seconds = ts::bench::SecondsArg(argc, argv);
-    int width = 540, height = 960;
-    for (int i = 1; i + 1 < argc; ++i)
+    int width = 540, height = 960, frames = 0;   // --frames N: exit after N frames, unmeasured
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--window" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2) return 2;
+        if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return 1;
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     ts::bench::FpsMeter meter(1.0, seconds);
     const int64_t t0 = MonotonicNs();
     bool first = true;
+    int drawn = 0;
     for (bool running = true; running;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
             ts::bench::ReportNs("first_frame_ns", MonotonicNs());
             first = false;
         }
-        running = running && meter.Frame();
+        running = running && meter.Frame() && (frames <= 0 || ++drawn < frames);
     }
     ts::bench::Report("fps", meter.Fps());
     SDL_GL_DeleteContext(ctx);

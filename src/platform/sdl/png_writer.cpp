@@ -41,6 +41,7 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, int width, int 
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);   // one cheap filter instead of trying five on every row
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
