@@ -64,12 +64,13 @@ private:
     void Changed();   // Moved, and the world matrices below are dirty
     void Moved();     // tells the contact pass about the colliders whose place under their root changed
 
-    // What a move reads and writes first, the cached world matrix after it.
+    // What a move reads and writes first (the dirty flag right after the owner's children, which
+    // marking dirty walks), the cached world matrix after it.
     Object& owner_;
+    mutable bool dirty_ = true;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    mutable bool dirty_ = true;
     mutable Mat4 world_{1.f};
 };
 
@@ -132,6 +133,7 @@ class Object {
     mutable int8_t activeCache_ = -1;   // ActiveInHierarchy: -1 unknown; valid only while every ancestor's is
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    std::vector<Object*> children_;
 
 public:
     Object(World& world, std::string name);
@@ -185,7 +187,6 @@ private:
 
     World& world_;
     Handle handle_;
-    std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool keepOnLoad_ = false;
     size_t storeIndex_ = 0;
