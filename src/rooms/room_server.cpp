@@ -16,6 +16,13 @@ namespace {
 // own timeout). Short, so Stop is never held up for long.
 constexpr int kAnswerPollMs = 10;
 
+// Requests waiting for the shared tables past which a receive thread lets the tables thread
+// start them before it handles more, the datagrams waiting in its socket meanwhile: the service
+// would otherwise run the round trip itself, on the receive thread and under the lock, when
+// it holds 256. Bounded too, so a store that stops answering cannot hold the thread for good.
+constexpr size_t kTablesBacklog = 960;
+constexpr auto kBacklogWait = std::chrono::milliseconds(50);
+
 void WaitReadable(int fd) {
     pollfd p{fd, POLLIN, 0};
     while (::poll(&p, 1, kAnswerPollMs) < 0 && errno == EINTR) {
@@ -44,6 +51,7 @@ std::unique_ptr<RoomServer> RoomServer::Start(const Endpoint& listen, WireKeys k
         server->listener_ = std::make_unique<ChannelListener>(
             shared.channel, InstanceChannel(config.instance), [s](std::string_view m) { s->Deliver(m); },
             std::move(shared.warn));
+        server->lanes_ = std::make_unique<ReplyLanes>(server->receivers_.front()->socket, threads);
         server->tablesThread_ = std::thread([s] { s->RunTables(); });
     }
     for (const auto& r : server->receivers_) {
@@ -85,8 +93,12 @@ double RoomServer::Now() const {
 // system allows, while the other threads use the service.
 void RoomServer::OnBatch(Receiver& r, std::span<const ReceivedDatagram> batch) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         for (const ReceivedDatagram& d : batch) {
+            if (tables_ && service_.WaitingForTables() >= kTablesBacklog) {
+                tablesWake_.notify_one();
+                tablesTook_.wait_for(lock, kBacklogWait, [&] { return service_.WaitingForTables() < kTablesBacklog; });
+            }
             try {
                 service_.Handle(std::span<const char>(d.bytes, d.size), d.from, Now(), r.out);
             } catch (...) {   // one request's failure (out of memory) must not drop the rest
@@ -105,14 +117,14 @@ void RoomServer::Send(std::vector<Outgoing>& out, std::vector<DatagramOut>& send
     out.clear();
 }
 
-// The round trips to the shared tables, one batch in flight: whatever waits when the last
-// batch's answers arrive is started as the next one, so batches grow with the load (the store
-// cuts them into bounded calls) and one request alone waits for no others. The thread waits for
-// the answers without the lock, so the receive threads read, handle and answer meanwhile; the
-// answers are read and sent in the order the requests came.
+// The round trips to the shared tables: whatever waits when the last batch's answers arrive is
+// started as the next one before those answers are read, so the store works on it while this
+// thread answers, and batches grow with the load (the store cuts them into bounded calls) while
+// one request alone waits for no others. The thread waits for the answers without the lock, so
+// the receive threads read, handle and answer meanwhile; the answers are read and sent in the
+// order the requests came, on lanes that keep each phone's order.
 void RoomServer::RunTables() {
     std::vector<Outgoing> out;
-    std::vector<DatagramOut> sending;
     bool started = false;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -122,13 +134,14 @@ void RoomServer::RunTables() {
         if (stopping_) return;
         started = service_.WaitingForTables() > 0;
         try {
-            if (started) service_.Overlap(Now(), out);   // answers the last batch, starts what waits
+            if (started) service_.Pipeline(Now(), out);   // starts what waits, answers the last batch
             else service_.Complete(Now(), out);
         } catch (...) {
         }
+        tablesTook_.notify_all();
         const int answers = started ? tables_->AnswerDescriptor() : -1;
         lock.unlock();
-        Send(out, sending);
+        lanes_->Send(out);
         if (answers >= 0) WaitReadable(answers);
         lock.lock();
     }

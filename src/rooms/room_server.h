@@ -10,6 +10,7 @@
 #include "platform/net/receive_loop.h"
 #include "platform/net/udp_socket.h"
 #include "rooms/channel_listener.h"
+#include "rooms/reply_lanes.h"
 #include "rooms/room_service.h"
 #include "rooms/shared_tables.h"
 
@@ -70,9 +71,11 @@ private:
     double Now() const;
 
     std::vector<std::unique_ptr<Receiver>> receivers_;   // the first one's socket also sends the rest
+    std::unique_ptr<ReplyLanes> lanes_;      // the tables thread's answers go out on them
     std::unique_ptr<SharedTables> tables_;   // used by service_ under mutex_
     mutable std::mutex mutex_;       // guards service_, tables_ and the two below
-    std::condition_variable tablesWake_;
+    std::condition_variable tablesWake_;   // the tables thread: requests wait for it
+    std::condition_variable tablesTook_;   // the receive threads: it started what waited
     bool tablesAsleep_ = false, stopping_ = false;
     RoomService service_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
