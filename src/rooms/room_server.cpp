@@ -19,7 +19,7 @@ constexpr int kAnswerPollMs = 10;
 // Requests waiting for the shared tables past which a receive thread lets the tables thread
 // start them before it handles more, the datagrams waiting in its socket meanwhile: the service
 // would otherwise run the round trip itself, on the receive thread and under the lock, when
-// it holds 256. Bounded too, so a store that stops answering cannot hold the thread for good.
+// it holds 1,024. Bounded too, so a store that stops answering cannot hold the thread for good.
 constexpr size_t kTablesBacklog = 960;
 constexpr auto kBacklogWait = std::chrono::milliseconds(50);
 

@@ -1,9 +1,10 @@
 // RoomServer on several receive threads, each with its own socket on the one port: the phones
 // the kernel spreads over the sockets still share one service, and answers from the shared
-// tables come back through the tables thread.
+// tables come back through the tables thread, which starts a batch before it reads the last.
 #include "rooms/room_server.h"
 #include "rooms/rooms_process.h"
 #include "twoplayer/wire/service_reply.h"
+#include "twoplayer/wire/service_request.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -93,6 +95,53 @@ TEST(RoomServer, TheTablesThreadAnswersEveryRequestOfEveryReceiveThread) {
     }
     EXPECT_EQ(counting.ops_.load(), 3 * phones.size());
     EXPECT_GE(counting.batches.load(), 1);
+}
+
+// A store that keeps what it was asked, in order: {'S', 2} a batch of two started, {'F', 2} read.
+class RecordingTables : public SharedTables {
+public:
+    void Run(std::span<const TableOp> ops, std::vector<TableResult>& results) override {
+        Start(ops);
+        Finish(ops, results);
+    }
+    void Start(std::span<const TableOp> ops) override { calls.emplace_back('S', ops.size()); }
+    void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) override {
+        calls.emplace_back('F', ops.size());
+        results.assign(ops.size(), TableResult{});
+        for (TableResult& r : results) r.status = TableResult::Status::Searching;
+    }
+    bool Notify(int, std::string_view) override { return true; }
+    int Instance() const override { return 1; }
+    std::vector<std::pair<char, size_t>> calls;
+};
+
+TEST(RoomServicePipeline, StartsWhatWaitsBeforeItAnswersTheBatchInFlightAndAnswersInOrder) {
+    RecordingTables tables;
+    RoomService service(kBuildKeys, Open(), [] { return uint64_t{7}; });
+    service.UseSharedTables(&tables);
+    std::vector<Outgoing> out;
+    const auto search = [&](uint16_t port) {
+        const auto d = *BuildServiceRequest(kBuildKeys, {0, "127.0.0.1", port, "001A"}, 100 + port % 800);
+        service.Handle({d.data(), d.size()}, {kLoopbackAddress, port}, 1.0, out);
+    };
+    const auto answeredTo = [&] {
+        std::vector<uint16_t> ports;
+        for (const Outgoing& o : out) ports.push_back(o.to.port);
+        out.clear();
+        return ports;
+    };
+    search(5001), search(5002);
+    service.Pipeline(1.0, out);
+    EXPECT_TRUE(answeredTo().empty());
+    search(5003), search(5004), search(5005);
+    service.Pipeline(1.0, out);   // the three go out before the two are read
+    EXPECT_EQ(answeredTo(), (std::vector<uint16_t>{5001, 5002}));
+    service.Pipeline(1.0, out);
+    EXPECT_EQ(answeredTo(), (std::vector<uint16_t>{5003, 5004, 5005}));
+    service.Complete(1.0, out);
+    EXPECT_TRUE(answeredTo().empty());
+    const std::vector<std::pair<char, size_t>> expected{{'S', 2}, {'S', 3}, {'F', 2}, {'F', 3}};
+    EXPECT_EQ(tables.calls, expected);
 }
 
 }  // namespace
