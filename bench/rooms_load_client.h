@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,10 +51,15 @@ struct LoadResult {
     // time; a request given up on has none.
     std::vector<float> latencyMicros;
     double PerSecond() const { return seconds > 0 ? static_cast<double>(answered) / seconds : 0; }
+    // The lost count as never answered, so a server that drops does not look faster for it:
+    // infinity when the percentile falls among them.
     double LatencyPercentile(double p) const {
-        if (latencyMicros.empty()) return 0;
+        const size_t all = latencyMicros.size() + static_cast<size_t>(lost);
+        if (all == 0) return 0;
+        const auto rank = static_cast<size_t>(p * static_cast<double>(all - 1));
+        if (rank >= latencyMicros.size()) return std::numeric_limits<double>::infinity();
         std::vector<float> sorted = latencyMicros;
-        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(sorted.size() - 1));
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(rank);
         std::nth_element(sorted.begin(), at, sorted.end());
         return *at;
     }

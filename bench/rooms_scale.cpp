@@ -247,8 +247,9 @@ void Measure(benchmark::State& state, const std::string& name, const Endpoint& s
             return;
         }
         const double p50 = r.LatencyPercentile(0.5), p99 = r.LatencyPercentile(0.99);
+        const auto micros = [](double v) { return std::isinf(v) ? std::string("lost") : Fixed(v) + " us"; };
         Say(name + ": " + Fixed(r.PerSecond()) + " answered/s (refused " + std::to_string(r.refused) + ", lost " +
-            std::to_string(r.lost) + ", latency p50 " + Fixed(p50) + " us p99 " + Fixed(p99) + " us)" + spread);
+            std::to_string(r.lost) + ", latency p50 " + micros(p50) + " p99 " + micros(p99) + ")" + spread);
         state.SetItemsProcessed(r.answered);
         state.counters["p50_us"] = p50;
         state.counters["p99_us"] = p99;
