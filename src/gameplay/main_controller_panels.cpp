@@ -11,9 +11,10 @@
 #include "services/global_market_helper.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 #include "services/resource_paths.h"
+#include "services/view_settings.h"
 
 #include <fmt/format.h>
 
@@ -68,20 +69,21 @@ void ReturnHome(const Ref<Object>& button, Vec3 home) {
 
 }  // namespace
 
-bool MainController::RoomPlay() const { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
+bool MainController::RoomPlay() const { return !Solo() && PeerTransport::Instance && PeerTransport::Instance->matchMode == 1; }
 
 // ---- Coins for play time -----------------------------------------------------------------------
 
 // One coin for every full 10 s of running play; the rest carries over to the next attempt.
 void MainController::PayPlayTime() {
-    if (playClock < 10) {
+    constexpr float span = kPlaySecondsPerCoin;
+    if (playClock < span) {
         AddCoins(0);
         return;
     }
-    const int coins = static_cast<int>(std::floor(playClock / 10));
-    playClock -= 10.f * static_cast<float>(coins);
+    const int coins = static_cast<int>(std::floor(playClock / span));
+    playClock -= span * static_cast<float>(coins);
     AddCoins(coins);
-    const bool shown = Solo() || !VexaP2PNet::Instance || VexaP2PNet::Instance->matchMode != 1;
+    const bool shown = Solo() || !PeerTransport::Instance || PeerTransport::Instance->matchMode != 1;
     if (coins > 0 && shown) ShowEarnedCoins(coins);
 }
 
@@ -106,6 +108,8 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
     ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
     if (previousPanel != PanelFlow::Result) CountFinishedPlay();
+    // Quick retry: the result came as soon as the crash had shown; a press on it is the retry.
+    if (startAllowed < 1 && ViewSettings::QuickRetry(Prefs()) && Solo()) EnableStart();
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }
@@ -135,9 +139,9 @@ void MainController::ShowResultTexts() {
     }
     const ScoreManager* score = ScoreManager::Instance.get();
     int best = score ? score->bestAtStart : 0, launchBest = score ? score->launchBestAtStart : 0;
-    if (RoomPlay() && PlayerP2PNet::Instance) {
-        best = PlayerP2PNet::Instance->gamesPlayed;
-        launchBest = PlayerP2PNet::Instance->gamesWon;
+    if (RoomPlay() && MatchSession::Instance) {
+        best = MatchSession::Instance->gamesPlayed;
+        launchBest = MatchSession::Instance->gamesWon;
     }
     if (bestLabel) bestLabel->SetText(fmt::format("{:03}", best));
     if (launchBestLabel) launchBestLabel->SetText(fmt::format("{:03}", launchBest));
@@ -155,6 +159,10 @@ void MainController::ShowResultTexts() {
 // Once per finished play, however often the result panel opens for it.
 void MainController::CountFinishedPlay() {
     const ScoreManager* score = ScoreManager::Instance.get();
+    if (score && Solo()) {
+        const int world = PlayControl::currentWorld, level = PlayControl::currentLevel;
+        GlobalHelper::NoteResultForSharing({score->score, world, level, world >= 1 && level != PlayControl::kLastLevel});
+    }
     if (score && score->score > score->launchBestAtStart) GlobalMarketHelper::ReportScore(0, score->score);
     GlobalHelper::CountPlay();
     if (GlobalHelper::IsInterstitialDue()) GlobalHelper::ShowInterstitial();
@@ -298,7 +306,7 @@ void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
     if (prefs.Get(keys::kHelpP2PRuleReaded) != 0) {
         ShowPanelObject(PanelObject::Lobby);
-        if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
+        if (PeerTransport::Instance) PeerTransport::Instance->Connect();
         return;
     }
     prefs.Set(keys::kHelpP2PRuleReaded, 1);
@@ -313,7 +321,7 @@ void MainController::FillRulesMargin() {
     Text* text = textObject ? textObject->Get<Text>() : nullptr;
     if (!text) return;
     if (auto* localized = textObject->Get<LocalizedText>()) localized->Refresh();
-    const int lead = (PlayerP2PNet::Instance ? PlayerP2PNet::Instance->scoreMargin : 3) + 1;
+    const int lead = (MatchSession::Instance ? MatchSession::Instance->scoreMargin : 3) + 1;
     std::string filled = text->GetText();
     for (size_t at = filled.find('@'); at != std::string::npos; at = filled.find('@', at))
         filled.replace(at, 1, fmt::format("{}", lead));
