@@ -168,7 +168,7 @@ void RoomServer::Tick() {
         std::lock_guard lock(mutex_);
         service_.Tick(Now(), out);
     }
-    for (const Outgoing& o : out) socket_.SendTo(o.to, o.text);
+    for (const Outgoing& o : out) receivers_.front()->socket.SendTo(o.to, o.text);
 }
 
 }  // namespace ts
