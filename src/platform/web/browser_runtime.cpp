@@ -107,6 +107,8 @@ bool BrowserRuntime::CreateContext(std::string& error) {
         return false;
     }
     emscripten_webgl_make_context_current(context_);
+    // Lets the browser compile programs on threads of its own (Shaders::Prepare hands it them all).
+    emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
     return true;
 }
 
@@ -114,6 +116,7 @@ bool BrowserRuntime::Open(std::string& error) {
     if (!CreateContext(error)) return false;
     renderer_ = std::make_unique<Renderer>(fonts_);
     if (!renderer_->Init(error)) return false;
+    renderer_->PrepareShaders();   // compiled in the GPU process while the game builds its first scene
     audio_ = std::make_unique<WebAudio>();
     capture_ = std::make_unique<GlCapture>([this](int& w, int& h) { emscripten_get_canvas_element_size(options_.canvas.c_str(), &w, &h); },
                                            WritePng);
@@ -328,6 +331,7 @@ void BrowserRuntime::ContextRestored() {
         Log::Error("page: the WebGL context came back but cannot draw: {}", error);
         return;
     }
+    renderer_->PrepareShaders();
     contextLost_ = false;
     Log::Info("page: the WebGL context is back; drawing again");
 }
