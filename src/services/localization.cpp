@@ -308,8 +308,8 @@ std::string LocalizationTablePath() { return AssetDirectory() + "/localization.t
 Localization::Localization(KeyValueStore& store) : store_(store) {}
 
 bool Localization::LoadTableFile(const std::string& path) {
-    // One read of the whole file: a copy through the stream a character at a time costs the
-    // browser build a good part of its start, where each library call may throw through JS.
+    // One read of the whole file: in the browser build a copy through the stream a character at
+    // a time crosses into JS and back for each character (a call that may throw goes through JS).
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     std::string text;
