@@ -3,7 +3,8 @@
 #  - transferred bytes of a first visit (compressed as scripts/serve_site.py serves them; goal at
 #    most 0.8 MB), and each file's size with its gzip and brotli copies;
 #  - page load to the first frame (goal at most 2x the desktop's start to its first frame, under
-#    Xvfb, measured before and after the page's runs) and to the home panel (goal at most 1.5x the desktop's start to its home panel);
+#    Xvfb, measured before and after the page's runs) and to the home panel (goal at most 1.5x
+#    the desktop's start to its home panel);
 #  - a slow link (1.6 Mbit/s, 150 ms round trip): the home panel within 6 s, progress shown from
 #    the first second;
 #  - the second visit offline: the home panel within 1.2x of the online warm start;
