@@ -29,6 +29,8 @@ struct PeerInfo {
     int score = 0;
     int lastSeq = 0;
     float lastTime = 0;
+    int claimedScore = 0;           // the last score claim taken in this match
+    double claimedAt = -1;          // engine real time it was taken; -1: none yet in this match
 
     double heardAt = 0;             // engine real time of the last verified message
     bool Present() const { return state != PeerState::Gone; }
