@@ -132,6 +132,7 @@ public:
     const std::string& CurrentLevelDescription() const override { return levelDescription; }
     int AttemptStickId() const override { return attemptStickId; }
     int LocalScore() const override;
+    float FastestScoreRate(int score) const override;
     void StartMatchAttempt() override;
     void RebuildLevel() override;
     void EndMatchAttempt() override;
