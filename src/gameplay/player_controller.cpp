@@ -59,6 +59,7 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::OnDestroy() {
+    recorder.SceneEnds();
     if (Instance.get() == this) Instance = nullptr;
     if (MatchFlags::play == this) MatchFlags::play = nullptr;
 }
@@ -127,16 +128,18 @@ void PlayerController::StartAttempt() {
     MainScreen* s = Screen();
     if (!s || InPlay(s->gameState) || s->startAllowed <= 0) return;
     if (Solo()) LoadWorldAndLevel();
+    const bool rebuild = !level.cells.empty();
     s->EnterPlay();
     succeeded = 0;
     const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != 0 && spawnedStickId != kNoStickSpawned;
-    if (!keepMatchStick) attemptStickId = ChooseStick();
+    if (!keepMatchStick) attemptStickId = Solo() ? recorder.StickFor(ChooseStick()) : ChooseStick();
     if (ScoreManager::Instance) ScoreManager::Instance->ResetCounters();
     if (stickHolder) {
         const std::vector<Object*> old = stickHolder->Children();   // the old stick, peer avatars
         for (Object* child : old) object().world().Destroy(child);
     }
     SetLabels();
+    if (Solo()) recorder.DescriptionFor(levelDescription);
     playPhase = PlayPhase::Building;
     spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
@@ -157,7 +160,9 @@ void PlayerController::StartAttempt() {
     if (Solo()) {
         ShowStartHint();
         s->SetGameState(GameState::Ready);
+        recorder.Begin(*this, rebuild);
     } else {
+        recorder.SceneEnds();
         s->SetGameState(GameState::Running);
         s->ShowPanelObject(PanelObject::Match);
     }

@@ -7,6 +7,7 @@
 // player_controller_build.cpp (the build routine), player_controller_end.cpp (score, the end of
 // an attempt, continues), player_controller_hints.cpp (hints). The level's cells are a Level;
 // the screens are reached through MainScreen, and the screens reach this through PlayControl.
+#include "gameplay/attempt_recorder.h"
 #include "gameplay/level.h"
 #include "gameplay/play_control.h"
 #include "platform/engine/engine.h"
@@ -86,6 +87,7 @@ public:
     Ref<Image> buyHintsImage, videoHintsImage;
 
     std::string levelFilePath;
+    AttemptRecorder recorder;                           // the solo attempt as a replay, or one played back
 
     // Operations other parts call.
     void StartAttempt() override;                       // refused while playing or while start is not allowed

@@ -150,6 +150,7 @@ bool PlayerController::ContinueWouldBeGranted() const {
 void PlayerController::ContinueAttempt() {
     MainScreen* s = Screen();
     if (!s || !ContinueWouldBeGranted()) return;
+    recorder.Mark(ReplayMark::Continue);
     continuesUsed += 1;
     s->EnterPlay();
     s->SetGameState(GameState::Continued);

@@ -26,7 +26,8 @@ void PlayerController::Update() {
     const bool pointerTap = input.PointerDown() && !E().ui.PointerOverUi() &&
                             (E().screen.Contains(input.PointerPosition()) || KeyTapReachesPlay());
     // While time stands still (the pause card, its countdown) a press reaches nothing of the play.
-    const bool tapped = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
+    const bool pressed = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
+    const bool tapped = recorder.Frame(*this, *s, pressed);   // a replay's own taps while it plays back
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
     if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
     if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)
@@ -84,7 +85,9 @@ void PlayerController::Turn(Vec3 eulerStep) {
 // The game clock stops while the window is unfocused; coming back to running play must not cost
 // the attempt, so the stick gets the shield of a continue.
 void PlayerController::ShieldAfterPause() {
-    if (playPhase == PlayPhase::Running && stickBlock) stickBlock->SetCellState(CellState::Shielded);
+    if (playPhase != PlayPhase::Running || !stickBlock) return;
+    stickBlock->SetCellState(CellState::Shielded);
+    recorder.Mark(ReplayMark::Shield);
 }
 
 void PlayerController::StartGameMusic() {

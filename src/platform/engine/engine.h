@@ -65,6 +65,10 @@ public:
     void Quit();                        // OnApplicationQuit everywhere, then the quit hooks in order
     void AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }   // services: flush what they keep
     bool QuitRequested() const { return quitRequested_; }
+    // The physics clock's remainder below one fixed step. A replay starts its attempt with the
+    // recorded one, so its contacts fall in the same steps as they did.
+    double FixedClock() const { return fixedClock_; }
+    void SetFixedClock(double remainder) { fixedClock_ = remainder; }
     void RequestQuit() { quitRequested_ = true; }
 
     World world;

@@ -1,0 +1,31 @@
+#pragma once
+// Attempts recorded the way a player makes them: the bot, or a tapper that presses at random
+// frames (and may continue after a crash, or pause the run), in a headless game of the whole
+// main scene. Every recorded attempt comes back as the replay the game kept.
+#include "app/autoplay_bot.h"
+#include "gameplay/replay_format.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ts::test {
+
+struct BotRun {
+    uint64_t seed = 1;
+    int world = 1, level = 1, attempts = 1;
+};
+
+struct TapperRun {
+    uint64_t seed = 1;
+    int world = 1;
+    float tapChance = 0.04f;     // per frame once the level is built
+    bool continueOnce = false;   // a continue 1.2 s after the first crash
+    int pauseAtFrame = -1;       // the pause card opens here and is resumed at once (3 s countdown)
+    float frameSeconds = 1.f / 60.f;
+    bool jitter = false;         // frames of a measured clock: each a little different
+};
+
+std::vector<Replay> RecordBot(const BotRun& run, std::vector<AttemptResult>* results = nullptr);
+std::vector<Replay> RecordTapper(const TapperRun& run);
+
+}  // namespace ts::test
