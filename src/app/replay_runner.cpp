@@ -1,10 +1,10 @@
 #include "app/replay_runner.h"
 
-#include "app/autoplay_bot.h"
 #include "content/game_content.h"
 #include "content/statics.h"
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
+#include "platform/files/memory_files.h"
 #include "platform/headless/headless_game.h"
 #include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
@@ -15,8 +15,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace ts {
 namespace {
@@ -55,21 +53,6 @@ public:
     FreshStart& operator=(const FreshStart&) = delete;
 };
 
-class ScratchFolder {
-public:
-    ScratchFolder() : path_(AutoplayScratchDirectory(0)) {}
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 bool StepUntil(HeadlessGame& game, int frames, const auto& done) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
@@ -103,10 +86,11 @@ ReplayCheck RunReplayHeadless(const Replay& replay) {
     check.why = Why(replay);
     if (!check.why.empty()) return check;
     const FreshStart fresh;
-    const ScratchFolder folder;
+    MemoryFiles files;   // the check's saves are thrown away: no disk, no fsync, no thread
     HeadlessOptions options;
-    options.dataDirectory = folder.path();
-    options.backgroundSaves = false;   // a scratch folder thrown away: no thread for it
+    options.dataDirectory = "/replay-check";
+    options.files = &files;
+    options.backgroundSaves = false;
     HeadlessGame game(options);
     Engine& engine = game.engine();
     RegisterGameContent(engine);
