@@ -1,44 +1,25 @@
 #include "app/replay_runner.h"
 
+#include "app/replay_watcher.h"
 #include "content/game_content.h"
 #include "content/statics.h"
-#include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
 #include "platform/files/memory_files.h"
 #include "platform/headless/headless_game.h"
-#include "platform/store/key_value_store.h"
 #include "services/global_game_helper.h"
-#include "services/global_helper.h"
-#include "services/persisted_keys.h"
 #include "services/scene_names.h"
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 
 namespace ts {
 namespace {
 
-constexpr float kSetUpStep = 1.f / 60.f;
-constexpr int kSceneFrames = 600;        // the main scene is up long before this
-constexpr int kBuildFrames = 600;        // likewise the warm-up level
-
-// Starts the attempt in its Update, as the restart button or the bot would: it sits on a kept
-// object made before the scene, so it runs before the play's frame step.
-class ReplayStarter : public Component {
-public:
-    bool pending = false;
-    void Update() override {
-        if (!pending) return;
-        MainController* mc = MainController::Instance.get();
-        PlayerController* play = PlayerController::Instance.get();
-        if (!mc || !play) return;
-        pending = false;
-        mc->gameState = GameState::Over;
-        mc->startAllowed = 1;
-        play->StartAttempt();
-    }
-};
+constexpr float kSetUpStep = 1.f / 60.f;   // the frames before the attempt
+constexpr long kMaxWaitFrames = 600;
 
 // The check runs as a fresh start of the game, and the play only plays back: it records nothing
 // of its own. The statics are fresh again afterwards.
@@ -53,21 +34,6 @@ public:
     FreshStart& operator=(const FreshStart&) = delete;
 };
 
-bool StepUntil(HeadlessGame& game, int frames, const auto& done) {
-    for (int i = 0; i < frames; ++i) {
-        if (done()) return true;
-        game.engine().Step(kSetUpStep);
-    }
-    return done();
-}
-
-void ChooseAsTheSelectionScenes(const Replay& r) {
-    KeyValueStore& prefs = Prefs();
-    prefs.Set(keys::kWorld, r.world);
-    prefs.Set(keys::kWorldMax, std::max(r.world, prefs.Get(keys::kWorldMax)));
-    prefs.Set(keys::kStickId, r.stickId);
-}
-
 std::string Why(const Replay& r) {
     if (r.stickId >= GlobalGameHelper::StickCount) return fmt::format("stick {} does not exist", r.stickId);
     if (r.level > PlayControl::kLastLevel) return fmt::format("level {} does not exist", r.level);
@@ -75,6 +41,28 @@ std::string Why(const Replay& r) {
 }
 
 }  // namespace
+
+std::optional<Replay> LoadReplayFile(const std::string& path, std::string& why) {
+    constexpr uintmax_t kMaxReplayFile = 16u << 20;   // hours of play take a few hundred kilobytes
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        why = fmt::format("{}: cannot be read", path);
+        return std::nullopt;
+    }
+    if (size > kMaxReplayFile) {
+        why = fmt::format("{}: {} bytes is too large for a replay", path, size);
+        return std::nullopt;
+    }
+    const auto bytes = MakeDiskFileSystem()->ReadAll(path);
+    if (!bytes) {
+        why = fmt::format("{}: cannot be read", path);
+        return std::nullopt;
+    }
+    auto replay = DecodeReplay(*bytes, why);
+    if (!replay) why = fmt::format("{}: {}", path, why);
+    return replay;
+}
 
 bool ReplayCheck::Agrees(const Replay& r) const {
     return ran && outcome.ended && outcome.endFrame == r.endFrame && outcome.score == r.score &&
@@ -94,40 +82,22 @@ ReplayCheck RunReplayHeadless(const Replay& replay) {
     HeadlessGame game(options);
     Engine& engine = game.engine();
     RegisterGameContent(engine);
-    Object& holder = engine.world.Create("ReplayStarter");
-    engine.world.KeepOnLoad(holder);
-    ReplayStarter& starter = holder.Add<ReplayStarter>();
-    ChooseAsTheSelectionScenes(replay);
+    ReplayWatcher& watcher = AddReplayWatcher(engine, replay);
+    const Ref<ReplayWatcher> ref(&watcher);
     engine.scenes.Load(scene_names::kMain);
-    const auto up = [&] {
-        return MainController::Instance && PlayerController::Instance && engine.scenes.ActiveName() == scene_names::kMain &&
-               MainController::Instance->gameState == GameState::Menu;
-    };
-    if (!StepUntil(game, kSceneFrames, up)) {
-        check.why = "the main scene did not come up";
+    // The recorder steps the game clock by the replay's steps; the measured step is not looked at.
+    const long limit = 2L * kMaxWaitFrames + static_cast<long>(replay.FrameCount()) + 60;
+    for (long i = 0; i < limit && ref && !ref->Done(); ++i) engine.Step(kSetUpStep);
+    if (!ref || !ref->Done() || ref->Failed()) {
+        check.why = ref && ref->Failed() ? ref->Why() : "the attempt did not run to its last frame";
         return check;
     }
-    game.Frames(6);
-    const WorldRecord record = GlobalHelper::LoadWorldRecord(replay.world);
-    GlobalHelper::SaveWorldRecord(replay.world, replay.level, std::max(replay.level, record.maxLevel), 0, true);
-    PlayerController& play = *PlayerController::Instance;
-    if (replay.rebuild) {   // the recorded level was laid over another one: so is this one
-        starter.pending = true;
-        if (!StepUntil(game, kBuildFrames, [&] { return !starter.pending && play.playPhase == PlayPhase::Built; })) {
-            check.why = "the level before the attempt was not built";
-            return check;
-        }
-    }
-    play.recorder.Play(replay);
-    starter.pending = true;
-    for (const StepRun& run : replay.steps)
-        for (uint32_t k = 0; k < run.frames; ++k) engine.Step(run.seconds);
-    if (!PlayerController::Instance || !play.recorder.PlayingBack() || play.recorder.FramesSeen() != replay.FrameCount()) {
-        check.why = "the attempt did not run every frame";
+    if (!PlayerController::Instance) {
+        check.why = "the play went away";
         return check;
     }
     check.ran = true;
-    check.outcome = play.recorder.Result();
+    check.outcome = PlayerController::Instance->recorder.Result();
     engine.Quit();
     return check;
 }

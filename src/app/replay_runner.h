@@ -6,6 +6,7 @@
 #include "gameplay/attempt_recorder.h"
 #include "gameplay/replay_format.h"
 
+#include <optional>
 #include <string>
 
 namespace ts {
@@ -18,6 +19,8 @@ struct ReplayCheck {
 };
 
 ReplayCheck RunReplayHeadless(const Replay& replay);
+// A replay file read and decoded; nullopt with one line of why.
+std::optional<Replay> LoadReplayFile(const std::string& path, std::string& why);
 // "ok score=N end_frame=F state=HASH", or "differs: ..." with what differs; an exit code beside it.
 std::string VerifyLine(const Replay& replay, const ReplayCheck& check);
 

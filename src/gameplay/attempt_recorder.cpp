@@ -94,6 +94,7 @@ void AttemptRecorder::Begin(const PlayerController& play, bool rebuild) {
         mode_ = Mode::Playback;
         return;
     }
+    if (mode_ == Mode::Playback) GameTime().replayStep = -1;   // a new attempt over a watched one
     mode_ = recorderStatics.value.recording ? Mode::Recording : Mode::Off;
     if (mode_ == Mode::Off) return;
     Replay& r = current_;
@@ -121,11 +122,25 @@ void AttemptRecorder::DescriptionFor(std::string& description) const {
 void AttemptRecorder::Play(const Replay& replay) {
     playing_ = replay;
     armed_ = true;
+    run_ = 0;
+    usedInRun_ = 0;
+    GameTime().replayStep = NextStep();
 }
 
 void AttemptRecorder::StopPlayback() {
+    if (armed_ || mode_ == Mode::Playback) GameTime().replayStep = -1;
     armed_ = false;
     if (mode_ == Mode::Playback) mode_ = Mode::Off;
+}
+
+float AttemptRecorder::NextStep() {
+    while (run_ < playing_.steps.size() && usedInRun_ >= playing_.steps[run_].frames) {
+        ++run_;
+        usedInRun_ = 0;
+    }
+    if (run_ >= playing_.steps.size()) return -1;
+    ++usedInRun_;
+    return playing_.steps[run_].seconds;
 }
 
 void AttemptRecorder::Mark(ReplayMark mark) {
@@ -161,8 +176,10 @@ bool AttemptRecorder::Frame(PlayerController& play, const MainScreen& screen, bo
     if (mode_ == Mode::Off) return tapped;
     const uint32_t frame = frames_;
     if (mode_ == Mode::Playback) {
+        if (frame > playing_.endFrame) return false;   // over: the result is waited for in real time
         if (frame == 0) E().SetFixedClock(playing_.fixedClock);
         tapped = PlayBackMarks(play, frame);
+        GameTime().replayStep = frame < playing_.endFrame ? NextStep() : -1.f;
     } else {
         if (frame == 0) current_.fixedClock = E().FixedClock();
         const bool stopped = GameTime().Stopped();
@@ -193,6 +210,7 @@ void AttemptRecorder::SeeEnd(const PlayerController& play, const MainScreen& scr
 
 void AttemptRecorder::SceneEnds() {
     if (mode_ == Mode::Recording && outcome_.ended) Finish();
+    StopPlayback();
     mode_ = Mode::Off;
 }
 

@@ -55,8 +55,11 @@ public:
     void SceneEnds();                                  // finishes an attempt that is over
 
     // Playback.
-    void Play(const Replay& replay);                   // the next StartAttempt plays it back
+    // The next StartAttempt plays it back; from the next frame on the game clock steps by the
+    // replay's steps (Time::replayStep) until its last frame has run.
+    void Play(const Replay& replay);
     bool PlayingBack() const { return mode_ == Mode::Playback; }
+    bool PlaybackDone() const { return mode_ == Mode::Playback && frames_ > playing_.endFrame; }
     bool Armed() const { return armed_; }
     uint32_t FramesSeen() const { return frames_; }
     const Replay& Playing() const { return playing_; }
@@ -72,12 +75,15 @@ private:
     bool PlayBackMarks(PlayerController& play, uint32_t frame);
     void SeeEnd(const PlayerController& play, const MainScreen& screen, uint32_t frame);
     void Finish();
+    float NextStep();                                  // of the replay playing back, frame after frame
 
     Mode mode_ = Mode::Off;
     Replay current_, last_, playing_;
     bool hasLast_ = false, armed_ = false;
     uint32_t frames_ = 0;
     size_t nextEvent_ = 0;
+    size_t run_ = 0;
+    uint32_t usedInRun_ = 0;
     bool wasInPlay_ = false, wasStopped_ = false;
     Outcome outcome_;
 };

@@ -272,36 +272,12 @@ Outcome ParseReply(Args& a) {
     return ok ? kDone : kFailed;
 }
 
-constexpr size_t kMaxReplayFile = 16u << 20;   // hours of play take a few hundred kilobytes
-
-// The file read and decoded, or one line of why on stderr (nothing else is shown).
-std::optional<ts::Replay> LoadReplay(std::string_view path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::string(path), ec);
-    if (ec) {
-        Unreadable(fmt::format("{}: cannot be read", path));
-        return std::nullopt;
-    }
-    if (size > kMaxReplayFile) {
-        Unreadable(fmt::format("{}: {} bytes is too large for a replay", path, size));
-        return std::nullopt;
-    }
-    const auto bytes = ts::MakeDiskFileSystem()->ReadAll(std::string(path));
-    if (!bytes) {
-        Unreadable(fmt::format("{}: cannot be read", path));
-        return std::nullopt;
-    }
-    std::string why;
-    auto replay = ts::DecodeReplay(*bytes, why);
-    if (!replay) Unreadable(fmt::format("{}: {}", path, why));
-    return replay;
-}
-
 // info: the header, one field per line; verify: the attempt run again headless.
 Outcome ReplayCommand(Args& a) {
     if (a.size() != 2 || (a[0] != "info" && a[0] != "verify")) return kBadUsage;
-    const auto replay = LoadReplay(a[1]);
-    if (!replay) return kFailed;
+    std::string why;
+    const auto replay = ts::LoadReplayFile(std::string(a[1]), why);
+    if (!replay) return Unreadable(why);
     if (a[0] == "info") {
         fmt::print("{}", ts::ReplayHeaderText(*replay));
         return kDone;
