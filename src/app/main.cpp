@@ -136,7 +136,7 @@ int WatchReplay(WindowOptions w, const Replay& replay) {
     return RunWindowed(w, [replay](Engine& engine) {
         AttemptRecorder::recorderStatics.value.recording = false;
         RegisterGameContent(engine);
-        AddReplayWatcher(engine, replay).skippable = true;
+        AddReplayWatcher(engine, replay);
         engine.scenes.Load("MainScene");
     });
 }

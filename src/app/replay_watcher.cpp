@@ -70,30 +70,20 @@ void ReplayWatcher::Update() {
                 phase_ = Phase::WarmUp;
                 return;
             }
-            play.recorder.Play(replay);
-            phase_ = Phase::Armed;
+            play.Watch(replay);
+            phase_ = Phase::Watching;
             return;
         case Phase::WarmUp:
             if (play.playPhase != PlayPhase::Built) {
                 if (++waited_ > kMaxWaitFrames) Fail("the level before the attempt was not built");
                 return;
             }
-            play.recorder.Play(replay);
-            phase_ = Phase::Armed;
-            return;
-        case Phase::Armed:
-            StartTheAttempt();
+            MainController::Instance->gameState = GameState::Over;   // the warm-up attempt is over
+            play.Watch(replay);
             phase_ = Phase::Watching;
             return;
-        case Phase::Watching:
-            if (play.recorder.PlaybackDone()) {
-                phase_ = Phase::Done;
-            } else if (skippable && (GameInput().PointerDown() || GameInput().KeyDown(Key::Escape) ||
-                                     GameInput().KeyDown(Key::Space))) {
-                play.recorder.StopPlayback();
-                play.FailAttempt();
-                phase_ = Phase::Done;
-            }
+        case Phase::Watching:   // a press skips it (the play's frame step sees it)
+            if (play.recorder.PlaybackDone() || !play.Watching()) phase_ = Phase::Done;
             return;
         case Phase::Done:
         case Phase::Failed: return;

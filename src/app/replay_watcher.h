@@ -4,7 +4,8 @@
 // replay's world, level and stick as the selection scenes would, lays the level over an earlier
 // one first when the recorded attempt was, starts the attempt, and leaves the frames to the
 // play's recorder, which steps the game clock by the replay's steps. The headless check and the
-// window (`tapsphere --replay FILE`) both watch through it.
+// window (`tapsphere --replay FILE`) both watch through it (PlayerController::Watch); in a
+// window a press skips the rest.
 #include "gameplay/replay_format.h"
 #include "platform/engine/engine.h"
 
@@ -15,7 +16,6 @@ namespace ts {
 class ReplayWatcher : public Component {
 public:
     Replay replay;
-    bool skippable = false;        // a press or a key ends the watching (the window)
 
     bool Done() const { return phase_ == Phase::Done || phase_ == Phase::Failed; }
     bool Failed() const { return phase_ == Phase::Failed; }
@@ -24,7 +24,7 @@ public:
     void Update() override;
 
 private:
-    enum class Phase { WaitScene, WarmUp, Armed, Watching, Done, Failed };
+    enum class Phase { WaitScene, WarmUp, Watching, Done, Failed };
     void Fail(std::string why);
     void ChooseLevel() const;
     void StartTheAttempt();

@@ -115,6 +115,12 @@ void AttemptRecorder::Begin(const PlayerController& play, bool rebuild) {
 
 int AttemptRecorder::StickFor(int chosen) const { return armed_ ? playing_.stickId : chosen; }
 
+void AttemptRecorder::LevelFor(int& world, int& level) const {
+    if (!armed_) return;
+    world = playing_.world;
+    level = playing_.level;
+}
+
 void AttemptRecorder::DescriptionFor(std::string& description) const {
     if (armed_) description = playing_.levelDescription;
 }
@@ -206,6 +212,10 @@ void AttemptRecorder::SeeEnd(const PlayerController& play, const MainScreen& scr
         outcome_.stateHash = PlayStateHash(play, screen);
     }
     wasInPlay_ = inPlay;
+}
+
+void AttemptRecorder::FinishIfOver() {
+    if (Over()) Finish();
 }
 
 void AttemptRecorder::SceneEnds() {

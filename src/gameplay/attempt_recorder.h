@@ -49,10 +49,13 @@ public:
     // Hooks of the play controller.
     void Begin(const PlayerController& play, bool rebuild);   // a solo attempt starts
     int StickFor(int chosen) const;                    // playback: the recorded stick
+    void LevelFor(int& world, int& level) const;       // playback: the recorded level
     void DescriptionFor(std::string& description) const;   // playback: the recorded walls
     bool Frame(PlayerController& play, const MainScreen& screen, bool tapped);   // the tap the play uses
     void Mark(ReplayMark mark);                        // a continue or a shield, in the coming frame
     void SceneEnds();                                  // finishes an attempt that is over
+    bool Over() const { return mode_ == Mode::Recording && outcome_.ended; }   // ended; a continue may still come
+    void FinishIfOver();                               // no continue will come: it is kept now
 
     // Playback.
     // The next StartAttempt plays it back; from the next frame on the game clock steps by the

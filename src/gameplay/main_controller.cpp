@@ -44,7 +44,8 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    if (Solo() || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
+    const bool watching = play && play->Watching();   // a replay earns no coins
+    if ((Solo() || MatchFlags::matchPhase == 1) && !watching) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {

@@ -105,7 +105,8 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
     TweenBackgroundColor(kNewRandomColor, 3);
     ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
-    if (previousPanel != PanelFlow::Result) CountFinishedPlay();
+    if (previousPanel != PanelFlow::Result && !(play && play->Watching())) CountFinishedPlay();
+    if (watchButton) watchButton->SetActive(play && play->CanWatchLast());
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }

@@ -128,6 +128,7 @@ void PlayerController::StartAttempt() {
     MainScreen* s = Screen();
     if (!s || InPlay(s->gameState) || s->startAllowed <= 0) return;
     if (Solo()) LoadWorldAndLevel();
+    if (Solo()) recorder.LevelFor(currentWorld, currentLevel);
     const bool rebuild = !level.cells.empty();
     s->EnterPlay();
     succeeded = 0;
@@ -185,7 +186,7 @@ void PlayerController::SetLabels() {
 }
 
 void PlayerController::CountFrontierAttempt() {
-    if (targetCount <= 0 || currentLevel != maxLevel) return;
+    if (targetCount <= 0 || currentLevel != maxLevel || Watching()) return;
     frontierAttempts = SaturatingAdd(frontierAttempts, 1);
     GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, frontierAttempts, true);
 }

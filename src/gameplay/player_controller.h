@@ -103,6 +103,11 @@ public:
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
     void ShieldAfterPause() override;
+    // Replays (player_controller_watch.cpp).
+    void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back
+    bool CanWatchLast() const override { return Solo() && (recorder.HasLast() || recorder.Over()); }
+    void WatchLast() override;
+    bool Watching() const override { return watchPending_ || recorder.Armed() || recorder.PlayingBack(); }
 
     // Steps of the play.
     void LoadWorldAndLevel();                           // "World" and that world's record
@@ -171,6 +176,11 @@ private:
     bool KeyTapReachesPlay() const;                     // no panel lies over the middle of the screen
     void StartEndRoutine();
 
+    bool StartDueWatch(MainScreen& screen);            // a watch asked for in the last frame starts now
+    bool SkipWatch(bool pressed);                       // a press while watching ends the watching
+
+    bool watchPending_ = false;
+    uint64_t watchFrame_ = 0;                           // the frame a watch asked for starts in: the next one
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run
 };

@@ -18,6 +18,7 @@ void PlayerController::Update() {
     RetakeInstance(Instance, *this);
     MainScreen* s = Screen();
     if (!s || E().scenes.ActiveName() != scene_names::kMain) return;
+    StartDueWatch(*s);
     // A press that lands on a button (the hint, restart) is that button's, not a tap of the play;
     // a key is a press in the middle of the screen, so an open panel takes it.
     const Input& input = GameInput();
@@ -27,7 +28,7 @@ void PlayerController::Update() {
                             (E().screen.Contains(input.PointerPosition()) || KeyTapReachesPlay());
     // While time stands still (the pause card, its countdown) a press reaches nothing of the play.
     const bool pressed = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
-    const bool tapped = recorder.Frame(*this, *s, pressed);   // a replay's own taps while it plays back
+    const bool tapped = recorder.Frame(*this, *s, SkipWatch(pressed) ? false : pressed);   // a replay's own taps while it plays back
     const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
     if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
     if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)

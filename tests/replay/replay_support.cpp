@@ -7,7 +7,11 @@
 #include "gameplay/pause_card.h"
 #include "gameplay/player_controller.h"
 #include "platform/headless/headless_game.h"
+#include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "platform/store/key_value_store.h"
+
+#include <fmt/format.h>
 #include "services/scene_names.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +118,59 @@ std::vector<Replay> RecordBot(const BotRun& run, std::vector<AttemptResult>* res
         game.engine().Quit();
     }
     return std::move(keeper.kept);
+}
+
+namespace {
+
+std::string Saves() {
+    const WorldRecord r = GlobalHelper::LoadWorldRecord(PlayControl::currentWorld);
+    return fmt::format("coins {} plays {} record {},{},{} best {}", GlobalHelper::GetCoins(), GlobalHelper::GetPlayCount(),
+                       r.currentLevel, r.maxLevel, r.frontierAttempts, Prefs().Get(keys::kHighScore));
+}
+
+}  // namespace
+
+WatchedAgain RecordAndWatch(const TapperRun& run) {
+    Keeper keeper;
+    TempDir dir;
+    WatchedAgain out;
+    [&] {
+        HeadlessOptions options;
+        options.dataDirectory = dir.path();
+        options.seed = run.seed;
+        HeadlessGame game(options);
+        Object& holder = game.engine().world.Create("Tapper");
+        game.engine().world.KeepOnLoad(holder);
+        Tapper& tapper = holder.Add<Tapper>();
+        tapper.run = run;
+        tapper.random.seed(static_cast<uint32_t>(run.seed));
+        game.prefs().Set(keys::kWorld, run.world);
+        game.prefs().Set(keys::kWorldMax, run.world);
+        const Ref<Tapper> ref(&tapper);
+        LoadMain(game);
+        for (int i = 0; i < 60 * 60 * 5 && ref && !ref->done; ++i) game.engine().Step(run.frameSeconds);
+        MainController& main = *MainController::Instance;
+        PlayerController& play = *PlayerController::Instance;
+        for (int i = 0; i < 600 && main.currentPanel != PanelFlow::Result; ++i) game.Frame();
+        game.Frames(10);
+        out.savesBefore = Saves();
+        Button* watch = main.watchButton && main.watchButton->ActiveInHierarchy() ? main.watchButton->GetInChildren<Button>(true) : nullptr;
+        if (!watch) return;   // no Watch on the result panel: nothing watched
+        E().ui.ClickButton(*watch);
+        for (int i = 0; i < 60 * 60 * 5 && !play.recorder.PlaybackDone(); ++i) game.Frame();
+        const AttemptRecorder::Outcome& o = play.recorder.Result();
+        out.ended = o.ended;
+        out.score = o.score;
+        out.endFrame = o.endFrame;
+        out.stateHash = o.stateHash;
+        for (int i = 0; i < 600 && main.currentPanel != PanelFlow::Result; ++i) game.Frame();
+        out.resultShownAfter = main.currentPanel == PanelFlow::Result;
+        game.Frames(10);
+        out.savesAfter = Saves();
+        game.engine().Quit();
+    }();
+    out.kept = std::move(keeper.kept);
+    return out;
 }
 
 std::vector<Replay> RecordTapper(const TapperRun& run) {

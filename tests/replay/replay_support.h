@@ -6,6 +6,7 @@
 #include "gameplay/replay_format.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ts::test {
@@ -24,6 +25,19 @@ struct TapperRun {
     float frameSeconds = 1.f / 60.f;
     bool jitter = false;         // frames of a measured clock: each a little different
 };
+
+// One tapped attempt, then the result panel's Watch: what the watched attempt came to, and what
+// the player's saves were before and after the watching.
+struct WatchedAgain {
+    std::vector<Replay> kept;              // what the game kept: the attempt alone, not its watching
+    bool ended = false;
+    int score = 0;
+    uint32_t endFrame = 0;
+    uint64_t stateHash = 0;
+    bool resultShownAfter = false;         // the result panel came back at the end
+    std::string savesBefore, savesAfter;   // coins, plays, the world's record, the best score
+};
+WatchedAgain RecordAndWatch(const TapperRun& run);
 
 std::vector<Replay> RecordBot(const BotRun& run, std::vector<AttemptResult>* results = nullptr);
 std::vector<Replay> RecordTapper(const TapperRun& run);

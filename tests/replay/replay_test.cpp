@@ -103,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TapperCase{"HundredFortyFour", {28, 1, 0.02f, false, -1, 1.f / 144.f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The result panel's Watch plays the attempt again in the play scene, to the same end, and the
+// watching earns, counts and saves nothing: coins, plays, the world's record and the best stay.
+TEST(WatchAgain, TheResultPanelsWatchPlaysTheAttemptAgain) {
+    for (const TapperRun& run : {TapperRun{41, 1, 0.03f}, TapperRun{42, 0, 0.04f}, TapperRun{43, 1, 0.03f, false, -1, 1.f / 30.f}}) {
+        const WatchedAgain w = RecordAndWatch(run);
+        ASSERT_EQ(w.kept.size(), 1u) << "seed " << run.seed;
+        const Replay& r = w.kept[0];
+        EXPECT_TRUE(w.ended) << "seed " << run.seed;
+        EXPECT_EQ(w.score, r.score) << "seed " << run.seed;
+        EXPECT_EQ(w.endFrame, r.endFrame) << "seed " << run.seed;
+        EXPECT_EQ(w.stateHash, r.stateHash) << "seed " << run.seed;
+        EXPECT_TRUE(w.resultShownAfter) << "seed " << run.seed;
+        EXPECT_EQ(w.savesAfter, w.savesBefore) << "seed " << run.seed;
+    }
+}
+
 // ---- Changed and broken files ------------------------------------------------------------------
 
 class ChangedReplay : public ::testing::Test {
