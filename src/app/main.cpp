@@ -131,9 +131,10 @@ int RunHeadless(const AppOptions& o, PlayerSession& session, const std::optional
 
 #ifdef TS_HAVE_SDL
 // A replay is watched in a scratch folder: nothing it does reaches the player's saves.
-int WatchReplay(WindowOptions w, const Replay& replay) {
+int WatchReplay(WindowOptions w, const Replay& replay, int speed) {
     w.dataDirectory = AutoplayScratchDirectory(w.seed);
-    return RunWindowed(w, [replay](Engine& engine) {
+    return RunWindowed(w, [replay, speed](Engine& engine) {
+        engine.framesPerStep = speed;
         AttemptRecorder::recorderStatics.value.recording = false;
         RegisterGameContent(engine);
         AddReplayWatcher(engine, replay);
@@ -153,7 +154,7 @@ int RunInWindow(const AppOptions& o, PlayerSession& session, const std::optional
     w.dataDirectory = o.autoplay && o.dataDirectory.empty() ? AutoplayScratchDirectory(w.seed)
                                                             : ResolveDataDirectory(o.dataDirectory);
     w.developerMode = o.developerMode;
-    if (replay) return WatchReplay(w, *replay);
+    if (replay) return WatchReplay(w, *replay, o.replaySpeed);
     if (o.autoplay)   // attract mode: the bot plays in a scratch save
         return RunWindowed(w, [world = o.world, level = o.level](Engine& engine) { StartAttractMode(engine, world, level); });
     const int code = RunWindowed(

@@ -63,8 +63,8 @@ void ReplayWatcher::Update() {
     switch (phase_) {
         case Phase::WaitScene:
             if (MainController::Instance->gameState != GameState::Menu || ++waited_ < kSettleFrames) return;
-            ChooseLevel();
             waited_ = 0;
+            ChooseLevel();
             if (replay.rebuild) {   // the recorded level was laid over another one: so is this one
                 StartTheAttempt();
                 phase_ = Phase::WarmUp;
@@ -80,10 +80,12 @@ void ReplayWatcher::Update() {
             }
             MainController::Instance->gameState = GameState::Over;   // the warm-up attempt is over
             play.Watch(replay);
+            waited_ = 0;
             phase_ = Phase::Watching;
             return;
         case Phase::Watching:   // a press skips it (the play's frame step sees it)
-            if (play.recorder.PlaybackDone() || !play.Watching()) phase_ = Phase::Done;
+            // Skipped: the play no longer plays it back once it has begun to.
+            if (play.recorder.PlaybackDone() || (++waited_ > 2 && !play.recorder.PlayingBack())) phase_ = Phase::Done;
             return;
         case Phase::Done:
         case Phase::Failed: return;

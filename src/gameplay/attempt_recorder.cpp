@@ -134,7 +134,10 @@ void AttemptRecorder::Play(const Replay& replay) {
 }
 
 void AttemptRecorder::StopPlayback() {
-    if (armed_ || mode_ == Mode::Playback) GameTime().replayStep = -1;
+    if (armed_ || mode_ == Mode::Playback) {
+        GameTime().replayStep = -1;
+        E().framesPerStep = 1;
+    }
     armed_ = false;
     if (mode_ == Mode::Playback) mode_ = Mode::Off;
 }
@@ -186,6 +189,7 @@ bool AttemptRecorder::Frame(PlayerController& play, const MainScreen& screen, bo
         if (frame == 0) E().SetFixedClock(playing_.fixedClock);
         tapped = PlayBackMarks(play, frame);
         GameTime().replayStep = frame < playing_.endFrame ? NextStep() : -1.f;
+        if (frame == playing_.endFrame) E().framesPerStep = 1;   // the result comes at the window's pace
     } else {
         if (frame == 0) current_.fixedClock = E().FixedClock();
         const bool stopped = GameTime().Stopped();

@@ -129,6 +129,7 @@ void PlayerController::StartAttempt() {
     if (!s || InPlay(s->gameState) || s->startAllowed <= 0) return;
     if (Solo()) LoadWorldAndLevel();
     if (Solo()) recorder.LevelFor(currentWorld, currentLevel);
+    watchedAttempt_ = Solo() && recorder.Armed();
     const bool rebuild = !level.cells.empty();
     s->EnterPlay();
     succeeded = 0;

@@ -107,7 +107,7 @@ public:
     void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back
     bool CanWatchLast() const override { return Solo() && (recorder.HasLast() || recorder.Over()); }
     void WatchLast() override;
-    bool Watching() const override { return watchPending_ || recorder.Armed() || recorder.PlayingBack(); }
+    bool Watching() const override { return watchPending_ || watchedAttempt_ || recorder.Armed(); }
 
     // Steps of the play.
     void LoadWorldAndLevel();                           // "World" and that world's record
@@ -180,6 +180,7 @@ private:
     bool SkipWatch(bool pressed);                       // a press while watching ends the watching
 
     bool watchPending_ = false;
+    bool watchedAttempt_ = false;                       // the attempt on the screen is a replay (played or skipped)
     uint64_t watchFrame_ = 0;                           // the frame a watch asked for starts in: the next one
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run

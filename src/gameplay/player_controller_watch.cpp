@@ -1,6 +1,7 @@
 // The play controller: an attempt watched again. The replay's attempt starts in the frame after
 // the request, from the frame step, so that its first frame is stepped by its first recorded
-// step as every later one is; the recorder then hands the play the recorded taps.
+// step as every later one is; the recorder then hands the play the recorded taps. A press while
+// watching doubles the speed (two recorded frames a frame), a second press skips the rest.
 #include "gameplay/main_screen.h"
 #include "gameplay/player_controller.h"
 
@@ -31,8 +32,13 @@ bool PlayerController::StartDueWatch(MainScreen& s) {
     return true;
 }
 
+// The first press watches at twice the speed, the next one skips the rest.
 bool PlayerController::SkipWatch(bool pressed) {
     if (!pressed || !recorder.PlayingBack() || recorder.PlaybackDone()) return false;
+    if (E().framesPerStep == 1) {
+        E().framesPerStep = 2;
+        return true;
+    }
     recorder.StopPlayback();
     FailAttempt();
     return true;

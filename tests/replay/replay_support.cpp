@@ -130,7 +130,7 @@ std::string Saves() {
 
 }  // namespace
 
-WatchedAgain RecordAndWatch(const TapperRun& run) {
+WatchedAgain RecordAndWatch(const TapperRun& run, int presses) {
     Keeper keeper;
     TempDir dir;
     WatchedAgain out;
@@ -157,7 +157,11 @@ WatchedAgain RecordAndWatch(const TapperRun& run) {
         Button* watch = main.watchButton && main.watchButton->ActiveInHierarchy() ? main.watchButton->GetInChildren<Button>(true) : nullptr;
         if (!watch) return;   // no Watch on the result panel: nothing watched
         E().ui.ClickButton(*watch);
-        for (int i = 0; i < 60 * 60 * 5 && !play.recorder.PlaybackDone(); ++i) game.Frame();
+        for (int i = 0; i < 60 * 60 * 5 && (i < 2 || play.recorder.PlayingBack()) && !play.recorder.PlaybackDone(); ++i) {
+            if ((i == 60 && presses >= 1) || (i == 90 && presses >= 2)) game.PressKey(Key::Space);
+            game.Frame();
+            ++out.watchFrames;
+        }
         const AttemptRecorder::Outcome& o = play.recorder.Result();
         out.ended = o.ended;
         out.score = o.score;

@@ -35,9 +35,11 @@ struct WatchedAgain {
     uint32_t endFrame = 0;
     uint64_t stateHash = 0;
     bool resultShownAfter = false;         // the result panel came back at the end
+    int watchFrames = 0;                   // frames of the game the watching took
     std::string savesBefore, savesAfter;   // coins, plays, the world's record, the best score
 };
-WatchedAgain RecordAndWatch(const TapperRun& run);
+// `presses` during the watching: 1 doubles its speed, 2 skip the rest.
+WatchedAgain RecordAndWatch(const TapperRun& run, int presses = 0);
 
 std::vector<Replay> RecordBot(const BotRun& run, std::vector<AttemptResult>* results = nullptr);
 std::vector<Replay> RecordTapper(const TapperRun& run);

@@ -119,6 +119,23 @@ TEST(WatchAgain, TheResultPanelsWatchPlaysTheAttemptAgain) {
     }
 }
 
+// A press while watching doubles the speed: the same end in fewer frames of the game; a second
+// press skips the rest, and the result panel comes back as after any attempt.
+TEST(WatchAgain, APressDoublesTheSpeedAndASecondSkips) {
+    const TapperRun run{44, 1, 0.02f};
+    const WatchedAgain once = RecordAndWatch(run, 0);
+    const WatchedAgain fast = RecordAndWatch(run, 1);
+    const WatchedAgain skipped = RecordAndWatch(run, 2);
+    ASSERT_EQ(once.kept.size(), 1u);
+    ASSERT_GT(once.kept[0].endFrame, 200u);
+    EXPECT_EQ(fast.stateHash, once.kept[0].stateHash);
+    EXPECT_EQ(fast.score, once.kept[0].score);
+    EXPECT_LT(fast.watchFrames, once.watchFrames * 3 / 4);
+    EXPECT_LT(skipped.watchFrames, fast.watchFrames);
+    EXPECT_TRUE(skipped.resultShownAfter);
+    EXPECT_EQ(skipped.savesAfter, skipped.savesBefore);
+}
+
 // ---- Changed and broken files ------------------------------------------------------------------
 
 class ChangedReplay : public ::testing::Test {

@@ -62,6 +62,9 @@ public:
     // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
     // end-of-frame routines (capture).
     void Step(float measuredSeconds);
+    // Frames run per Step, the last one drawn: a replay watched at twice its speed runs two of
+    // its recorded frames in every frame of the window.
+    int framesPerStep = 1;
     void Quit();                        // OnApplicationQuit everywhere, then the quit hooks in order
     void AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }   // services: flush what they keep
     bool QuitRequested() const { return quitRequested_; }
@@ -101,6 +104,7 @@ public:
 
 private:
     void FixedSteps();
+    void RunFrame(float measuredSeconds, bool drawn);
     Platform platform_;
     double fixedClock_ = 0;
     bool quitRequested_ = false;
