@@ -22,8 +22,8 @@ mutation() {   # NAME FILE TESTS FIND REPLACE
 # ---- The table ------------------------------------------------------------------------------
 # Rules a player meets, which the suite once let through:
 mutation quick-match-pairs-a-silent-second src/rooms/quick_match.cpp rooms \
-  'if (now - second->second.lastPoll >= limits_.silentDrop) {' \
-  'if (false) {'
+  '    ForgetExpired(now);' \
+  ''
 mutation duel-lead-of-exactly-the-margin-wins src/twoplayer/match_result.cpp twoplayer \
   '} else if (opponentScore < s - m) {' \
   '} else if (opponentScore <= s - m) {'

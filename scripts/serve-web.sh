@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the page (scripts/setup.sh web) and serves build/web/site with python3's static server,
-# then prints the addresses to open: this machine, and a phone on the same network.
+# Builds the page (scripts/setup.sh web) and serves build/web/site with scripts/serve_site.py
+# (compressed copies, long cache lifetimes for build-named files), then prints the addresses to
+# open: this machine, and a phone on the same network.
 # Usage: scripts/serve-web.sh [PORT]   (default 8080)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +22,4 @@ fi
 echo "  (the folder $site is the whole game: any static web server can host it)"
 echo "Ctrl-C stops the server."
 # 0.0.0.0 so that a phone on the same network reaches it; the folder holds only the game's files.
-exec python3 -m http.server "$port" --bind 0.0.0.0 --directory "$site"
+exec python3 scripts/serve_site.py "$site" "$port" 0.0.0.0

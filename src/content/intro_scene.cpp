@@ -4,6 +4,7 @@
 
 #include "content/dev_tools.h"
 #include "content/global_objects.h"
+#include "content/menu_scene_parts.h"
 #include "content/sounds.h"
 #include "content/ui_content.h"
 #include "gameplay/play_ids.h"
@@ -51,7 +52,7 @@ void BuildLoader(World& w) {
     BuildLoadingScreen(w, root, loader);
 }
 
-void BuildLinks(World& w) {
+void BuildLinks(World& w, IntroSceneCtroller& controller) {
     Object& canvas = MakeCanvas(w, "IntroUi", 10);
     MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124).bold = true;
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
@@ -74,12 +75,17 @@ void BuildLinks(World& w) {
     back.fontSize = 60;
     back.radius = 88;
     MakeButton(w, &canvas, "IntroPlay", At({0.5f, 0}, {0, 300}, {580, 176}), back).manager->targetScene = ToInt(TargetScene::Main);
+    // The settings' credits entry leads here: the way back to the game, as on the other screens.
+    ButtonParts toGame = menuscene::BackButton(w, &canvas, "IntroBack");
+    toGame.manager->targetScene = ToInt(TargetScene::Main);
+    controller.backButtons.emplace_back(toGame.button);   // after the credits' own: Escape closes them first
+    controller.linksBack = toGame.root;
     if (E().DeveloperMode()) AddDevTools(w, canvas);
 }
 
 // What the game is made with: our own synthesized sound, the fonts and the libraries the build
 // links, and the music page among the links.
-Object& BuildCredits(World& w) {
+Object& BuildCredits(World& w, IntroSceneCtroller& controller) {
     Object& root = MakeCanvas(w, "CreditsUi", kCreditsCanvasOrder);
     Object& panel = Node(w, &root, "Credits", Fill());
     AddImage(Node(w, &panel, "Shade", Fill()), kShade, nullptr, true);
@@ -102,10 +108,13 @@ Object& BuildCredits(World& w) {
     link.label = "^music_page";
     link.radius = 58;
     MakeButton(w, &c, "MusicPage", At({0.5f, 0}, {0, 110}, {640, 116}), link).manager->actionId = ToInt(IntroAction::MusicCredits);
-    ButtonStyle close;
-    close.icon = "Btn_Close";
-    close.radius = 50;
-    MakeButton(w, &c, "CreditsClose", At({1, 1}, {-70, -70}, {100, 100}), close).manager->actionId = IntroSceneCtroller::kCloseCredits;
+    // Back to the links, from the corner where every other screen has its way back.
+    ButtonStyle back;
+    back.icon = "Btn_Back";
+    back.radius = 50;
+    ButtonParts closer = MakeButton(w, &c, "CreditsBack", At({0, 1}, {70, -70}, {100, 100}), back);
+    closer.manager->actionId = IntroSceneCtroller::kCloseCredits;
+    controller.backButtons.emplace_back(closer.button);
     panel.SetActive(false);
     return panel;
 }
@@ -124,8 +133,9 @@ void BuildIntroScene(World& w) {
     MakeUiCamera(w, {0.06f, 0.07f, 0.12f, 1});
     AddPersistentObjects(w);
     BuildLoader(w);
-    BuildLinks(w);
-    w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>().creditsPanel = &BuildCredits(w);
+    IntroSceneCtroller& controller = w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>();
+    controller.creditsPanel = &BuildCredits(w, controller);
+    BuildLinks(w, controller);
 }
 
 }  // namespace ts

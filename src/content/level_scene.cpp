@@ -5,6 +5,7 @@
 #include "content/selection_scenes.h"
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
+#include "menus/aspect_pitch.h"
 #include "menus/btn_manager.h"
 #include "scenes/level_scene_controller.h"
 #include "menus/vexa_panel_maker.h"
@@ -30,6 +31,7 @@ constexpr float kWorldPageHeight = 760;    // four worlds a page
 constexpr float kLevelPageHeight = 900;    // five rows of four: the rows keep their step across pages
 constexpr Color kLocked{1, 1, 1, 0.32f};
 constexpr float kSkyFrom = 0.36f;          // above the water's far edge for this scene's camera
+constexpr float kShortScreenPitch = 14;    // degrees up on a 3:4 screen: the far edge under the fourth world
 // The levels title in blocks: its box on the header, and the picture its camera draws at about
 // two pixels a canvas unit, sharp on the largest window we open.
 constexpr Vec2 kTitleBox{640, 112};
@@ -160,12 +162,15 @@ Object& BuildPopup(World& w, Object& canvas, LevelSceneController& controller) {
     Image& card = MakeRoundedImage(w, &popup, "NotEnoughCoins", At({0.5f, 0.5f}, {0, 0}, {840, 860}), kCard, 48);
     card.raycastTarget = true;
     Object& page = card.object();
-    MakeLabel(w, &page, "Title", At({0.5f, 1}, {0, -110}, {620, 120}), "^not_enough_coins", 56).bold = true;
+    // Clear of the closer in the corner, in the longest languages too.
+    MakeLabel(w, &page, "Title", At({0.5f, 1}, {0, -110}, {540, 120}), "^not_enough_coins", 56).bold = true;
     MakeImage(w, &page, "Coin", At({0.5f, 1}, {-70, -290}, {150, 150}), kInk, Icon("Coin"));
     Text& reward = MakeLabel(w, &page, "Reward", At({0.5f, 1}, {90, -290}, {200, 120}),
                              fmt::format("+{}", VexaGlobalConfig::Current().videoRewardCoins), 76, kGold, TextAlign::MiddleLeft);
     reward.bold = true;
-    MakeLabel(w, &page, "Help", At({0.5f, 1}, {0, -460}, {700, 110}), "^coins_for_video", 40, kInkDim);
+    MakeLabel(w, &page, "Help", At({0.5f, 1}, {0, -420}, {700, 90}), "^coins_for_video", 40, kInkDim);
+    // The other way, always open, and the only one when no video is ready: a first start has 0.
+    menuscene::CoinsByPlaying(w, page, At({0.5f, 1}, {0, -530}, {740, 110}));
     ButtonStyle video;
     video.fill = kPrimary;
     video.icon = "Btn_WatchAd0";
@@ -196,9 +201,13 @@ void RegisterSelectionTemplates(Engine& engine) {
 
 void BuildLevelScene(World& w) {
     // The lists keep the upper two thirds; the camera looks a little up so the water's far edge
-    // sits just below the level grid and fills the screen's foot.
+    // sits just below the level grid and fills the screen's foot. A short 3:4 screen has less
+    // room under the lists: the camera looks further up there.
     SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
-    frame.camera->transform().SetLocalEulerAngles({-7, 0, 0});
+    AspectPitch& pitch = frame.camera->object().Add<AspectPitch>();
+    pitch.tallPitch = 7;
+    pitch.shortPitch = kShortScreenPitch;
+    pitch.Update();
     Object& canvas = *frame.canvas;
     Object& holder = w.Create("LevelSceneController");
     auto& controller = holder.Add<LevelSceneController>();

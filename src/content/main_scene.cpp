@@ -71,7 +71,7 @@ Place Row(float share, Vec2 size, float x = 0) { return At({0.5f, share}, {x, 0}
 
 Object& BuildCoinBar(World& w, Object& canvas, MainController& main) {
     Object& panel = Panel(w, canvas, "CoinBar");
-    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "00");
+    main.coinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     return panel;
 }
 
@@ -82,7 +82,7 @@ Object& BuildHome(World& w, Object& canvas, MainController& main) {
     Text& title = MakeLabel(w, &panel, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124);
     title.bold = true;
     MakeLabel(w, &panel, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
-    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0");
+    main.homeCoinLabel = &MakeCoinPill(w, &panel, "Coins", At({1, 1}, {-36, -96}, {290, 96}, {1, 0.5f}), "0000");
     // Under the title, above the ball: the chosen stick stands on the ball below it, wherever the
     // window's shape puts the ball.
     ButtonParts play = PlayButton(w, &panel, "HomePlayButton", At({0.5f, 1}, {0, -640}, {580, 176}));
@@ -119,10 +119,22 @@ Object& BuildHud(World& w, Object& canvas, PlayerController& play) {
     Text& remaining = MakeLabel(w, &panel, "RemainingLabel", At({0.5f, 1}, {0, -200}, {640, 180}), "0", 156);
     remaining.bold = true;
     play.remainingLabel = &remaining;
-    // Where the coin bar is on the menus: the bar is hidden in play, the hint button once it ends.
-    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -96}, {124, 124}), "SpeedNormal");
+    // In a level the big number counts down the dots still to collect; beside "GAME OVER" it
+    // would read as a score without these words. They follow it as a unit would, clear of three
+    // digits, since the result's header takes the room below it.
+    Text& left = MakeLabel(w, &panel, "RemainingCaption", At({0.5f, 1}, {150, -236}, {330, 92}, {0, 0.5f}), "^remaining", 34,
+                           kInkDim, TextAlign::MiddleLeft);
+    play.remainingCaption = &left.object();
+    left.object().SetActive(false);
+    // Below the coin bar, which the hint panel shows over the play, and below the dots-left
+    // caption and the hint's notice, which share the top rows.
+    ButtonParts hint = RoundIconButton(w, &panel, "HintButton", At({1, 1}, {-96, -470}, {124, 124}), "SpeedNormal");
     hint.manager->actionId = ToInt(MainAction::Hint);
     play.hintButton = hint.button;
+    Text& notice = MakeLabel(w, &panel, "HintNotice", At({0.5f, 1}, {0, -350}, {900, 110}), " ", 42, kGold);
+    notice.bold = true;
+    notice.object().SetActive(false);
+    play.hintNotice = &notice;
     return panel;
 }
 
@@ -240,18 +252,19 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
 // ---- Panel 7: the start hint ---------------------------------------------------------------------
 
-// Below the stick, which stands about the middle of the screen.
+// Below the stick, which stands about the middle of the screen. The shortest screen is a wide
+// window's 3:4 column, 1365 units high: both lines end well above its bottom edge there too.
 Object& BuildStartHint(World& w, Object& canvas) {
     Object& panel = Panel(w, canvas, "StartHint");
     // The words lie over the ball, below the stick, so they sit on a dark plate with a shadow, and
     // their pulse never fades them below what reads on it.
-    MakeRoundedImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -563}, {900, 150}), Color::Hex(palette::kTextPlate), 60);
-    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -566}, {960, 120}), "^tap_to_start", 76,
+    MakeRoundedImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -523}, {900, 190}), Color::Hex(palette::kTextPlate), 60);
+    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -498}, {960, 120}), "^tap_to_start", 76,
                              Color::Hex(palette::kTextOutline));
     shadow.bold = true;
-    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -560}, {960, 120}), "^tap_to_start", 76);
+    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -495}, {960, 120}), "^tap_to_start", 76);
     tap.bold = true;
-    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -660}, {960, 80}), "^tap_to_turn", 40, kInkDim);
+    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -580}, {960, 80}), "^tap_to_turn", 40, kInkDim);
     E().tweens.Fade(tap, kStartHintAlphaFloor, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
     return panel;
 }

@@ -111,17 +111,20 @@ namespace mainscene {
 Object& BuildPopupPanel(World& w, Object& canvas, MainController& main) {
     Object& panel = Node(w, &canvas, "Popup", Fill());
     Shade(w, panel);
-    Object& card = Card(w, panel, {820, 1332}, "^settings");
-    ButtonParts sound = WideButton(w, card, "SoundButton", -230, "Btn_SoundOn", "^sound");
+    // Nine rows a step of 124 apart: the card fits the 3:4 column of a landscape window.
+    auto row = [](int i) { return -214.f - 124.f * static_cast<float>(i); };
+    Object& card = Card(w, panel, {820, 1316}, "^settings");
+    ButtonParts sound = WideButton(w, card, "SoundButton", row(0), "Btn_SoundOn", "^sound");
     sound.manager->actionId = ToInt(MainAction::SoundSetting);
     sound.manager->soundMode = BtnManager::kSilent;   // the action plays the click unless all sound went off
-    WideButton(w, card, "LanguageButton", -366, "Btn_Language", "^language").manager->panelToOpen = ToInt(PanelFlow::LanguageList);
-    WideButton(w, card, "LeaderboardButton", -502, "Btn_Leaderboard", "^leaderboards").manager->actionId = ToInt(MainAction::Leaderboards);
-    WideButton(w, card, "ShareButton", -638, "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
-    WideButton(w, card, "RateButton", -774, "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
-    WideButton(w, card, "CreditsButton", -910, "Btn_Info", "^credits_title").manager->targetScene = ToInt(TargetScene::Intro);
-    WideButton(w, card, "ReducedMotionButton", -1046, "Btn_ToggleOff", "^reduced_motion").manager->actionId = ToInt(MainAction::ReducedMotion);
-    WideButton(w, card, "HighContrastButton", -1182, "Btn_ToggleOff", "^high_contrast").manager->actionId = ToInt(MainAction::HighContrast);
+    WideButton(w, card, "LanguageButton", row(1), "Btn_Language", "^language").manager->panelToOpen = ToInt(PanelFlow::LanguageList);
+    WideButton(w, card, "LeaderboardButton", row(2), "Btn_Leaderboard", "^leaderboards").manager->actionId = ToInt(MainAction::Leaderboards);
+    WideButton(w, card, "ShareButton", row(3), "Btn_Share", "^share").manager->actionId = ToInt(MainAction::Share);
+    WideButton(w, card, "RateButton", row(4), "Btn_Star", "^rate_us").manager->actionId = ToInt(MainAction::StoreLink);
+    WideButton(w, card, "CreditsButton", row(5), "Btn_Info", "^credits_title").manager->targetScene = ToInt(TargetScene::Intro);
+    WideButton(w, card, "ReducedMotionButton", row(6), "Btn_ToggleOff", "^reduced_motion").manager->actionId = ToInt(MainAction::ReducedMotion);
+    WideButton(w, card, "HighContrastButton", row(7), "Btn_ToggleOff", "^high_contrast").manager->actionId = ToInt(MainAction::HighContrast);
+    WideButton(w, card, "QuickRetryButton", row(8), "Btn_ToggleOff", "^quick_retry").manager->actionId = ToInt(MainAction::QuickRetry);
     CloseButton(w, card, "PopupClose", main).manager->panelToOpen = ToInt(PanelFlow::BackRule);
     return panel;
 }

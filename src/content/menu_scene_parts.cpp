@@ -3,7 +3,9 @@
 
 #include "content/decorations.h"
 #include "content/selection_scenes.h"
+#include "gameplay/main_controller.h"
 #include "menus/btn_manager.h"
+#include "services/localization_service.h"
 
 namespace ts::menuscene {
 
@@ -30,6 +32,15 @@ ButtonParts BackButton(World& w, Object* parent, std::string name) {
 
 Text& CoinCounter(World& w, Object* parent) {
     return MakeCoinPill(w, parent, "Coins", At({1, 1}, {-36, -100}, {290, 96}, {1, 0.5f}), "0000");
+}
+
+Text& CoinsByPlaying(World& w, Object& parent, const Place& place) {
+    Text& line = MakeLabel(w, &parent, "CoinsByPlaying", place, "^coins_by_playing", 38, kGold);
+    if (auto* localized = line.object().Get<LocalizedText>()) {
+        localized->args = {std::to_string(MainController::kPlaySecondsPerCoin)};
+        localized->Refresh();
+    }
+    return line;
 }
 
 }  // namespace ts::menuscene

@@ -1,6 +1,7 @@
 #pragma once
 // Parts the menu scenes outside the main scene share: their camera, canvas and tinted
-// background with the decoration layer, the round back button and the coin counter.
+// background with the decoration layer, the round back button, the coin counter and the
+// popups' word on earning coins.
 #include "content/ui_content.h"
 
 namespace ts::menuscene {
@@ -23,5 +24,7 @@ SceneFrame BuildSceneFrame(World& world, Color background, float skyFrom);
 ui::ButtonParts BackButton(World& world, Object* parent, std::string name);
 // The coin counter at the top right; returns its label.
 Text& CoinCounter(World& world, Object* parent);
+// The not-enough-coins popups' line on coins earned by playing, with the seconds a coin takes.
+Text& CoinsByPlaying(World& world, Object& parent, const ui::Place& place);
 
 }  // namespace ts::menuscene

@@ -152,19 +152,29 @@ void DrawCoin(IconCanvas& c) {
     c.Paint([](Vec2 p) { return Ring(p, {0, 0}, 0.64f, 0.06f); }, kGoldDark);
 }
 
+// Two triangles and a bar, "to the next one", scaled about the centre and moved by `at`.
+void DrawSkipSign(IconCanvas& c, float scale, Vec2 at) {
+    c.Paint([=](Vec2 p) {
+        const Vec2 q = (p - at) / scale;
+        const float signs = std::min({Polygon(q, {{-0.78f, 0.5f}, {-0.78f, -0.5f}, {0.02f, 0}}),
+                                      Polygon(q, {{-0.04f, 0.5f}, {-0.04f, -0.5f}, {0.76f, 0}}), Box(q, {0.8f, 0}, {0.03f, 0.47f}, 0)});
+        return (signs - 0.03f) * scale;
+    }, kWhite);
+}
+
 // Each icon paints itself on the canvas.
 const std::map<std::string, std::function<void(IconCanvas&)>>& Painters() {
     static const std::map<std::string, std::function<void(IconCanvas&)>> painters = {
+        // The hint button: "skip to the next level", never a lone play triangle. With hints in
+        // stock the sign alone; with none, smaller and with a plus, since a press offers more.
         {"SpeedNormal", [](IconCanvas& c) {
-             c.Paint([](Vec2 p) { return Polygon(p, {{-0.4f, 0.56f}, {-0.4f, -0.56f}, {0.52f, 0}}) - 0.04f; }, kWhite);
-         }},
-        {"SpeedFast", [](IconCanvas& c) {
+             DrawSkipSign(c, 0.66f, {-0.2f, 0.16f});
+             c.Erase([](Vec2 p) { return Circle(p, {0.56f, -0.52f}, 0.4f); });
              c.Paint([](Vec2 p) {
-                 return std::min(Polygon(p, {{-0.78f, 0.5f}, {-0.78f, -0.5f}, {0.02f, 0}}),
-                                 Polygon(p, {{-0.04f, 0.5f}, {-0.04f, -0.5f}, {0.76f, 0}})) - 0.03f;
+                 return std::min(Segment(p, {0.3f, -0.52f}, {0.82f, -0.52f}, 0.085f), Segment(p, {0.56f, -0.78f}, {0.56f, -0.26f}, 0.085f));
              }, kWhite);
-             c.Paint([](Vec2 p) { return Box(p, {0.8f, 0}, {0.06f, 0.5f}, 0.03f); }, kWhite);
          }},
+        {"SpeedFast", [](IconCanvas& c) { DrawSkipSign(c, 1, {0, 0}); }},
         {"Btn_Play", [](IconCanvas& c) {
              c.Paint([](Vec2 p) { return Polygon(p, {{-0.34f, 0.6f}, {-0.34f, -0.6f}, {0.62f, 0}}) - 0.05f; }, kWhite);
          }},

@@ -3,6 +3,7 @@
 
 #include "content/block_digits.h"
 #include "content/decorations.h"
+#include "content/menu_scene_parts.h"
 #include "content/persistent_objects.h"
 #include "content/stick_models.h"
 #include "content/ui_content.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr Color kNavy{0.07f, 0.08f, 0.14f, 1};
 constexpr Color kPink = Color::Hex(palette::kBuy);
-constexpr float kSlotWidth = 232;
+// Five slots across the narrowest screen: the ones beside the focus show whole, price tags too.
+constexpr float kSlotWidth = 200;
 constexpr float kBandHeight = 300;
 
 void Build3dView(World& w) {
@@ -83,6 +85,10 @@ void BuildPreview(World& w, Object& canvas, StickSceneController& c) {
 // yet bought. No card behind the model: the interface draws over the 3D view and would hide it.
 Object& BuildSlot(World& w) {
     Object& slot = Node(w, nullptr, "Slot", At({0.5f, 0.5f}, {0, 0}, {kSlotWidth - 24, kBandHeight - 30}));
+    // A press on a stick brings it into focus, as a swipe to it would.
+    AddImage(slot, Color::White().WithAlpha(0), nullptr, true);
+    slot.Add<Button>();
+    slot.Add<BtnManager>().actionId = StickSceneController::kActionFocusSlot;
     auto& anchor = w.Create("Holder", &slot).Add<CanvasModelAnchor>();
     anchor.fill = 0.7f;
     anchor.footShare = 0.2f;
@@ -161,7 +167,7 @@ void BuildPopup(World& w, Object& canvas, StickSceneController& c) {
     Object& popup = Node(w, &canvas, "Popup", Fill());
     AddImage(Node(w, &popup, "Shade", Fill()), kShade, nullptr, true);
     Object& page = Node(w, &popup, "NotEnoughCoins", Fill());
-    Image& card = MakeRoundedImage(w, &page, "Card", At({0.5f, 0.5f}, {0, 0}, {860, 620}), kCard, 48);
+    Image& card = MakeRoundedImage(w, &page, "Card", At({0.5f, 0.5f}, {0, 0}, {860, 740}), kCard, 48);
     card.raycastTarget = true;
     MakeLabel(w, &card.object(), "Title", At({0.5f, 1}, {0, -90}, {760, 100}), "^not_enough_coins", 60).bold = true;
     MakeLabel(w, &card.object(), "Hint", At({0.5f, 1}, {0, -190}, {760, 80}), "^coins_for_video", 40, kInkDim);
@@ -170,8 +176,9 @@ void BuildPopup(World& w, Object& canvas, StickSceneController& c) {
     video.icon = "Btn_WatchAd0";
     video.label = "^watch_video";
     video.radius = 60;
-    MakeButton(w, &card.object(), "VideoBtn", At({0.5f, 0.5f}, {0, -40}, {620, 128}), video).manager->actionId =
+    MakeButton(w, &card.object(), "VideoBtn", At({0.5f, 0.5f}, {0, 30}, {620, 128}), video).manager->actionId =
         StickSceneController::kActionVideo;
+    menuscene::CoinsByPlaying(w, card.object(), At({0.5f, 0.5f}, {0, -110}, {760, 110}));
     ButtonStyle close;
     close.label = "^back";
     close.radius = 52;

@@ -82,7 +82,7 @@ AttemptRecorder::AttemptRecorder() {
     current_.events.reserve(kReservedEvents);
 }
 
-void AttemptRecorder::Begin(const PlayerController& play, bool rebuild) {
+void AttemptRecorder::Begin(const PlayerController& play, bool rebuild, bool quickBuild) {
     if (mode_ == Mode::Recording && outcome_.ended) Finish();
     outcome_ = {};
     frames_ = 0;
@@ -104,6 +104,7 @@ void AttemptRecorder::Begin(const PlayerController& play, bool rebuild) {
     r.levelDescription = play.levelDescription;
     r.stickId = play.attemptStickId;
     r.rebuild = rebuild;
+    r.quickBuild = quickBuild;
     r.fixedClock = 0;
     r.steps.clear();
     r.events.clear();

@@ -47,9 +47,10 @@ public:
     AttemptRecorder();
 
     // Hooks of the play controller.
-    void Begin(const PlayerController& play, bool rebuild);   // a solo attempt starts
+    void Begin(const PlayerController& play, bool rebuild, bool quickBuild);   // a solo attempt starts
     int StickFor(int chosen) const;                    // playback: the recorded stick
     void LevelFor(int& world, int& level) const;       // playback: the recorded level
+    bool QuickBuildFor(bool chosen) const { return armed_ ? playing_.quickBuild : chosen; }   // and its build
     void DescriptionFor(std::string& description) const;   // playback: the recorded walls
     bool Frame(PlayerController& play, const MainScreen& screen, bool tapped);   // the tap the play uses
     void Mark(ReplayMark mark);                        // a continue or a shield, in the coming frame

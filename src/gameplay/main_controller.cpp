@@ -193,8 +193,8 @@ void MainController::RunBackRule() {
 
 void MainController::AddCoins(int delta) {
     GlobalHelper::AddCoins(delta);
-    if (coinLabel) coinLabel->SetText(fmt::format("{:02}", GlobalHelper::GetCoins()));
-    if (homeCoinLabel) homeCoinLabel->SetText(fmt::format("{}", GlobalHelper::GetCoins()));
+    if (coinLabel) coinLabel->SetText(GlobalHelper::CoinBalanceText(GlobalHelper::GetCoins()));
+    if (homeCoinLabel) homeCoinLabel->SetText(GlobalHelper::CoinBalanceText(GlobalHelper::GetCoins()));
 }
 
 void MainController::ShowMessage(int part) {

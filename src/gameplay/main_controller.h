@@ -40,6 +40,7 @@ public:
     static inline StaticState<Statics> statics{"MainController"};
     static inline Ref<MainController>& Instance = statics.value.Instance;
     static inline float& playClock = statics.value.playClock;
+    static constexpr int kPlaySecondsPerCoin = 10;  // running play earns one coin per whole such span
 
     Ref<PlayControl> play;                          // the scene's play (wired with the scene)
     Ref<PauseCard> pauseCard;                       // a solo run's pause (Escape, focus loss)
@@ -85,6 +86,7 @@ public:
     void ShowMessage(int part);                     // the message box with one part shown
     void HideMessage();
     void EnableStart() { MarkStartAllowed(); }
+    void PlayOnArrival();                           // a level picked to play: its attempt, "tap to start"
     void BuildLanguagePage(int page, const PageObjects& objects);
 
     // Button actions of the main scene; true when the click ended early.
@@ -127,6 +129,7 @@ private:
     void RefreshViewToggles();
     void ChooseContinue(MainAction action);
     void Restart();
+    void KeepStartTapForQuickRetry();
     void RunTwoPlayerAction(MainAction action);
     void ResetTwoPlayerState();
     void LeaveMatch();

@@ -79,7 +79,8 @@ void MainController::RunAction(const ButtonAction& action) {
         case MainAction::StoreLink: E().device().OpenUrl(GlobalGameHelper::GetStoreLink()); break;
         case MainAction::SoundSetting: CycleSoundSetting(action.source); break;
         case MainAction::ReducedMotion:
-        case MainAction::HighContrast: ToggleViewSetting(static_cast<MainAction>(id)); break;
+        case MainAction::HighContrast:
+        case MainAction::QuickRetry: ToggleViewSetting(static_cast<MainAction>(id)); break;
         case MainAction::RefuseContinue:
         case MainAction::VideoContinue:
         case MainAction::CoinContinue: ChooseContinue(static_cast<MainAction>(id)); break;
@@ -121,7 +122,9 @@ void MainController::PressPlay() {
     PlayControl* p = play.get();
     if (!p) return;
     if (p->Solo()) {
+        const bool retry = currentPanel == PanelFlow::Result;
         p->StartAttempt();
+        if (retry) KeepStartTapForQuickRetry();
         return;
     }
     VexaP2PNet* net = VexaP2PNet::Instance.get();
@@ -133,6 +136,11 @@ void MainController::PressPlay() {
     } else {
         net->EnterRoom();
     }
+}
+
+void MainController::PlayOnArrival() {
+    if (play && play->Solo()) play->MarkStartHint();   // the words say what the waiting ball wants
+    PressPlay();
 }
 
 // 0 all on -> -1 music off (when there is music) -> 1 all off -> 0, with the menu track again.
@@ -165,6 +173,7 @@ void MainController::ToggleViewSetting(MainAction which) {
     KeyValueStore& prefs = Prefs();
     if (which == MainAction::ReducedMotion) ViewSettings::SetReducedMotion(prefs, !ViewSettings::ReducedMotion(prefs));
     if (which == MainAction::HighContrast) ViewSettings::SetHighContrast(prefs, !ViewSettings::HighContrast(prefs));
+    if (which == MainAction::QuickRetry) ViewSettings::SetQuickRetry(prefs, !ViewSettings::QuickRetry(prefs));
     RefreshViewToggles();
 }
 
@@ -172,10 +181,12 @@ void MainController::ToggleViewSetting(MainAction which) {
 void MainController::RefreshViewToggles() {
     const KeyValueStore& prefs = Prefs();
     const bool reduced = ViewSettings::ReducedMotion(prefs), contrast = ViewSettings::HighContrast(prefs);
+    const bool quick = ViewSettings::QuickRetry(prefs);
     object().world().Each<BtnManager>([&](BtnManager& b) {
         bool on = false;
         if (b.actionId == ToInt(MainAction::ReducedMotion)) on = reduced;
         else if (b.actionId == ToInt(MainAction::HighContrast)) on = contrast;
+        else if (b.actionId == ToInt(MainAction::QuickRetry)) on = quick;
         else return;
         Object* child = b.object().FindChild("Image");
         Image* image = child ? child->Get<Image>() : nullptr;
@@ -215,7 +226,14 @@ void MainController::Restart() {
     if (p) p->MarkStartHint();   // a restart shows "tap to start" again
     gameState = GameState::Over;
     startAllowed = 1;
-    if (p) p->StartAttempt();
+    if (!p) return;
+    p->StartAttempt();
+    KeepStartTapForQuickRetry();
+}
+
+// With quick retry a restart is one press: the run starts as soon as the level is built.
+void MainController::KeepStartTapForQuickRetry() {
+    if (play && gameState == GameState::Ready && ViewSettings::QuickRetry(Prefs())) play->KeepStartTap();
 }
 
 void MainController::ChooseLanguage(int item) {

@@ -14,6 +14,7 @@
 #include "twoplayer/player_p2p_net.h"
 #include "twoplayer/vexa_p2p_net.h"
 #include "services/resource_paths.h"
+#include "services/view_settings.h"
 
 #include <fmt/format.h>
 
@@ -74,12 +75,13 @@ bool MainController::RoomPlay() const { return !Solo() && VexaP2PNet::Instance &
 
 // One coin for every full 10 s of running play; the rest carries over to the next attempt.
 void MainController::PayPlayTime() {
-    if (playClock < 10) {
+    constexpr float span = kPlaySecondsPerCoin;
+    if (playClock < span) {
         AddCoins(0);
         return;
     }
-    const int coins = static_cast<int>(std::floor(playClock / 10));
-    playClock -= 10.f * static_cast<float>(coins);
+    const int coins = static_cast<int>(std::floor(playClock / span));
+    playClock -= span * static_cast<float>(coins);
     AddCoins(coins);
     const bool shown = Solo() || !VexaP2PNet::Instance || VexaP2PNet::Instance->matchMode != 1;
     if (coins > 0 && shown) ShowEarnedCoins(coins);
@@ -107,6 +109,8 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
     ShowResultTexts();
     if (previousPanel != PanelFlow::Result && !(play && play->Watching())) CountFinishedPlay();
     if (watchButton) watchButton->SetActive(play && play->CanWatchLast());
+    // Quick retry: the result came as soon as the crash had shown; a press on it is the retry.
+    if (startAllowed < 1 && ViewSettings::QuickRetry(Prefs()) && Solo()) EnableStart();
     if (startAllowed < 1) StartRoutine(EnableStartLater());
     PlaceHomeButtons();
 }
@@ -156,6 +160,10 @@ void MainController::ShowResultTexts() {
 // Once per finished play, however often the result panel opens for it.
 void MainController::CountFinishedPlay() {
     const ScoreManager* score = ScoreManager::Instance.get();
+    if (score && Solo()) {
+        const int world = PlayControl::currentWorld, level = PlayControl::currentLevel;
+        GlobalHelper::NoteResultForSharing({score->score, world, level, world >= 1 && level != PlayControl::kLastLevel});
+    }
     if (score && score->score > score->launchBestAtStart) GlobalMarketHelper::ReportScore(0, score->score);
     GlobalHelper::CountPlay();
     if (GlobalHelper::IsInterstitialDue()) GlobalHelper::ShowInterstitial();

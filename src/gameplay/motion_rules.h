@@ -19,6 +19,7 @@ inline constexpr float kSinkTime = 3;        // a sinking wall reaches kSunkDept
 inline constexpr float kSunkDepth = 0.001f;  // z scale of a wall that has sunk
 // The level build: old walls sink and new walls rise in kBuildTime, from kFlatWallDepth.
 inline constexpr float kBuildTime = 0.5f;
+inline constexpr float kQuickBuildTime = 0.15f;   // the same with quick retry on: the retry is what the player waits for
 inline constexpr float kFlatWallDepth = 0.01f;
 
 // Spin. The play speed scales the play spin rates; it starts with the level and eases toward its

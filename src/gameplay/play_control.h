@@ -44,6 +44,7 @@ public:
     virtual bool CoinContinueNeedsSecondStick() const = 0;   // the coin continue waits for a second stick
     virtual void ShowStickAtHome() = 0;                 // the chosen stick stands on the ball between attempts
     virtual void MarkStartHint() = 0;                   // a restart shows "tap to start" again
+    virtual void KeepStartTap() = 0;                    // the attempt starts as soon as its level is built
     virtual void ShieldAfterPause() = 0;                // coming back to running play must not cost the attempt
     virtual void UseHint() = 0;                         // the hint button
     virtual void BuyHints() = 0;                        // hint panel: coins for hints

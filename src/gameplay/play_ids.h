@@ -51,6 +51,7 @@ enum class MainAction : int {
     SoundSetting = 15,
     ReducedMotion = 16,     // settings: camera shake and flash of a crash off or on
     HighContrast = 17,      // settings: the high-contrast, shape-coded play view
+    QuickRetry = 18,        // settings: a short wait for the result, and its restart starts the run
     RefuseContinue = 20,
     VideoContinue = 21,
     CoinContinue = 22,

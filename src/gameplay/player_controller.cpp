@@ -17,6 +17,7 @@
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
 #include "services/saturating.h"
+#include "services/view_settings.h"
 
 #include <fmt/format.h>
 
@@ -106,6 +107,7 @@ void PlayerController::LoadWorldAndLevel() {
     maxLevel = record.maxLevel;
     frontierAttempts = record.frontierAttempts;
     levelDescription = LevelDescription(currentWorld, currentLevel, PackId());
+    RefreshHintButton();
 }
 
 void PlayerController::ReadUnlockedSticks() {
@@ -142,10 +144,16 @@ void PlayerController::StartAttempt() {
     }
     SetLabels();
     if (Solo()) recorder.DescriptionFor(levelDescription);
+    startTapKept_ = false;
+    attemptStartFrame_ = GameTime().FrameCount();
+    buildSeconds_ = recorder.QuickBuildFor(QuickRetry()) ? motion::kQuickBuildTime : motion::kBuildTime;
     playPhase = PlayPhase::Building;
     spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
     SpawnStick(attemptStickId);
+    // While the old level sinks the new stick would stand in the wall the last one hit: it comes
+    // with the new level, on its start cell.
+    if (stick && !level.cells.empty()) stick->SetActive(false);
     level.collectEffectTemplate = collectEffectTemplate;
     // A build still running from an aborted attempt must not finish into this one.
     if (buildRoutine) StopRoutine(buildRoutine);
@@ -162,13 +170,15 @@ void PlayerController::StartAttempt() {
     if (Solo()) {
         ShowStartHint();
         s->SetGameState(GameState::Ready);
-        recorder.Begin(*this, rebuild);
+        recorder.Begin(*this, rebuild, buildSeconds_ == motion::kQuickBuildTime);
     } else {
         recorder.SceneEnds();
         s->SetGameState(GameState::Running);
         s->ShowPanelObject(PanelObject::Match);
     }
 }
+
+bool PlayerController::QuickRetry() const { return Solo() && ViewSettings::QuickRetry(Prefs()); }
 
 void PlayerController::SetLabels() {
     const int score = ScoreManager::Instance ? ScoreManager::Instance->score : 0;
@@ -177,10 +187,12 @@ void PlayerController::SetLabels() {
         if (levelCaption) levelCaption->SetActive(true);
         targetCount = currentLevel == kLastLevel ? 0 : currentLevel + kTargetOverLevel;
         if (remainingLabel) remainingLabel->SetText(fmt::format("{}", targetCount - score));
+        if (remainingCaption) remainingCaption->SetActive(targetCount > 0);   // the last level counts the score
         return;
     }
     if (levelLabel) levelLabel->SetText(" ");
     if (levelCaption) levelCaption->SetActive(false);   // no level to name
+    if (remainingCaption) remainingCaption->SetActive(false);   // the number is the score
     if (remainingLabel) remainingLabel->SetText("0");
     targetCount = 0;
     if (Solo()) levelDescription = fmt::format("{:.10f}", E().random.Value() * 9.f);   // a fresh arcade layout
@@ -245,8 +257,11 @@ void PlayerController::SpawnStick(int id) {
 }
 
 // Home would otherwise be an empty ball: the stick the next attempt starts with stands on it.
-// It joins no level, so the idle spin's walls cannot end anything.
+// It joins no level, so no wall can end anything; the last attempt's walls sink all the same,
+// since left standing they would keep the stick, turning about itself, in the wall it hit.
 void PlayerController::ShowStickAtHome() {
+    const MainScreen* s = Screen();
+    if (!level.cells.empty() && !(s && InPlay(s->gameState))) level.ClearForRebuild(motion::kBuildTime);
     if (!stickHolder || (stick && stick->ActiveInHierarchy())) return;
     const int chosen = Prefs().Get(keys::kStickId);
     Prefab prefab = E().resources.LoadPrefab(paths::StickTemplate(chosen >= 0 ? ValidStickId(chosen) : 0));

@@ -9,6 +9,7 @@
 // the screens are reached through MainScreen, and the screens reach this through PlayControl.
 #include "gameplay/attempt_recorder.h"
 #include "gameplay/level.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/play_control.h"
 #include "platform/engine/engine.h"
 #include "services/match_play.h"
@@ -82,8 +83,11 @@ public:
     // Labels and controls (optional: the panels assign them).
     Ref<Text> remainingLabel, levelLabel, hintCountLabel, hintPriceLabel;
     Ref<Object> levelCaption;                           // says what levelLabel's "02-07" is
+    Ref<Object> remainingCaption;                       // says that remainingLabel counts the dots left
     Ref<Button> hintButton;                             // with a child image "Image"
     Ref<Object> hintPanel;
+    Ref<Text> hintNotice;                               // "Level 01-02 is open", for a moment after a hint
+    bool hintButtonRetired = false;                     // an attempt ended: the button stays hidden
     Ref<Image> buyHintsImage, videoHintsImage;
 
     std::string levelFilePath;
@@ -102,6 +106,7 @@ public:
     void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
+    void KeepStartTap() override { startTapKept_ = true; }
     void ShieldAfterPause() override;
     // Replays (player_controller_watch.cpp).
     void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back
@@ -114,6 +119,8 @@ public:
     int ChooseStick();                                  // the stick id of this attempt
     void SpawnStick(int id);                            // under stickHolder, with particles and trail set up
     void RefreshHintButton();
+    bool HintCanOpenALevel() const;                     // a solo world level at the frontier, no hint used yet
+    Routine HintNoticeRoutine(std::string level);
     void UseHint() override;                            // the hint button
     void BuyHints() override;                           // hint panel: coins for hints
     void WatchVideoForHints() override;                 // hint panel: a video for hints
@@ -158,8 +165,9 @@ private:
     void SetBannerForStart();
     void ShowStartHint();
     void AttachTrail(Object& stickObject);
-    void BeginRun(MainScreen& screen);
-    void BeginMatchRun();                               // a match run starts without a tap                  // the first tap of an attempt or after a continue
+    void BeginRun(MainScreen& screen);                  // the first tap of an attempt or after a continue
+    void BeginMatchRun();                               // a match run starts without a tap
+    bool TakeStartTap(bool tapped, const MainScreen& screen);   // this frame's tap, or the one kept during the build
     Vec3 RunningSpin(bool tapped);                      // speeds up, reverses on a tap
     void Turn(Vec3 eulerStep);                          // ball, cells, follower and sky
     void SaveSuccess();
@@ -175,6 +183,7 @@ private:
 
     bool KeyTapReachesPlay() const;                     // no panel lies over the middle of the screen
     void StartEndRoutine();
+    bool QuickRetry() const;                            // the setting; a match keeps both phones' pace
 
     bool StartDueWatch(MainScreen& screen);            // a watch asked for in the last frame starts now
     bool SkipWatch(bool pressed);                       // a press while watching ends the watching
@@ -184,6 +193,12 @@ private:
     uint64_t watchFrame_ = 0;                           // the frame a watch asked for starts in: the next one
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run
+    // A tap while the level is still being built is the player's start: it is kept and starts
+    // the run in the frame the level is ready. The press that started the attempt is not one.
+    bool startTapKept_ = false;
+    uint64_t attemptStartFrame_ = 0;
+    float buildSeconds_ = motion::kBuildTime;           // the old level's sink and the new walls' rise
+    RoutineId hintNoticeRoutine;
 };
 
 }  // namespace ts

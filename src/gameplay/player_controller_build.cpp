@@ -8,8 +8,8 @@ namespace ts {
 
 Routine PlayerController::BuildLevelRoutine() {
     if (!level.cells.empty()) {              // an old level sinks first
-        level.ClearForRebuild(motion::kBuildTime);
-        co_await Wait(motion::kBuildTime);
+        level.ClearForRebuild(buildSeconds_);
+        co_await Wait(buildSeconds_);
     }
     const Layout layout = LayoutFor(currentWorld, currentLevel);
     SpherePoints(layout.cellCount, spherePoints);
@@ -17,12 +17,13 @@ Routine PlayerController::BuildLevelRoutine() {
     level.Resize(layout.cellCount, object().world(), cellTemplate, cellContainer.get(), WallMaterial());
     level.PlaceAsDots(spherePoints, layout.cellScale, motion::kFlatWallDepth);
     TurnToStart(layout.cellCount);
+    if (stick) stick->SetActive(true);       // on the start cell, clear of every wall
     for (int i : walls) {
         const auto at = static_cast<size_t>(i);
         if (at >= level.cells.size()) continue;   // a level left smaller by a missing template
-        if (BlockManager* cell = level.cells[at].get()) Level::RaiseStartingWall(*cell, motion::kBuildTime);
+        if (BlockManager* cell = level.cells[at].get()) Level::RaiseStartingWall(*cell, buildSeconds_);
     }
-    co_await Wait(motion::kBuildTime);
+    co_await Wait(buildSeconds_);
     co_await NextFrame();
     ReturnHome();
 }

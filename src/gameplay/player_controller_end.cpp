@@ -26,6 +26,7 @@ constexpr int kFirstContinueScore = 5;       // a continue is offered from this 
 constexpr int kFewPlaysForContinue = 5;      // no continue is offered until more plays than this
 constexpr float kContinueOfferDelay = 1;
 constexpr float kResultDelay = 1.5f;
+constexpr float kQuickResultDelay = 0.5f;    // quick retry: the crash's shake (0.45 s) and flash have played
 constexpr float kExplosionLife = 10;
 constexpr float kScorePopScale = 1.3f, kScorePopSeconds = 0.25f;
 constexpr int kLevelBoard = 1, kTotalLevelBoard = 2;   // leaderboards: level won, levels won in total
@@ -90,7 +91,8 @@ Routine PlayerController::EndAttemptRoutine() {
         s->HidePanelObject(PanelObject::StartHint);
     }
     ClearLevelFile();
-    if (hintButton) hintButton->object().SetActive(false);   // until the main scene is loaded anew
+    hintButtonRetired = true;   // until the main scene is loaded anew
+    if (hintButton) hintButton->object().SetActive(false);
     if (GlobalHelper::GetPlayCount() > VexaGlobalConfig::Current().bannerAfterPlaysAtEnd) GlobalHelper::ShowBanner();
     s->EndPlay();
     const bool won = succeeded == 1 || (!Solo() && MatchFlags::succeeded == 1);
@@ -105,7 +107,7 @@ Routine PlayerController::EndAttemptRoutine() {
     }
     if (MusicMode2()) Sounds()->StopMusic();
     if (!Solo() && MatchFlags::reportMatchEnd) MatchFlags::reportMatchEnd();
-    co_await Wait(kResultDelay);
+    co_await Wait(QuickRetry() ? kQuickResultDelay : kResultDelay);
     if (MainScreen* later = Screen()) {
         later->ShowResult();
         if (!Solo()) later->ShowPanelObject(PanelObject::Match);

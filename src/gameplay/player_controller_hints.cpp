@@ -3,6 +3,7 @@
 #include "gameplay/player_controller.h"
 #include "platform/store/key_value_store.h"
 #include "services/global_helper.h"
+#include "services/localization_service.h"
 #include "services/persisted_keys.h"
 #include "services/vexa_global_config.h"
 #include "services/resource_paths.h"
@@ -16,9 +17,10 @@ namespace ts {
 namespace {
 
 constexpr std::string_view kHintOnSprite = "SpeedFast", kHintOffSprite = "SpeedNormal";
-constexpr int kFreeHintLevels = 4;           // the first levels of the arcade world skip for free
 constexpr int kHintRewardKind = 2;           // what a rewarded video pays here
 constexpr size_t kVideoReadyColor = 1, kAffordableColor = 2;
+constexpr float kNoHintsAlpha = 0.7f;       // the sign with a plus: a press offers hints
+constexpr float kNoticeSeconds = 3.5f, kNoticeFadeSeconds = 0.3f;   // "Level 01-02 is open" shows this long
 
 }  // namespace
 
@@ -36,15 +38,24 @@ void PlayerController::AddHints(int delta) {
     RefreshHintButton();
 }
 
+// A hint opens the level after the highest open one. Anywhere else (the arcade, a level below the
+// highest, the last level, after this run's hint) it would be spent for nothing: no button.
+bool PlayerController::HintCanOpenALevel() const {
+    return Solo() && currentWorld >= 1 && currentLevel == maxLevel && currentLevel < kLastLevel && hintUsed == 0;
+}
+
 void PlayerController::RefreshHintButton() {
     if (!hintButton) return;
+    // Once an attempt has ended nothing shows the button again in this scene.
+    hintButton->object().SetActive(HintCanOpenALevel() && !hintButtonRetired);
     Object* imageObject = hintButton->object().FindChild("Image");
     Image* image = imageObject ? imageObject->Get<Image>() : nullptr;
     if (image) {
-        const bool lit = (currentWorld == 0 && currentLevel <= kFreeHintLevels) || HintTotal() > 0;
+        const bool lit = HintTotal() > 0;   // else a press opens the hint panel
         image->sprite = E().resources.LoadSprite(paths::ButtonSprite(lit ? kHintOnSprite : kHintOffSprite));
         E().tweens.Kill(*image);
-        image->color = Color::White().WithAlpha(0.2f);
+        // Never so faint that it reads as switched off: the button always does something.
+        image->color = Color::White().WithAlpha(lit ? 1.f : kNoHintsAlpha);
         image->fillAmount = 1;
     }
     hintButton->interactable = true;
@@ -58,20 +69,37 @@ void PlayerController::UseHint() {
         s->RunBackRule();
         return;
     }
-    if (!InPlay(s->gameState) || playPhase != PlayPhase::Built || hintUsed != 0) return;
-    const bool free = currentWorld == 0 && currentLevel >= 1 && currentLevel <= kFreeHintLevels;
-    if (!free && HintTotal() < 1) {
+    // Nothing to open (the button is hidden then): no hint is spent.
+    if (!InPlay(s->gameState) || playPhase != PlayPhase::Built || !HintCanOpenALevel()) return;
+    if (HintTotal() < 1) {
         OpenHintPanel(*s);
         return;
     }
     hintUsed = 1;
-    if (!free) AddHints(-1);
-    if (currentLevel == maxLevel) {
-        // The opened level is this attempt's frontier too: winning the current level afterwards
-        // opens nothing new, so it must not count again in "TotalLevel".
-        maxLevel = currentLevel + 1;
-        GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, 0, true);
-    }
+    AddHints(-1);
+    // The opened level is this attempt's frontier too: winning the current level afterwards
+    // opens nothing new, so it must not count again in "TotalLevel".
+    maxLevel = currentLevel + 1;
+    GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, 0, true);
+    RefreshHintButton();
+    // This level stays the one played: the player is told where the opened one is.
+    if (hintNoticeRoutine) StopRoutine(hintNoticeRoutine);
+    hintNoticeRoutine = StartRoutine(HintNoticeRoutine(fmt::format("{:02}-{:02}", currentWorld, maxLevel)));
+}
+
+Routine PlayerController::HintNoticeRoutine(std::string level) {
+    Text* notice = hintNotice.get();
+    if (!notice) co_return;
+    E().tweens.Kill(*notice);
+    notice->SetText(LocalizationService::Lookup("^hint_opened", {level}));
+    notice->color.a = 0;
+    notice->object().SetActive(true);
+    E().tweens.Fade(*notice, 1, kNoticeFadeSeconds);
+    co_await Wait(kNoticeSeconds);
+    if (!hintNotice) co_return;
+    E().tweens.Fade(*notice, 0, kNoticeFadeSeconds);
+    co_await Wait(kNoticeFadeSeconds);
+    if (hintNotice) notice->object().SetActive(false);
 }
 
 void PlayerController::OpenHintPanel(MainScreen& s) {

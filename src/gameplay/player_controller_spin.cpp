@@ -28,9 +28,11 @@ void PlayerController::Update() {
                             (E().screen.Contains(input.PointerPosition()) || KeyTapReachesPlay());
     // While time stands still (the pause card, its countdown) a press reaches nothing of the play.
     const bool pressed = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
-    const bool tapped = recorder.Frame(*this, *s, SkipWatch(pressed) ? false : pressed);   // a replay's own taps while it plays back
-    const bool waiting = s->gameState == GameState::Ready || s->gameState == GameState::Continued;
-    if (tapped && waiting && playPhase != PlayPhase::Building) BeginRun(*s);
+    bool tapped = recorder.Frame(*this, *s, SkipWatch(pressed) ? false : pressed);   // a replay's own taps while it plays back
+    if (TakeStartTap(tapped, *s)) {
+        BeginRun(*s);
+        tapped = true;   // a kept tap starts the run as the tap of this frame would
+    }
     if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)
         BeginMatchRun();
     Vec3 spin{0, 0, 0};
@@ -38,6 +40,23 @@ void PlayerController::Update() {
     if (s->gameState == GameState::Running && (Solo() || MatchFlags::matchPhase == 1) && stick)
         spin = RunningSpin(tapped);
     Turn(spin * GameTime().Delta());
+}
+
+// The first tap of a solo attempt may come while the level is still being built (a player who
+// knows the game taps at once): it is kept until the level is ready instead of being lost.
+bool PlayerController::TakeStartTap(bool tapped, const MainScreen& s) {
+    const bool waiting = s.gameState == GameState::Ready || s.gameState == GameState::Continued;
+    if (!waiting) {
+        startTapKept_ = false;
+        return false;
+    }
+    if (playPhase == PlayPhase::Building) {
+        if (tapped && s.gameState == GameState::Ready && GameTime().FrameCount() != attemptStartFrame_) startTapKept_ = true;
+        return false;
+    }
+    const bool start = tapped || startTapKept_;
+    startTapKept_ = false;
+    return start;
 }
 
 bool PlayerController::KeyTapReachesPlay() const {

@@ -18,7 +18,7 @@ constexpr char kMagic[4] = {'T', 'S', 'R', 'P'};
 constexpr int kMaxWorld = 1000;
 constexpr int kMaxLevel = 100000;
 constexpr int kMaxStickId = 1000;
-constexpr uint8_t kFlagRebuild = 1, kFlagSuccess = 2;
+constexpr uint8_t kFlagRebuild = 1, kFlagSuccess = 2, kFlagQuickBuild = 4;
 
 uint32_t Checksum(std::string_view bytes) {
     return XxHash32(DefaultBuildSettings().hashSeed).Hash(bytes);
@@ -113,7 +113,7 @@ void WriteHeader(Writer& w, const Replay& r) {
     w.Varint(static_cast<uint64_t>(r.level));
     w.Text(r.levelDescription);
     w.Varint(static_cast<uint64_t>(r.stickId));
-    w.Fixed((r.rebuild ? kFlagRebuild : 0) | (r.success ? kFlagSuccess : 0), 1);
+    w.Fixed((r.rebuild ? kFlagRebuild : 0) | (r.success ? kFlagSuccess : 0) | (r.quickBuild ? kFlagQuickBuild : 0), 1);
     w.Fixed(std::bit_cast<uint64_t>(r.fixedClock), 8);
     w.Varint(static_cast<uint64_t>(r.score));
     w.Varint(r.endFrame);
@@ -129,7 +129,8 @@ bool ReadHeader(Reader& in, Replay& r) {
     const auto flags = static_cast<uint8_t>(in.Fixed(1));
     r.rebuild = (flags & kFlagRebuild) != 0;
     r.success = (flags & kFlagSuccess) != 0;
-    if (flags & ~(kFlagRebuild | kFlagSuccess)) in.Fail("unknown flags in the header");
+    r.quickBuild = (flags & kFlagQuickBuild) != 0;
+    if (flags & ~(kFlagRebuild | kFlagSuccess | kFlagQuickBuild)) in.Fail("unknown flags in the header");
     r.fixedClock = std::bit_cast<double>(in.Fixed(8));
     r.score = static_cast<int>(in.Bounded(kMaxReplayFrames, "score"));
     r.endFrame = static_cast<uint32_t>(in.Bounded(kMaxReplayFrames - 1, "end frame"));
@@ -286,9 +287,9 @@ std::string ReplayHeaderText(const Replay& r) {
         pauses += e.mark == ReplayMark::Pause ? 1 : 0;
     }
     return fmt::format(
-        "version {}\nbuild {}\nworld {}\nlevel {}\ndescription {}\nstick {}\nrebuild {}\nframes {}\nseconds {:.3f}\n"
+        "version {}\nbuild {}\nworld {}\nlevel {}\ndescription {}\nstick {}\nrebuild {}\nquick_build {}\nframes {}\nseconds {:.3f}\n"
         "taps {}\ncontinues {}\nshields {}\npauses {}\nscore {}\nresult {}\nend_frame {}\nstate {}\n",
-        kReplayVersion, r.buildId, r.world, r.level, r.levelDescription, r.stickId, r.rebuild ? 1 : 0, r.FrameCount(),
+        kReplayVersion, r.buildId, r.world, r.level, r.levelDescription, r.stickId, r.rebuild ? 1 : 0, r.quickBuild ? 1 : 0, r.FrameCount(),
         r.Seconds(), r.Taps(), continues, shields, pauses, r.score, r.success ? "success" : "crash", r.endFrame,
         StateHashText(r.stateHash));
 }

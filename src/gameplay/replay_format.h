@@ -45,6 +45,7 @@ struct Replay {
     std::string levelDescription;       // the walls' seed: the level's text, or the arcade's random one
     int stickId = 0;
     bool rebuild = false;               // an earlier level was cleared first (the build's sink step ran)
+    bool quickBuild = false;            // the build took the quick retry's time
     double fixedClock = 0;              // the physics clock's remainder at the attempt's first frame
     std::vector<StepRun> steps;         // the game seconds of every frame, from the attempt's start
     std::vector<ReplayEvent> events;    // in frame order

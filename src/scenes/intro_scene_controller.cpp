@@ -2,6 +2,7 @@
 #include "scenes/intro_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
+#include "scenes/menu_scene_helpers.h"
 #include "services/scene_names.h"
 
 namespace ts {
@@ -11,14 +12,21 @@ void IntroSceneCtroller::Awake() {
     BtnManager::RegisterSceneActions(std::string(scene_names::kIntro), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
+void IntroSceneCtroller::Update() { PressBackButton(backButtons); }
+
 bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
-    if (action.actionId == kOpenCredits && creditsPanel) creditsPanel->SetActive(true);
-    else if (action.actionId == kCloseCredits) RunBackRule();
+    if (action.actionId == kOpenCredits && creditsPanel) {
+        creditsPanel->SetActive(true);
+        if (linksBack) linksBack->SetActive(false);   // on a short screen it would peek out by the card's own
+    } else if (action.actionId == kCloseCredits) {
+        RunBackRule();
+    }
     return false;
 }
 
 void IntroSceneCtroller::RunBackRule() {
     if (creditsPanel) creditsPanel->SetActive(false);
+    if (linksBack) linksBack->SetActive(true);
 }
 
 }  // namespace ts

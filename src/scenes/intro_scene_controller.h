@@ -1,11 +1,13 @@
 #pragma once
 // IntroSceneCtroller: the controller of the opening scene. The scene's persistent objects start
 // the game and its link buttons run the intro actions of BtnManager; the controller adds the
-// credits panel the credits button opens and its closer.
+// credits panel the credits button opens, its closer, and the back keys.
 #include "menus/btn_manager.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
 #include "services/static_state.h"
+
+#include <vector>
 
 namespace ts {
 
@@ -20,9 +22,11 @@ public:
     static constexpr int kOpenCredits = 4, kCloseCredits = 5;
 
     Ref<Object> creditsPanel;                  // hidden until the credits button is pressed
+    std::vector<Ref<Button>> backButtons;      // Escape / Back / pad B: the first one a finger could press
+    Ref<Object> linksBack;                     // the links page's way back, hidden under the open credits
 
-    IntroSceneCtroller() { receivesUpdate_ = false; }
     void Awake() override;                     // takes Instance, registers the scene's actions
+    void Update() override;                    // the back keys
     bool RunButtonAction(const ButtonAction& action) override;
     void RunBackRule() override;               // closes the credits panel
 };

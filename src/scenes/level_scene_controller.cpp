@@ -10,6 +10,7 @@
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
+#include "services/play_request.h"
 #include "services/scene_names.h"
 
 #include <fmt/format.h>
@@ -365,6 +366,7 @@ void LevelSceneController::PlayArcade(int w) {
     if (w < 0 || w > maxWorld) return;
     Prefs().SetInt(keys::kWorld.name, w);
     Prefs().Flush();
+    PlayRequest::Ask();
     BtnManager::GoToScene(scene_names::kMain);
 }
 
@@ -376,6 +378,7 @@ void LevelSceneController::PlayLevel(BtnManager& source, int n) {
     }
     selectedLevel = n;
     GlobalHelper::SaveWorldRecord(selectedWorld, n, maxLevel, levelFlag, true);
+    PlayRequest::Ask();
     BtnManager::GoToScene(scene_names::kMain);
 }
 

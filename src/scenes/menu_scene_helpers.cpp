@@ -26,7 +26,7 @@ int ChangeCoinsSaturated(int amount) {
     return GlobalHelper::GetCoins();
 }
 
-std::string CoinLabelText(int coins) { return fmt::format("{:04d}", std::max(coins, 0)); }
+std::string CoinLabelText(int coins) { return GlobalHelper::CoinBalanceText(coins); }
 
 bool PressBackButton(const std::vector<Ref<Button>>& buttons) {
     if (!GameInput().BackDown()) return false;

@@ -42,7 +42,12 @@ void StickSceneController::Update() {
     const Input& input = GameInput();
     const int step = (input.KeyDown(Key::Right) ? 1 : 0) - (input.KeyDown(Key::Left) ? 1 : 0);
     if (step == 0 || !carousel || (popup && popup->ActiveInHierarchy())) return;
-    const int target = std::clamp(FocusedStick() + step, carousel->firstItem, carousel->lastItem);
+    FocusStick(FocusedStick() + step);
+}
+
+void StickSceneController::FocusStick(int stick) {
+    if (!carousel) return;
+    const int target = std::clamp(stick, carousel->firstItem, carousel->lastItem);
     if (target == FocusedStick()) return;
     carousel->flingVelocity = 0;
     carousel->ScrollBy(-static_cast<float>(target - FocusedStick()) * carousel->pageWidth);
@@ -158,6 +163,7 @@ void StickSceneController::BuildStickPage(int page, const PageObjects& objects) 
         Object* slot = object().world().Instantiate(slotTemplate, objects.page);
         if (!slot) continue;
         if (Object* holder = slot->Child(0)) LoadStickModel(first + i, *holder, false);
+        if (BtnManager* press = slot->Get<BtnManager>()) press->actionParam = first + i;
         ShowSlotLock(*slot, first + i);
     }
 }
@@ -186,7 +192,7 @@ void StickSceneController::AddCoins(int amount) {
     const int64_t have = GlobalHelper::GetCoins();
     const int64_t next = std::clamp<int64_t>(have + amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     GlobalHelper::AddCoins(static_cast<int>(next - have));
-    if (coinsText) coinsText->SetText(fmt::format("{:04}", std::max(0, GlobalHelper::GetCoins())));
+    if (coinsText) coinsText->SetText(GlobalHelper::CoinBalanceText(GlobalHelper::GetCoins()));
 }
 
 void StickSceneController::ShowPopup(int index) {
@@ -227,6 +233,9 @@ bool StickSceneController::RunButtonAction(const ButtonAction& action) {
         RequestVideo(action);
     } else if (id == kActionClosePopup) {
         HidePopup();
+    } else if (id == kActionFocusSlot) {
+        // The release of a swipe that began on a slot is the swipe's, not a press of the slot.
+        if (!moving && !(popup && popup->ActiveInHierarchy())) FocusStick(action.actionParam);
     }
     return false;
 }

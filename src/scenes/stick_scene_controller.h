@@ -29,6 +29,7 @@ public:
     static constexpr int kRandomStick = -1;
     // Button actions of this scene.
     static constexpr int kActionVideo = 10, kActionClosePopup = 11, kActionBuy = 99, kActionUse = 100;
+    static constexpr int kActionFocusSlot = 12;   // a carousel slot, its stick as the parameter
     static constexpr int kOwnPriceFrom = 6;   // a buy button's parameter from here on is its own price
     static constexpr const char* kRandomStickPath = "Zorvik/Prefabs/StickRandom";
 
@@ -62,6 +63,7 @@ public:
     bool RunButtonAction(const ButtonAction& action) override;
 
     int FocusedStick() const;
+    void FocusStick(int stick);                    // the carousel settles on it, as a swipe would
     void OnStickFocused(int page);
     void ShowActionButton(int index, bool animate);
     void LoadStickModel(int stick, Object& holder, bool preview);

@@ -97,10 +97,12 @@ public:
     }
     static void StoreLevelDataHash() { LevelData().StoreLevelDataHash(); }
     static bool VerifyLevelData(bool reset) { return LevelData().VerifyLevelData(reset); }
+    static std::string LevelDataChecksum(std::string_view fileText) { return LevelData().Checksum(fileText); }
 
     // --- Coins and unlocked sticks (Wallet) ---
     static int GetCoins() { return Wallet::GetCoins(); }
     static void AddCoins(int amount) { Wallet::AddCoins(amount); }
+    static std::string CoinBalanceText(int coins) { return Wallet::BalanceText(coins); }
     static std::string UnlockedSticks() { return Wallet::UnlockedSticks(); }
     static bool IsStickUnlocked(int stick) { return Wallet::IsStickUnlocked(stick); }
     static void UnlockStick(int stick) { Wallet::UnlockStick(stick); }
@@ -130,6 +132,7 @@ public:
     }
     static Routine CaptureScreenshotRoutine() { return Sharing::CaptureScreenshotRoutine(); }
     static std::string DefaultShareText() { return Sharing::DefaultShareText(); }
+    static void NoteResultForSharing(const SharedResult& result) { Sharing::NoteResult(result); }
 
     // --- Shared helpers ---
     static int RandomRangeExcept(int current, int max, int min);

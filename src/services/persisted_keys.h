@@ -27,6 +27,7 @@ inline constexpr IntKey kPlayTimes{"playTimes", 0};             // CountPlay, fl
 inline constexpr IntKey kSound{"Sound", 0};                     // sound button, not flushed -> sound: 0 on, 1 off, -1 music off
 inline constexpr IntKey kReducedMotion{"ReducedMotion", 0};     // settings panel toggle, not flushed -> crash effects: 1 no camera shake and a softer flash
 inline constexpr IntKey kHighContrast{"HighContrast", 0};       // settings panel toggle, not flushed -> play view: 1 the high-contrast, shape-coded palette
+inline constexpr IntKey kQuickRetry{"QuickRetry", 0};           // settings panel toggle, not flushed -> play, panels: 1 a short wait for the result, restart starts the run
 inline constexpr IntKey kHelpLevelUsed{"HelpLevelUsed", 0};     // world selection start sets 1 when it read 0, not flushed -> world selection, panels: hint seen
 inline constexpr IntKey kHelpP2PRuleReaded{"HelpP2PRuleReaded", 0};   // two-player entry sets 1 the first time, flushed -> panels: rules shown once
 inline constexpr TextKey kP2PUserName{"P2PUserName", ""};       // lobby name field, flushed -> lobby: name when not signed in

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace ts {
@@ -59,7 +60,26 @@ Routine Sharing::CaptureScreenshotRoutine() {
 // --- Share ---
 
 std::string Sharing::DefaultShareText() {
-    return GlobalGameHelper::GetShareText() + " " + GlobalGameHelper::GetStoreLink();
+    std::string text;
+    if (const std::optional<SharedResult>& r = statics.value.lastResult) {
+        const std::string score = fmt::format("{}", r->score);
+        text = r->levelPlay ? LocalizationService::Lookup("^share_level", {score, fmt::format("{:02}-{:02}", r->world, r->level)})
+                            : LocalizationService::Lookup("^share_arcade", {score});
+        text += ' ';
+    }
+    return text + GlobalGameHelper::GetShareText() + " " + GlobalGameHelper::GetStoreLink();
+}
+
+void Sharing::NoteResult(const SharedResult& result) { statics.value.lastResult = result; }
+
+std::string Sharing::FolderForPlayer(std::string_view folder, std::string_view home) {
+    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+    if (home.empty() || home == "/" || !folder.starts_with(home)) return std::string(folder);
+    const std::string_view rest = folder.substr(home.size());
+    if (!rest.empty() && rest.front() != '/') return std::string(folder);   // "/home/ann2" is not under "/home/ann"
+    std::string shown(1, '~');
+    shown.append(rest.data(), rest.size());
+    return shown;
 }
 
 Routine Sharing::ShareScreenshotRoutine(std::optional<std::string> text, std::optional<std::string> path) {
@@ -81,9 +101,15 @@ ShareSheet& Sharing::Sheet() {
         if (GlobalHelper::backends.makeShare) sheet = GlobalHelper::backends.makeShare();
         if (!sheet)
             sheet = std::make_unique<DesktopShareSheet>([]() -> Device& { return Engine::Get().device(); }, [](const std::string& image) {
-                // The file name only: a full path is long, says little and shows the player's folders.
-                GlobalHelper::ShowMessage(image.empty() ? LocalizationService::Lookup("^share_copied")
-                                                        : LocalizationService::Lookup("^share_saved", {std::filesystem::path(image).filename().string()}));
+                if (image.empty()) {
+                    GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_copied"));
+                    return;
+                }
+                // The player has to find the file to send it: the folder is named, the home folder short.
+                const std::filesystem::path file(image);
+                const char* home = std::getenv("HOME");
+                GlobalHelper::ShowMessage(LocalizationService::Lookup(
+                    "^share_saved", {file.filename().string(), FolderForPlayer(file.parent_path().lexically_normal().string(), home ? home : "")}));
             });
     }
     return *sheet;

@@ -10,8 +10,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ts {
+
+// What a share says of the attempt the player just finished.
+struct SharedResult {
+    int score = 0;
+    int world = 0, level = 0;
+    bool levelPlay = false;                        // a level of a world, else the arcade
+};
 
 class Sharing {
 public:
@@ -21,6 +29,7 @@ public:
         bool shareOnItsWay = false;                // captured, the share sheet opens next frame
         uint64_t shareFrame = 0;                   // the frame the last share sheet opened in
         std::unique_ptr<ShareSheet> sheet;
+        std::optional<SharedResult> lastResult;    // the last solo attempt's, which a share tells
     };
     static inline StaticState<Statics> statics{"Sharing"};
 
@@ -32,7 +41,12 @@ public:
     static Routine CaptureScreenshotRoutine();
     static std::string ScreenshotPath();                 // data dir + "/ScreenShot.png" (developer mode: "/../ScreenShot_0.png")
     static std::string NumberedScreenshotPath(int n);    // data dir + "/../ScreenShot_" + n + ".png"
-    static std::string DefaultShareText();               // share text, a space, the store link
+    // The last result's line and a space (when an attempt was played), the share text, a space,
+    // the store link.
+    static std::string DefaultShareText();
+    static void NoteResult(const SharedResult& result);  // kept until the next one
+    // A folder as the desktop's notice names it: the home folder written "~".
+    static std::string FolderForPlayer(std::string_view folder, std::string_view home);
     static ShareSheet& Sheet();                          // the backend's, else the desktop's; made on first use
 };
 

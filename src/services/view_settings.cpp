@@ -9,5 +9,7 @@ bool ViewSettings::ReducedMotion(const KeyValueStore& prefs) { return prefs.Get(
 bool ViewSettings::HighContrast(const KeyValueStore& prefs) { return prefs.Get(keys::kHighContrast) == 1; }
 void ViewSettings::SetReducedMotion(KeyValueStore& prefs, bool on) { prefs.Set(keys::kReducedMotion, on ? 1 : 0); }
 void ViewSettings::SetHighContrast(KeyValueStore& prefs, bool on) { prefs.Set(keys::kHighContrast, on ? 1 : 0); }
+bool ViewSettings::QuickRetry(const KeyValueStore& prefs) { return prefs.Get(keys::kQuickRetry) == 1; }
+void ViewSettings::SetQuickRetry(KeyValueStore& prefs, bool on) { prefs.Set(keys::kQuickRetry, on ? 1 : 0); }
 
 }  // namespace ts

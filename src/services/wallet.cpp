@@ -43,6 +43,8 @@ void Wallet::AddCoins(int amount) {
     Prefs().Flush();
 }
 
+std::string Wallet::BalanceText(int coins) { return fmt::format("{:04d}", std::max(coins, 0)); }
+
 std::string Wallet::UnlockedSticks() {
     return Prefs().Get(keys::kStickUnlocked);
 }

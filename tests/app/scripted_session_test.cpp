@@ -95,7 +95,7 @@ TEST_F(ScriptedSessionTest, FromHomeThroughAContinueToTheResult) {
     EXPECT_EQ(GlobalHelper::GetCoins(), 22);
     EXPECT_NEAR(MainController::playClock, 7.5f, 0.1f);
     EXPECT_EQ(noticeAmount, 2);
-    EXPECT_EQ(main.coinLabel->GetText(), "22");
+    EXPECT_EQ(main.coinLabel->GetText(), "0022");
     // Arcade records: no best before, so a new all-time best.
     const int score = ScoreManager::Instance->score;
     EXPECT_GE(score, 6);

@@ -2,7 +2,11 @@
 // icons drawn, the sounds clean at their ends and the two tracks seamless at their loop point.
 #include "build_settings/build_settings.h"
 #include "content/sprites.h"
+#include "gameplay/main_controller.h"
 #include "scenes/intro_scene_controller.h"
+#include "scenes/level_scene_controller.h"
+#include "scenes/stick_scene_controller.h"
+#include "scenes/store_scene_ctroller.h"
 #include "gameplay/sound_manager.h"
 #include "support/main_scene_fixture.h"
 #include "services/localization.h"
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -88,12 +93,64 @@ TEST_F(ContentTest, TheCreditsPanelListsWhatTheGameIsMadeWithAndLinksItsMusicPag
         EXPECT_NE(libraries.find(shipped), std::string::npos) << shipped;
     EXPECT_NE(credits->FindChild("Card/FontsText")->Get<Text>()->GetText().find("DejaVu Sans"), std::string::npos);
     ASSERT_TRUE(Click("MusicPage"));
-    ASSERT_TRUE(Click("CreditsClose"));
+    ASSERT_TRUE(Click("CreditsBack"));
     EXPECT_FALSE(credits->ActiveSelf());
     ASSERT_TRUE(Click("StoreLink"));
     const BuildSettings& build = DefaultBuildSettings();
     EXPECT_EQ(game().device().openedUrls, (std::vector<std::string>{build.musicCreditsLink, build.storeLinks[0]}));
     EXPECT_EQ(game().device().openedUrls.back().find("android"), std::string::npos) << "a desktop rates on the desktop page";
+}
+
+// The settings' credits entry opens the links page: its back button and the back keys lead out,
+// the credits panel first when it is open.
+TEST_F(ContentTest, TheCreditsAndTheLinksPageHaveAWayBack) {
+    auto openLinks = [this] {
+        ASSERT_TRUE(Click("HomeSettings"));
+        game().Frames(40);   // the pop-up scales in
+        ASSERT_TRUE(Click("CreditsButton"));
+        RunUntil([this] { return engine().scenes.ActiveName() == "IntroScene" && Find("IntroBack"); }, 5);
+        ASSERT_EQ(engine().scenes.ActiveName(), "IntroScene");
+    };
+    auto inGame = [this] { return engine().scenes.ActiveName() == "MainScene" && Find("HomeSettings"); };
+    for (Key key : {Key::Escape, Key::Back, Key::GamepadB}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        openLinks();
+        const Ref<Object> credits(IntroSceneCtroller::Instance->creditsPanel);
+        ASSERT_TRUE(Click("MusicCredits"));
+        ASSERT_TRUE(credits->ActiveSelf());
+        game().PressKey(key);
+        game().Frames(2);
+        EXPECT_FALSE(credits->ActiveSelf()) << "the key closes the credits";
+        EXPECT_EQ(engine().scenes.ActiveName(), "IntroScene") << "and only them";
+        game().PressKey(key);
+        RunUntil(inGame, 5);
+        EXPECT_TRUE(inGame()) << "a second press goes back to the game";
+    }
+    openLinks();
+    ASSERT_TRUE(Click("IntroBack"));
+    RunUntil(inGame, 5);
+    EXPECT_TRUE(inGame());
+}
+
+// A player compares the balance from one screen with the next: it is written one way on all.
+class BalanceTest : public ContentTest {
+protected:
+    void BeforeStart() override { SaveVeteran(8, 2); }
+};
+
+TEST_F(BalanceTest, TheBalanceReadsTheSameOnEveryScreen) {
+    std::map<std::string, std::string> shown{{"home", main().homeCoinLabel->GetText()}, {"coin bar", main().coinLabel->GetText()}};
+    const std::pair<const char*, std::function<Text*()>> scenes[] = {
+        {"LevelScene", [] { return LevelSceneController::Instance->coinsText.get(); }},
+        {"StickScene", [] { return StickSceneController::Instance->coinsText.get(); }},
+        {"StoreScene", [] { return StoreSceneCtroller::Instance->coinsText.get(); }}};
+    for (const auto& [scene, label] : scenes) {
+        engine().scenes.Load(scene);
+        game().Frames(2);
+        ASSERT_NE(label(), nullptr) << scene;
+        shown[scene] = label()->GetText();
+    }
+    for (const auto& [screen, text] : shown) EXPECT_EQ(text, "0002") << screen;
 }
 
 TEST_F(ContentTest, TheNamedIconsAreDrawnFlatWithCleanEdges) {

@@ -7,6 +7,8 @@
 #include "menus/vexa_transform_tween.h"
 #include "platform/engine/engine.h"
 #include "scenes/intro_scene_controller.h"
+#include "scenes/level_scene_controller.h"
+#include "scenes/stick_scene_controller.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
 #include "services/msg_window.h"
@@ -33,10 +35,14 @@ ScreenTour::ScreenTour(Engine& engine, std::function<void()> frame) : engine_(en
     AddMainStops();
     Engine& e = engine_;
     stops_.push_back({"intro_links", "IntroScene", [] {}, [&e] { return Named(e, "MusicCredits"); }});
-    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->creditsPanel->SetActive(true); },
+    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->RunButtonAction({-1, IntroSceneCtroller::kOpenCredits, 0, nullptr}); },
                       [&e] { return Named(e, "LibrariesText"); }});
-    stops_.push_back({"levels", "LevelScene", [] {}, [&e] { return Named(e, "CoinLabel"); }});
-    stops_.push_back({"sticks", "StickScene", [] {}, [&e] { return Named(e, "Title"); }});
+    stops_.push_back({"levels", "LevelScene", [] { LevelSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "CoinLabel"); }});
+    stops_.push_back({"levels_popup", "LevelScene", [] { LevelSceneController::Instance->ShowPopup(0); },
+                      [] { return LevelSceneController::Instance->popup->FindChild("NotEnoughCoins/Title"); }});
+    stops_.push_back({"sticks", "StickScene", [] { StickSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "Title"); }});
+    stops_.push_back({"sticks_popup", "StickScene", [] { StickSceneController::Instance->ShowPopup(0); },
+                      [] { return StickSceneController::Instance->popup->FindChild("NotEnoughCoins/Card/Title"); }});
     stops_.push_back({"store", "StoreScene", [] {}, [&e] { return Named(e, "Heading"); }});
 }
 
@@ -77,6 +83,11 @@ void ScreenTour::AddMainStops() {
         PlayerController::Instance->remainingLabel->SetText("17");
         PlayerController::Instance->levelLabel->SetText("02-07");
         PlayerController::Instance->levelCaption->SetActive(true);
+        PlayerController::Instance->remainingCaption->SetActive(true);   // a level counts the dots left
+        Text& notice = *PlayerController::Instance->hintNotice;   // as just after a hint
+        notice.SetText(LocalizationService::Lookup("^hint_opened", {"02-08"}));
+        notice.color.a = 1;
+        notice.object().SetActive(true);
     }, [] { return &PlayerController::Instance->remainingLabel->object(); });
     add("main_start_hint", [overlay] {
         overlay(PanelObject::InGame)();
@@ -90,7 +101,8 @@ void ScreenTour::AddMainStops() {
     }, [] { return Child(PanelObject::StartHint, "TapToStart"); });
     add("main_hints", [overlay] {
         overlay(PanelObject::InGame)();
-        Main().HidePanelObject(PanelObject::CoinBar);
+        Main().ShowPanelObject(PanelObject::CoinBar);   // the panel brings the balance along
+        PlayerController::Instance->hintButton->object().SetActive(true);
         PlayerController::Instance->hintPanel->SetActive(true);
     }, [] { return PlayerController::Instance->hintPanel->FindChild("Card/Title"); });
     add("main_continue", [] {
@@ -99,6 +111,8 @@ void ScreenTour::AddMainStops() {
         Main().coinContinueHint->SetActive(true);   // the longest the offer gets
     }, [] { return Child(PanelObject::ContinueOffer, "Box/Title"); });
     add("main_result", [] {
+        PlayerController::Instance->remainingCaption->SetActive(false);   // endless: the number is the score
+        PlayerController::Instance->remainingLabel->SetText("15");
         ScoreManager::Instance->score = 15;
         ScoreManager::Instance->bestAtStart = 12;
         ScoreManager::Instance->launchBestAtStart = 10;
@@ -106,6 +120,8 @@ void ScreenTour::AddMainStops() {
         Main().OpenPanel(PanelFlow::Result);
     }, [] { return &Main().bestLabel->object(); });
     add("main_result_level", [] {
+        PlayerController::Instance->remainingCaption->SetActive(true);
+        PlayerController::Instance->remainingLabel->SetText("20");
         Main().OpenPanel(PanelFlow::Result);
         Main().endlessResultGroup->SetActive(false);
         Main().levelResultGroup->SetActive(true);
@@ -118,7 +134,7 @@ void ScreenTour::AddMainStops() {
     }, [&e] { return e.world.First<MsgWindow>()->object().FindChild("Panel/Message"); });
     add("main_share_notice", [] {
         Main().OpenPanel(PanelFlow::Home);
-        GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_saved", {"ScreenShot.png"}));
+        GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_saved", {"ScreenShot.png", "~/.local/share/tapsphere"}));
     }, [&e] { return e.world.First<MsgWindow>()->object().FindChild("Panel/Message"); });
 }
 
@@ -144,6 +160,7 @@ void ScreenTour::Visit(const TourStop& stop) {
     if (stop.scene == "MainScene" && MainController::Instance) {
         if (Object* box = Main().messageBox.get()) box->SetActive(false);
         if (PlayerController::Instance && PlayerController::Instance->hintPanel) PlayerController::Instance->hintPanel->SetActive(false);
+        if (PlayerController::Instance && PlayerController::Instance->hintNotice) PlayerController::Instance->hintNotice->object().SetActive(false);
     }
     EnsureScene(stop.scene);
     stop.open();

@@ -16,6 +16,7 @@
 #include "services/global_market_helper.h"
 #include "services/localization_service.h"
 #include "services/match_flags.h"
+#include "services/play_request.h"
 #include "services/static_state.h"
 #include "services/vexa_global_config.h"
 #include "twoplayer/player_p2p_net.h"
@@ -35,7 +36,8 @@ TEST(GameStatics, EveryClassWithStaticsIsEnrolled) {
                               "MatchFlags", "BtnManager", "LoadSceneManager", "GlobalHelper", "GlobalGameHelper",
                               "VexaGlobalConfig", "VexaGlobalManager", "GlobalMarketHelper", "LocalizationService", "Wallet",
                               "AdPacing", "Progress", "Sharing", "LevelSceneController", "StoreSceneCtroller",
-                              "StickSceneController", "BgStarManager", "TwoPlayerEvents", "VexaP2PNet", "PlayerP2PNet"})
+                              "StickSceneController", "BgStarManager", "TwoPlayerEvents", "VexaP2PNet", "PlayerP2PNet",
+                              "PlayRequest"})
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }
 
@@ -61,6 +63,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     VexaP2PNet::clockSeconds = 5;
     VexaP2PNet::setup.servicePort = 9;
     TwoPlayerEvents::AddListener([](std::string_view, std::string_view) {});
+    PlayRequest::Ask();
 
     ResetGameStatics();
 
@@ -92,6 +95,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     EXPECT_EQ(VexaP2PNet::clockSeconds, 0);
     EXPECT_EQ(VexaP2PNet::setup.servicePort, 0);
     EXPECT_FALSE(TwoPlayerEvents::Listening());
+    EXPECT_FALSE(PlayRequest::Take());
     EXPECT_FALSE(LevelSceneController::Instance);
     EXPECT_FALSE(StoreSceneCtroller::Instance);
     EXPECT_FALSE(StickSceneController::Instance);

@@ -149,11 +149,87 @@ TEST_F(ContinueOfferTest, AQuickRestartOpensNoOldPanelAndCostsNoCoins) {
     EXPECT_EQ(GlobalHelper::GetCoins(), coins);
 
     // An offer opened over an attempt that is ready again (what the stray routine did): paying
-    // is refused before any coin goes.
+    // is refused before any coin goes. The press waits for the offer to slide in, so it lands on
+    // the coin button and runs the payment.
     main().OpenPanel(PanelFlow::ContinueOffer);
+    game().Seconds(0.6f);
     ASSERT_TRUE(Click("ContinueSecondary"));
+    EXPECT_EQ(main().currentPanel, 1);   // the refusal went through the payment: on to the result
     EXPECT_EQ(GlobalHelper::GetCoins(), coins);
     EXPECT_EQ(play().continuesUsed, 0);
+}
+
+// A press on the coin continue that lands after the countdown has closed the offer: the attempt
+// is over, so a continue could be granted, but the offer is gone and nothing is paid for.
+TEST_F(ContinueOfferTest, ACoinPressAfterTheOfferClosedTakesNoCoin) {
+    SetVideoReady(true);
+    ASSERT_TRUE(CrashIntoOffer());
+    BtnManager& pay = *Secondary().Get<BtnManager>();
+    ASSERT_EQ(pay.actionId, 22);
+    game().Seconds(5.2f);
+    ASSERT_TRUE(PanelShown(4));
+    pay.OnClick();   // what the button runs on its release
+    EXPECT_EQ(GlobalHelper::GetCoins(), coins);
+    EXPECT_EQ(play().continuesUsed, 0);
+    EXPECT_EQ(main().gameState, MainController::kOver);
+    EXPECT_EQ(main().currentPanel, 1);
+}
+
+// When the offer comes, one condition at a time: more than five finished plays counted, at
+// least five points in this attempt, and a video ready or enough coins with a second stick.
+TEST_F(ContinueOfferTest, TheOfferComesOnlyWhenEveryConditionHolds) {
+    struct Case { const char* what; int plays; int score; bool video; int coins; bool secondStick; bool offered; };
+    const Case cases[] = {
+        {"five plays are not more than five", 5, 6, true, 40, true, false},
+        {"four points allow no continue", 6, 4, true, 40, true, false},
+        {"a video alone", 6, 5, true, 0, false, true},
+        {"no video, 19 coins", 6, 5, false, 19, true, false},
+        {"no video, 20 coins but only the first stick", 6, 5, false, 20, false, false},
+        {"no video, 20 coins and a second stick", 6, 5, false, 20, true, true},
+    };
+    for (const Case& c : cases) {
+        KeyValueStore& prefs = engine().prefs();
+        prefs.SetInt(keys::kPlayTimes.name, c.plays);
+        prefs.SetInt(keys::kCoins.name, c.coins);
+        GlobalHelper::playCount = GlobalHelper::coinCache = -1;   // read again, as a new run would
+        play().unlockedSticks = c.secondStick ? std::vector<std::string>{"", "0", "3", ""} : std::vector<std::string>{"", "0", ""};
+        SetVideoReady(c.video);
+        StartAttemptAndTap();
+        CrashWithScore(c.score);
+        RunUntil([&] { return PanelShown(3) || PanelShown(4); }, 3);
+        EXPECT_EQ(PanelShown(3), c.offered) << c.what;
+        EXPECT_NE(PanelShown(4), c.offered) << c.what;
+        if (PanelShown(3)) {
+            game().Seconds(0.6f);
+            ASSERT_TRUE(Click("NoThanks")) << c.what;
+        }
+        RunUntil([&] { return PanelShown(4) && main().startAllowed == 1; }, 2);
+    }
+}
+
+// The way a player meets it on the desktop, with the game's own advertising stand-in: a new
+// install, every attempt crashing at five points; the first six end on the result, the seventh
+// (more than five plays counted) on the offer, with a video to watch.
+class DesktopContinueTest : public ContinueOfferTest {
+protected:
+    void BeforeStart() override {}
+    bool ScriptedAdvertising() const override { return false; }
+};
+
+TEST_F(DesktopContinueTest, ANewPlayerIsOfferedAContinueAtTheSeventhAttempt) {
+    for (int attempt = 1; attempt <= 7; ++attempt) {
+        StartAttemptAndTap();
+        CrashWithScore(5);
+        RunUntil([&] { return PanelShown(3) || PanelShown(4); }, 3);
+        if (attempt < 7) {
+            ASSERT_TRUE(PanelShown(4)) << attempt;
+            RunUntil([&] { return main().startAllowed == 1; }, 1);
+        }
+    }
+    EXPECT_TRUE(PanelShown(3));
+    EXPECT_TRUE(GlobalHelper::IsRewardedVideoReady());
+    EXPECT_EQ(Primary().Get<BtnManager>()->actionId, 21);   // watch a video
+    EXPECT_EQ(GlobalHelper::GetCoins(), 0);
 }
 
 }  // namespace

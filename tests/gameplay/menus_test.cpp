@@ -33,7 +33,7 @@ protected:
 TEST_F(HomeTest, TheChosenStickStandsOnTheBallAndTheBalanceShows) {
     ASSERT_TRUE(PanelShown(1));
     EXPECT_FALSE(PanelShown(0));
-    EXPECT_EQ(main().homeCoinLabel->GetText(), "37");
+    EXPECT_EQ(main().homeCoinLabel->GetText(), "0037");
     Object* holder = play().stickHolder.get();
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(holder->Children().size(), 1u);
@@ -48,6 +48,68 @@ TEST_F(HomeTest, TheChosenStickStandsOnTheBallAndTheBalanceShows) {
     EXPECT_FALSE(homeStick) << "the attempt's stick replaces the model";
     ASSERT_EQ(holder->Children().size(), 1u);
     EXPECT_EQ(play().spawnedStickId, 3);
+}
+
+// The stick must read as standing on safe ground wherever it waits: on the home panel after a
+// crash, and while "tap to start" waits, the old level sinking included. The crash is into a
+// standing wall carried under the stick, so the old level has a wall where the stick stands.
+class StickGroundTest : public MainSceneTest {
+protected:
+    void CrashIntoAWall() {
+        if (main().gameState != MainController::kRunning) StartAttemptAndTap();
+        game().Seconds(0.5f);
+        play().stickBlock->stateTimer = 0;   // the shield ends now
+        game().Frame();
+        BlockManager* wall = nullptr;
+        const Vec3 foot = play().stick->transform.Position();
+        for (const Ref<BlockManager>& c : play().cells)
+            if (c && c->cellState == BlockManager::kWall && glm::distance(c->object().transform.Position(), foot) > 2.f) wall = c.get();
+        ASSERT_NE(wall, nullptr);
+        Object& container = *play().cellContainer;
+        const Vec3 local = glm::normalize(glm::inverse(container.transform.Rotation()) * (foot - container.transform.Position())) * 10.f;
+        wall->object().transform.SetLocalPosition(local);
+        wall->object().transform.SetLocalRotation(LookRotation(-local));
+        RunUntil([&] { return main().gameState == MainController::kOver; }, 1);
+        ASSERT_EQ(main().gameState, MainController::kOver);
+        RunUntil([&] { return PanelShown(4); }, 3);
+        game().Seconds(0.3f);
+    }
+    // A wall that shows (more than a sliver high) where the stick is drawn.
+    bool ShownStickStandsInAWall() {
+        const Object* shown = nullptr;
+        for (const Object* child : play().stickHolder->Children())
+            if (child->ActiveInHierarchy()) shown = child;
+        if (!shown) return false;
+        const Vec3 foot = shown->transform.Position();
+        for (const Ref<BlockManager>& c : play().cells) {
+            const Object* wall = c ? c->wallPart.get() : nullptr;
+            if (wall && wall->ActiveInHierarchy() && wall->transform.LocalScale().z > 0.2f &&
+                glm::distance(c->object().transform.Position(), foot) < 1.f)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(StickGroundTest, TheStickNeverStandsInAWallOnHomeOrWhileTheLevelWaits) {
+    CrashIntoAWall();
+    ASSERT_TRUE(Click("ResultPlayButton"));
+    ASSERT_EQ(main().gameState, MainController::kReady);
+    for (int frame = 0; play().playPhase == PlayPhase::Building && frame < 120; ++frame) {
+        ASSERT_FALSE(ShownStickStandsInAWall()) << "frame " << frame << " of the build";
+        game().Frame();
+    }
+    game().Seconds(1);
+    EXPECT_FALSE(ShownStickStandsInAWall()) << "while \"tap to start\" waits";
+    game().Tap({512, 900});
+
+    CrashIntoAWall();
+    ASSERT_TRUE(Click("ResultHome"));
+    ASSERT_TRUE(PanelShown(1));
+    game().Seconds(0.6f);   // the old level's walls have sunk
+    EXPECT_FALSE(ShownStickStandsInAWall()) << "on the home panel";
+    game().Seconds(3);   // the idle spin turns the ball about the stick
+    EXPECT_FALSE(ShownStickStandsInAWall()) << "on the home panel, later";
 }
 
 TEST_F(MenusTest, TheBackRuleReturnsToTheAttemptOrToTheLastPanel) {
@@ -86,7 +148,7 @@ TEST_F(MenusTest, ThePopUpScalesInAloneAndEscapeClosesIt) {
     EXPECT_TRUE(PanelShown(1));
 }
 
-// The two view toggles of the settings: each press flips its stored setting and the icon shows
+// The toggles of the settings: each press flips its stored setting and the icon shows
 // it; a value saved earlier shows when the settings open.
 TEST_F(MenusTest, TheViewTogglesFlipTheirSettingsAndShowThem) {
     engine().prefs().SetInt(keys::kHighContrast.name, 1);
@@ -105,6 +167,11 @@ TEST_F(MenusTest, TheViewTogglesFlipTheirSettingsAndShowThem) {
     EXPECT_EQ(icon("HighContrastButton"), "Btn_ToggleOff");
     ASSERT_TRUE(Click("ReducedMotionButton"));
     EXPECT_EQ(engine().prefs().GetInt(keys::kReducedMotion.name, 1), 0);
+    // Quick retry is off on a new install and flips the same way.
+    EXPECT_EQ(icon("QuickRetryButton"), "Btn_ToggleOff");
+    ASSERT_TRUE(Click("QuickRetryButton"));
+    EXPECT_EQ(engine().prefs().GetInt(keys::kQuickRetry.name, 0), 1);
+    EXPECT_EQ(icon("QuickRetryButton"), "Btn_ToggleOn");
 }
 
 TEST_F(MenusTest, SpaceEnterAndPadAPressPlayOnTheHomeAndResultPanels) {
@@ -291,10 +358,12 @@ TEST_F(MenusTest, EveryCloseButtonReturnsToThePanelItCameFrom) {
 }
 
 TEST_F(MenusTest, TheHintButtonIsPressedBeforeTheFirstTapWithoutStartingTheRun) {
+    engine().prefs().SetInt(keys::kWorld.name, 1);
+    engine().prefs().SetInt(keys::kHintTotal.name, 1);
     ASSERT_TRUE(Click("HomePlayButton"));
     RunUntil([&] { return play().playPhase == 0; }, 3);
     ASSERT_EQ(main().gameState, MainController::kReady);
-    ASSERT_TRUE(Click("HintButton"));   // world 0, level 1: the hint is free
+    ASSERT_TRUE(Click("HintButton"));   // world 1, level 1, a hint in stock
     EXPECT_EQ(PlayerController::hintUsed, 1);
     EXPECT_EQ(main().gameState, MainController::kReady);   // pressing a button is not the first tap
     game().Tap({512, 900});

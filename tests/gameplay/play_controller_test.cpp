@@ -81,9 +81,9 @@ TEST_F(PlayControllerTest, ArcadeLayoutsDifferWhileLevelLayoutsRepeat) {
 TEST_F(PlayControllerTest, TheFirstTapStartsTheRunAndReversesOnce) {
     LoadPlay(1, 1);
     StartAttempt();
-    Tap();   // still building: ignored
     EXPECT_EQ(main().gameState, MainController::kReady);
-    WaitUntilBuilt();
+    WaitUntilBuilt();   // (a tap during the build is kept: retry_timing_test.cpp)
+    EXPECT_EQ(main().gameState, MainController::kReady);
     EXPECT_EQ(stick().direction, 1);
     game().Seconds(1);   // dots age while the player waits
     Tap();

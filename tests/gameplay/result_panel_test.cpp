@@ -39,7 +39,7 @@ TEST_F(ResultPanelTest, OneCoinForEveryFullTenSecondsOfPlayTheRestCarriesOver) {
         OpenResultAfterPlay();
         EXPECT_EQ(GlobalHelper::GetCoins() - before, c.coins) << c.clock;
         EXPECT_FLOAT_EQ(MainController::playClock, c.kept) << c.clock;
-        EXPECT_EQ(main().coinLabel->GetText(), fmt::format("{:02}", GlobalHelper::GetCoins()));
+        EXPECT_EQ(main().coinLabel->GetText(), fmt::format("{:04}", GlobalHelper::GetCoins()));
         const auto notices = Notices();
         if (c.coins == 0) {
             EXPECT_TRUE(notices.empty()) << c.clock;
@@ -149,6 +149,53 @@ TEST_F(ResultPanelTest, AQuickRestartLeavesTheSkyOnAPaletteColour) {
         EXPECT_NEAR(seen.b, want.b, 1e-3f);
     }
     ASSERT_TRUE(play().backgroundImage) << "the panels tint the scene's background image";
+}
+
+// What a new player reads after a first run of 4 and a second of 3: the two cards hold the
+// records as they stood before each run, and their captions say so beside "New best score!".
+TEST_F(ResultPanelTest, TheRecordCardsSayTheyHoldTheRecordsFromBeforeTheRun) {
+    LocalizationService::SetLanguage("EN");
+    struct Case { int score; const char* best; const char* record; };
+    for (const Case c : {Case{4, "000", "New best score!"}, Case{3, "004", ""}}) {
+        StartAttemptAndTap();
+        CrashWithScore(c.score);
+        RunUntil([&] { return PanelShown(4); }, 3);
+        ASSERT_TRUE(PanelShown(4));
+        auto caption = [](const Ref<Text>& value) { return value->object().Parent()->FindChild("Caption")->Get<Text>()->GetText(); };
+        EXPECT_EQ(caption(main().bestLabel), "Best before") << c.score;
+        EXPECT_EQ(caption(main().launchBestLabel), "Session best before") << c.score;
+        EXPECT_EQ(main().bestLabel->GetText(), c.best) << c.score;
+        EXPECT_EQ(main().launchBestLabel->GetText(), c.best) << c.score;
+        EXPECT_EQ(main().recordLabel->GetText(), c.record) << c.score;
+        game().Seconds(0.3f);
+    }
+}
+
+// In a level the big number is the dots still to collect; the words under it say so. In the
+// arcade world it is the score and stands alone.
+class DotsLeftTest : public ResultPanelTest {
+protected:
+    void BeforeStart() override {
+        engine().prefs().SetInt(keys::kWorld.name, 1);
+        engine().prefs().SetInt(keys::kWorldMax.name, 1);
+    }
+};
+
+TEST_F(DotsLeftTest, ALevelsBigNumberSaysItCountsTheDotsLeft) {
+    LocalizationService::SetLanguage("EN");
+    const Object& words = *play().remainingCaption;
+    StartAttemptAndTap();
+    EXPECT_TRUE(words.ActiveInHierarchy());
+    EXPECT_EQ(words.Get<Text>()->GetText(), "Dots left");
+    EXPECT_EQ(main().panels[2]->FindChild("RemainingLabel")->Get<Text>()->GetText(), "21");
+    CrashWithScore(1);
+    RunUntil([&] { return PanelShown(4); }, 3);
+    EXPECT_TRUE(words.ActiveInHierarchy()) << "beside GAME OVER: 20 dots were left";
+
+    engine().prefs().SetInt(keys::kWorld.name, 0);
+    game().Seconds(0.3f);
+    StartAttemptAndTap();
+    EXPECT_FALSE(words.ActiveInHierarchy()) << "the arcade world counts the score";
 }
 
 }  // namespace

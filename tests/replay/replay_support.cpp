@@ -111,6 +111,7 @@ std::vector<Replay> RecordBot(const BotRun& run, std::vector<AttemptResult>* res
         bot.level = run.level;
         bot.giveUpSeconds = 40;
         bot.ChooseWorld();
+        game.prefs().Set(keys::kQuickRetry, run.quickRetry ? 1 : 0);
         const Ref<AutoplayBot> ref(&bot);
         LoadMain(game);
         for (int i = 0; i < 60 * 60 * 10 && ref && !ref->Finished(); ++i) game.Frame();

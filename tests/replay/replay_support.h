@@ -14,6 +14,7 @@ namespace ts::test {
 struct BotRun {
     uint64_t seed = 1;
     int world = 1, level = 1, attempts = 1;
+    bool quickRetry = false;     // the setting: a short build, the result at once
 };
 
 struct TapperRun {

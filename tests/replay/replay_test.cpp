@@ -56,13 +56,15 @@ TEST_P(BotAttempts, RunAgainToTheSameEnd) {
         EXPECT_EQ(replays[i].success, results[i].success);
         EXPECT_EQ(replays[i].rebuild, i > 0);   // the first level of the scene is laid on an empty ball
         EXPECT_GT(replays[i].Taps(), 0);
+        EXPECT_EQ(replays[i].quickBuild, GetParam().run.quickRetry);
     }
     ExpectVerifies(replays);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BotAttempts,
                          ::testing::Values(BotCase{"World1Level1", {3, 1, 1, 2}}, BotCase{"World2Level7", {11, 2, 7, 1}},
-                                           BotCase{"World1Level60", {5, 1, 60, 1}}, BotCase{"Arcade", {8, 0, -1, 2}}),
+                                           BotCase{"World1Level60", {5, 1, 60, 1}}, BotCase{"Arcade", {8, 0, -1, 2}},
+                                           BotCase{"QuickRetry", {6, 1, 3, 2, true}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TapperCase {

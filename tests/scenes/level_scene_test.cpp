@@ -101,8 +101,18 @@ TEST_F(LevelSceneTest, BuyWorldOnePickLevelThreePlayStartsThereAndBack) {
     ASSERT_EQ(engine().scenes.ActiveName(), "MainScene");
     EXPECT_EQ(PlayerController::currentWorld, 1);
     EXPECT_EQ(PlayerController::Instance->currentLevel, 3);
+    // The pick was "play level 3": the main scene opens on its attempt, waiting for the first tap.
+    EXPECT_EQ(main().gameState, MainController::kReady);
+    EXPECT_EQ(main().currentPanel, PanelFlow::Attempt);
+    EXPECT_TRUE(PanelShown(7));    // "tap to start"
+    EXPECT_FALSE(PanelShown(1));   // not the home panel
+    EXPECT_EQ(PlayerController::targetCount, 23);
+    RunUntil([&] { return play().playPhase == 0; }, 3);
+    game().Tap({512, 900});
+    EXPECT_EQ(main().gameState, MainController::kRunning);
 
-    // Back: the list shows the new world chosen at its level, and Escape goes home again.
+    // Back from the result: the list shows the new world chosen at its level, and Escape goes home.
+    play().FailAttempt();
     RunUntil([&] { return Find("^levels") != nullptr; }, 5);
     EnterLevelScene();
     EXPECT_EQ(TextOf("World1"), "01-03");

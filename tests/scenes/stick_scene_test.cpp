@@ -287,5 +287,44 @@ TEST_F(StickSceneTest, TheArrowKeysStepThroughTheSticks) {
     EXPECT_EQ(sticks().FocusedStick(), last);
 }
 
+// A press on a stick in the carousel brings it into focus, as a swipe to it would; the sticks
+// beside the focus show whole, their price tags inside the screen; a press on a moving list is
+// dropped.
+TEST_F(StickSceneTest, APressOnAStickBringsItIntoFocus) {
+    OpenSticks();
+    auto slotOf = [&](int stick) -> Object* {
+        for (const Ref<Object>& page : carousel().pages)
+            if (page && page->name == std::to_string(stick - carousel().firstItem) && page->ChildCount() > 0) return page->Child(0);
+        return nullptr;
+    };
+    for (const int stick : {2, 1, -1, 1}) {
+        SCOPED_TRACE(stick);
+        Object* slot = slotOf(stick);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->Get<Button>(), nullptr);
+        game().Tap(ButtonCentre(*slot->Get<Button>()));
+        game().Frames(3);
+        EXPECT_EQ(sticks().FocusedStick(), stick);
+        EXPECT_EQ(sticks().shownStick, stick) << "the preview follows";
+    }
+    // Two either side of stick 3, all for sale: each price tag lies on the screen.
+    Focus(3);
+    game().Frames(10);   // the pages around it are built
+    for (const int stick : {1, 2, 4, 5}) {
+        SCOPED_TRACE(stick);
+        Object* slot = slotOf(stick);
+        ASSERT_NE(slot, nullptr);
+        const Object* tag = slot->FindChild("Locked");
+        ASSERT_TRUE(tag && tag->transform.LocalScale().x == 1) << "a stick for sale shows its price";
+        const Rect r = tag->rect()->CanvasRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, kCanvasWidth);
+    }
+    carousel().flingVelocity = 2;
+    carousel().inputEnabled = false;   // held in motion for the test
+    sticks().RunButtonAction({-1, StickSceneController::kActionFocusSlot, 5, nullptr});
+    EXPECT_EQ(sticks().FocusedStick(), 3) << "the release of a swipe begun on a stick is the swipe's";
+}
+
 }  // namespace
 }  // namespace ts::test

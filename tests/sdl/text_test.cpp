@@ -163,5 +163,69 @@ TEST_F(Layout, ALabelTooLargeForItsBoxShrinksButNotPastItsFloor) {
     }
 }
 
+// A font where every Latin character is 10 pixels wide and every CJK one 20, so where a line
+// breaks follows from the rules alone.
+class FixedWidthFont : public SizedFont {
+public:
+    FontMetrics Metrics() const override { return {16, 24, 20}; }
+    int Width(const std::string& utf8) const override {
+        int w = 0;
+        for (size_t i = 0; i < utf8.size();) w += IsCjkCodePoint(NextCodePoint(utf8, i)) ? 20 : 10;
+        return w;
+    }
+    bool Draw(const std::string&, std::vector<uint8_t>&, int&, int&) const override { return false; }
+};
+
+class FixedWidthFonts : public FontSource {
+public:
+    bool Open(std::string&) override { return true; }
+    FontFace FaceFor(char32_t cp) const override { return IsCjkCodePoint(cp) ? FontFace::Cjk : FontFace::Latin; }
+    const SizedFont* Sized(FontFace, int, bool, bool) override { return &font_; }
+    size_t OpenCount() const override { return 1; }
+    void CloseSizes() override {}
+
+private:
+    FixedWidthFont font_;
+};
+
+std::vector<std::string> LinesOf(const TextBlock& b) {
+    std::vector<std::string> lines;
+    int baseline = -1;
+    for (const PlacedRun& run : b.runs) {
+        if (run.baseline != baseline) lines.emplace_back();
+        baseline = run.baseline;
+        lines.back() += run.text;
+    }
+    return lines;
+}
+
+// Closing punctuation, small kana and the long mark never start a line, an opening bracket never
+// ends one; Latin text keeps breaking at its spaces.
+TEST(LineBreakRules, PunctuationStaysWithItsNeighbour) {
+    struct Case { const char* language; const char* text; float width; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"JP full stop", "あいう。えお", 60, {"あい", "う。え", "お"}},
+        {"JP two-player rules", "プレイします。@点差", 120, {"プレイしま", "す。@点差"}},
+        {"JP small kana, long mark", "ちょっとゲーム", 40, {"ちょっ", "と", "ゲー", "ム"}},
+        {"JP exclamation", "勝ち！", 40, {"勝", "ち！"}},
+        {"ZH comma", "你好，世界", 40, {"你", "好，", "世界"}},
+        {"ZH_TW brackets", "請按「開始」", 60, {"請按", "「開", "始」"}},
+        {"ZH_TW ideographic comma", "點擊、轉向", 40, {"點", "擊、", "轉向"}},
+        {"KO full stop", "시작하세.", 80, {"시작하", "세."}},
+        {"KO spaces", "공을 누르세요", 100, {"공을 누르", "세요"}},
+        {"EN", "tap to start", 60, {"tap to", "start"}},
+    };
+    FixedWidthFonts fonts;
+    for (const Case& c : cases) {
+        TextLayoutRequest r;
+        r.base.size = 20;
+        const std::vector<TextSpan> spans = ParseMarkup(c.text, r.base);
+        r.spans = &spans;
+        r.wrap = true;
+        r.maxWidth = c.width;
+        EXPECT_EQ(LinesOf(TextLayout(fonts).Build(r)), c.lines) << c.language << ": " << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace ts::test

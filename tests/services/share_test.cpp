@@ -6,6 +6,10 @@
 #include "services/localization_service.h"
 #include "services/msg_window.h"
 #include "services/screen_shot.h"
+#include "services/sharing.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace ts::test {
 namespace {
@@ -94,7 +98,8 @@ TEST_F(ShareTest, RoomInvitationIsPlainText) {
     EXPECT_EQ(s.chooserTitle, "");
 }
 
-TEST_F(ShareTest, DesktopShareCopiesTheTextAndNamesTheImageWithoutItsFolders) {
+// The player has to find the picture to send it: the notice names the file and its folder.
+TEST_F(ShareTest, DesktopShareCopiesTheTextAndNamesTheImageAndItsFolder) {
     GlobalHelper::backends.makeShare = nullptr;   // the desktop's own share
     BootWithCamera();
     GlobalHelper::screenshotRequest = 1;
@@ -104,10 +109,41 @@ TEST_F(ShareTest, DesktopShareCopiesTheTextAndNamesTheImageWithoutItsFolders) {
     ASSERT_TRUE(window);
     const std::string message = window->object().GetInChildren<Text>()->GetText();
     EXPECT_NE(message.find("ScreenShot.png"), std::string::npos) << message;
-    EXPECT_EQ(message.find(dataDir()), std::string::npos) << "no folder of the player's shows: " << message;
+    const char* home = std::getenv("HOME");
+    const std::string folder = Sharing::FolderForPlayer(std::filesystem::path(dataDir()).lexically_normal().string(), home ? home : "");
+    EXPECT_NE(message.find("\n" + folder), std::string::npos) << "the folder on a line of its own: " << message;
 
     GlobalHelper::ShareNative("Join room 42", "", "", "");
     EXPECT_EQ(game().device().clipboard, "Join room 42");
+}
+
+TEST(FolderForPlayer, TheHomeFolderIsWrittenShort) {
+    struct Case { const char* folder; const char* home; const char* shown; };
+    const Case cases[] = {
+        {"/home/ann/.local/share/tapsphere", "/home/ann", "~/.local/share/tapsphere"},
+        {"/home/ann/.local/share/tapsphere", "/home/ann/", "~/.local/share/tapsphere"},
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/anna/games", "/home/ann", "/home/anna/games"},   // another folder that starts alike
+        {"/tmp/tapsphere", "/home/ann", "/tmp/tapsphere"},
+        {"/tmp/tapsphere", "", "/tmp/tapsphere"},                // no home known
+        {"/tmp/tapsphere", "/", "/tmp/tapsphere"},               // a home of "/" shortens nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(Sharing::FolderForPlayer(c.folder, c.home), c.shown) << c.folder << " under " << c.home;
+}
+
+// The share after an attempt tells its score, and the level when it was a world's.
+TEST_F(ShareTest, TheShareTextTellsTheLastResult) {
+    BootWithCamera();
+    struct Case { std::optional<SharedResult> result; const char* text; };
+    const Case cases[] = {
+        {std::nullopt, "Spin it! https://store/ios"},
+        {SharedResult{15, 0, 1, false}, "I scored 15 in the arcade! Spin it! https://store/ios"},
+        {SharedResult{4, 2, 7, true}, "I scored 4 on level 02-07! Spin it! https://store/ios"},
+    };
+    for (const Case& c : cases) {
+        Sharing::statics.value.lastResult = c.result;
+        EXPECT_EQ(GlobalHelper::DefaultShareText(), c.text);
+    }
 }
 
 TEST_F(ShareTest, DeveloperModeSharesNothingAndNumbersItsCaptures) {

@@ -14,11 +14,12 @@ namespace ts::test {
 
 void MainSceneTest::SetUp() {
     GameTest::SetUp();
-    GlobalHelper::backends.makeAds = [this] {
-        auto made = std::make_unique<ScriptedAds>();
-        ads_ = made.get();
-        return std::unique_ptr<AdService>(std::move(made));
-    };
+    if (ScriptedAdvertising())
+        GlobalHelper::backends.makeAds = [this] {
+            auto made = std::make_unique<ScriptedAds>();
+            ads_ = made.get();
+            return std::unique_ptr<AdService>(std::move(made));
+        };
     BeforeStart();
     StartFromIntro();
 }
@@ -33,7 +34,9 @@ void MainSceneTest::StartFromIntro() {
     ASSERT_EQ(engine().scenes.ActiveName(), "MainScene");
     ASSERT_TRUE(MainController::Instance);
     ASSERT_TRUE(PlayerController::Instance);
-    ASSERT_NE(ads_, nullptr);
+    if (ScriptedAdvertising()) {
+        ASSERT_NE(ads_, nullptr);
+    }
 }
 
 void MainSceneTest::RunUntil(const std::function<bool()>& done, float maxSeconds) {

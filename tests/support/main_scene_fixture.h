@@ -20,10 +20,11 @@ class MainSceneTest : public GameTest {
 protected:
     void SetUp() override;
     virtual void BeforeStart() {}                 // the saved state of the "install", before anything runs
+    virtual bool ScriptedAdvertising() const { return true; }   // false: the desktop's own stand-in, as players get it
     void StartFromIntro();                        // content, intro scene, frames until the home panel shows
     MainController& main();
     PlayerController& play();
-    ScriptedAds& ads() { return *ads_; }
+    ScriptedAds& ads() { return *ads_; }           // only with ScriptedAdvertising
     void SetVideoReady(bool ready);
     Button* Find(const std::string& keyOrName);   // a clickable button by "^" key or object name
     bool Click(const std::string& keyOrName);     // taps its centre; false when nothing clickable

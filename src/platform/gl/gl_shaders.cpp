@@ -82,6 +82,10 @@ uniform vec4 uTop;
 uniform vec4 uBottom;
 uniform vec4 uTint;
 uniform sampler2D uTexture;      // an optional panorama (equirectangular)
+// The soft edge of a pillarboxed play area: x and y its left and right edges in window pixels,
+// z the width over which the sky fades out inwards; w above 0.5 turns it on.
+uniform vec4 uFade;
+uniform float uFlat;             // above 0.5: a plain colour, uTop (a camera that clears to it)
 out vec4 oColor;
 void main() {
     vec3 d = vDirection * inversesqrt(dot(vDirection, vDirection));
@@ -95,7 +99,10 @@ void main() {
     vec2 uv = vec2(atan(d.x, d.z) * 0.15915494 + 0.5, asin(clamp(d.y, -1.0, 1.0)) * 0.31830989 + 0.5);
     col *= texture(uTexture, uv).rgb;
 #endif
-    oColor = vec4(col * uTint.rgb, 1.0);
+    if (uFlat > 0.5) col = uTop.rgb;
+    float alpha = 1.0;
+    if (uFade.w > 0.5) alpha = 1.0 - smoothstep(0.0, uFade.z, min(gl_FragCoord.x - uFade.x, uFade.y - gl_FragCoord.x));
+    oColor = vec4(col * uTint.rgb, alpha);
 }
 )";
 
@@ -207,6 +214,8 @@ const SkyProgram& Shaders::Sky(bool textured) {
     s.bottom = U(s.program, "uBottom");
     s.tint = U(s.program, "uTint");
     s.texture = U(s.program, "uTexture");
+    s.fade = U(s.program, "uFade");
+    s.flat = U(s.program, "uFlat");
     return s;
 }
 

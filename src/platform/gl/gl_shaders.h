@@ -22,7 +22,7 @@ struct MeshProgram {      // lit or unlit, with or without a texture
 
 struct SkyProgram {       // a full-screen triangle at the far plane
     Program program;
-    GLint inverseViewProj = -1, top = -1, bottom = -1, tint = -1, texture = -1;
+    GLint inverseViewProj = -1, top = -1, bottom = -1, tint = -1, texture = -1, fade = -1, flat = -1;
 };
 
 struct BillboardProgram { // particles: a unit quad per instance, facing the camera

@@ -86,6 +86,19 @@ void Renderer::DrawBars(const Engine& engine, const Camera& camera) {
     scene_.DrawSky(engine, camera, ViewOf(camera, v.windowWidth, v.windowHeight), ctx);
 }
 
+// The play area's sides fade into the bars, over the 3D view and under the interface.
+void Renderer::DrawColumnEdges(const Engine& engine, const Camera& camera) {
+    const Viewport& v = engine.viewport;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, v.windowWidth, v.windowHeight);
+    glScissor(v.x, v.y, std::max(1, v.width), std::max(1, v.height));
+    glEnable(GL_SCISSOR_TEST);
+    RenderContext ctx{shaders_, meshes_, textures_, stats_};
+    const float left = static_cast<float>(v.x), right = static_cast<float>(v.x + v.width);
+    scene_.DrawEdgeFade(engine, camera, ViewOf(camera, v.windowWidth, v.windowHeight), ctx,
+                        Vec4(left, right, kColumnEdgeShare * static_cast<float>(v.width), 1));
+}
+
 void Renderer::UsePlayArea(const Viewport& v) {
     glViewport(v.x, v.y, std::max(1, v.width), std::max(1, v.height));
     glScissor(v.x, v.y, std::max(1, v.width), std::max(1, v.height));
@@ -119,11 +132,14 @@ void Renderer::Draw(const Engine& engine) {
                 break;
             }
     }
+    const Camera* screenCamera = nullptr;
     for (const Camera* c : cameras_) {
         if (c->targetTexture) continue;
         DrawCamera(engine, *c, !screenCleared);
+        if (!screenCamera) screenCamera = c;
         screenCleared = true;
     }
+    if (screenCamera && engine.viewport.Pillarboxed()) DrawColumnEdges(engine, *screenCamera);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     UsePlayArea(engine.viewport);
     if (!screenCleared) {

@@ -34,6 +34,8 @@ public:
 private:
     void DrawCamera(const Engine& engine, const Camera& camera, bool firstOnScreen);
     void DrawBars(const Engine& engine, const Camera& camera);   // the sky beside a pillarboxed play area
+    void DrawColumnEdges(const Engine& engine, const Camera& camera);   // its sides fading into them
+    static constexpr float kColumnEdgeShare = 0.07f;             // of the play area's width, each side
     static void UsePlayArea(const Viewport& viewport);          // viewport and scissor on the play area
     CameraView ViewOf(const Camera& camera, int width, int height) const;
 

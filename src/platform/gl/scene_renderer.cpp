@@ -174,21 +174,38 @@ void SceneRenderer::DrawTransparent(RenderContext& ctx) {
 }
 
 void SceneRenderer::DrawSky(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx) {
+    if (!engine.renderSettings.skybox || !camera.clearToSky) return;
+    DrawSkyPass(engine, camera, view, ctx, Vec4(0), false);
+}
+
+// The sky again over the play area's sides, opaque at its edges and fading out inwards: the
+// ball and the water, cut by the play area, melt into the sky the bars show beside them. A
+// camera without the sky clears to its colour, and the bars show that colour.
+void SceneRenderer::DrawEdgeFade(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade) {
+    fade.w = 1;
+    DrawSkyPass(engine, camera, view, ctx, fade, !engine.renderSettings.skybox || !camera.clearToSky);
+}
+
+void SceneRenderer::DrawSkyPass(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade,
+                                bool flat) {
     const Material* sky = engine.renderSettings.skybox.get();
-    if (!sky || !camera.clearToSky) return;
-    const GLuint texture = sky->texture ? ctx.textures.Get(sky->texture, true) : 0;
+    const GLuint texture = !flat && sky && sky->texture ? ctx.textures.Get(sky->texture, true) : 0;
     const gl::SkyProgram& p = ctx.shaders.Sky(texture != 0);
     if (!p.program) return;
+    const Color top = flat ? camera.backgroundColor : sky->skyTop;
+    const Color tint = flat ? Color::White() : sky->color;
     Mat4 rotation = view.view;
     rotation[3] = Vec4(0, 0, 0, 1);
     // The sky turns about the vertical by "_Rotation" degrees.
-    const Mat4 turn = glm::rotate(Mat4(1), glm::radians(sky->GetFloat("_Rotation")), Vec3(0, 1, 0));
+    const Mat4 turn = glm::rotate(Mat4(1), glm::radians(sky ? sky->GetFloat("_Rotation") : 0.f), Vec3(0, 1, 0));
     const Mat4 inverse = glm::inverse(view.projection * rotation * turn);
     glUseProgram(p.program.get());
     glUniformMatrix4fv(p.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform4f(p.top, sky->skyTop.r, sky->skyTop.g, sky->skyTop.b, sky->skyTop.a);
-    glUniform4f(p.bottom, sky->skyBottom.r, sky->skyBottom.g, sky->skyBottom.b, sky->skyBottom.a);
-    glUniform4f(p.tint, sky->color.r, sky->color.g, sky->color.b, sky->color.a);
+    glUniform4f(p.top, top.r, top.g, top.b, top.a);
+    if (sky) glUniform4f(p.bottom, sky->skyBottom.r, sky->skyBottom.g, sky->skyBottom.b, sky->skyBottom.a);
+    glUniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
+    glUniform4f(p.fade, fade.x, fade.y, fade.z, fade.w);
+    glUniform1f(p.flat, flat ? 1.f : 0.f);
     if (texture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -196,15 +213,26 @@ void SceneRenderer::DrawSky(const Engine& engine, const Camera& camera, const Ca
     }
     if (!emptyVao_) emptyVao_ = gl::MakeVertexArray();
     glBindVertexArray(emptyVao_.get());
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);   // only where no mesh was drawn: the sky lies on the far plane
+    const bool overAll = fade.w > 0.5f;
+    if (overAll) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);   // only where no mesh was drawn: the sky lies on the far plane
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+    if (overAll) {
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+    }
     boundProgram_ = 0;
     ctx.stats.drawCalls++;
 }

@@ -12,6 +12,9 @@ class SceneRenderer {
 public:
     void DrawMeshes(const Engine& engine, const CameraView& view, RenderContext& ctx);
     void DrawSky(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx);
+    // Over a pillarboxed play area: `fade` holds its left and right edges and the fade's width
+    // (window pixels); the view is the bars' one, at the window's aspect.
+    void DrawEdgeFade(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade);
     void DrawTransparent(RenderContext& ctx);   // after DrawMeshes of the same camera
     void Forget();
 
@@ -26,6 +29,7 @@ private:
         uint32_t order;              // creation order: the tie-break that keeps frames stable
         int drawOrder;               // the renderer's: opaque draws rise through it
     };
+    void DrawSkyPass(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade, bool flat);
     void Collect(const Engine& engine, const CameraView& view, RenderContext& ctx);
     void WriteInstances(const CameraView& view);
     void SetLighting(const Engine& engine);

@@ -9,6 +9,38 @@ namespace {
 
 bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t'; }
 
+// Line-breaking rules of Chinese, Japanese and Korean text: closing punctuation, the small kana
+// and the iteration and length marks never begin a line; opening brackets never end one.
+bool MayNotStartLine(char32_t cp) {
+    switch (cp) {
+        case U'\u3001': case U'\u3002': case U'\uFF0C': case U'\uFF0E': case U'\u30FB': case U'\uFF1A':
+        case U'\uFF1B': case U'\uFF1F': case U'\uFF01': case U'\uFF09': case U'\u3009': case U'\u300B':
+        case U'\u300D': case U'\u300F': case U'\u3011': case U'\u3015': case U'\u3017': case U'\u3019':
+        case U'\u301F': case U'\uFF3D': case U'\uFF5D': case U'\uFF60': case U'\u2019': case U'\u201D':
+        case U'\u2026': case U'\u2025': case U'\u30FC': case U'\u3005': case U'\u309D': case U'\u309E':
+        case U'\u30FD': case U'\u30FE': case U'\u301C': case U'\uFF05': case U'\u00B0':
+        case U'\u3063': case U'\u30C3': case U'\u3083': case U'\u3085': case U'\u3087': case U'\u30E3':
+        case U'\u30E5': case U'\u30E7': case U'\u3041': case U'\u3043': case U'\u3045': case U'\u3047':
+        case U'\u3049': case U'\u30A1': case U'\u30A3': case U'\u30A5': case U'\u30A7': case U'\u30A9':
+        case U'\u308E': case U'\u30EE': case U'\u30F5': case U'\u30F6':
+        case ')': case ']': case '}': case ',': case '.': case ':': case ';': case '!': case '?': case '%':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MayNotEndLine(char32_t cp) {
+    switch (cp) {
+        case U'\uFF08': case U'\u3008': case U'\u300A': case U'\u300C': case U'\u300E': case U'\u3010':
+        case U'\u3014': case U'\u3016': case U'\u3018': case U'\u301D': case U'\uFF3B': case U'\uFF5B':
+        case U'\uFF5F': case U'\u2018': case U'\u201C':
+            return true;
+        default:
+            return false;
+    }
+}
+
 int PixelSize(float size, float pixelsPerUnit) { return std::max(1, static_cast<int>(std::lround(size * pixelsPerUnit))); }
 
 int HorizontalOffset(TextAlign a, int room) {
@@ -55,12 +87,15 @@ const SizedFont* TextLayout::FontOf(const Piece& p, const std::vector<TextSpan>&
     return fonts_.Sized(p.face, PixelSize(s.size, pixelsPerUnit), s.bold, s.italic);
 }
 
-// Words, spaces and line ends; a CJK character is a word of its own, so lines may break around it.
+// Words, spaces and line ends; a CJK character is a word of its own, so lines may break around
+// it, except where the rules above keep it with its neighbour.
 void TextLayout::Split(const std::vector<TextSpan>& spans) {
     pieces_.clear();
     atoms_.clear();
     AtomKind current = AtomKind::Newline;
     bool open = false;
+    bool afterWordCharacter = false;   // the last character was part of a word (no space since)
+    bool holdNext = false;             // the last character was an opening bracket
     auto startAtom = [&](AtomKind kind) {
         atoms_.push_back({kind, pieces_.size(), 0, 0});
         current = kind;
@@ -81,21 +116,28 @@ void TextLayout::Split(const std::vector<TextSpan>& spans) {
             if (cp == '\r') continue;
             if (cp == '\n') {
                 atoms_.push_back({AtomKind::Newline, pieces_.size(), 0, 0});
-                open = false;
+                open = afterWordCharacter = holdNext = false;
                 continue;
             }
             const FontFace face = fonts_.FaceFor(cp);
             if (IsSpace(cp)) {
                 if (!open || current != AtomKind::Space) startAtom(AtomKind::Space);
-            } else if (IsCjkCodePoint(cp)) {
-                startAtom(AtomKind::Word);
                 append(s, face, cp);
-                open = false;   // the next character starts a new atom
+                afterWordCharacter = holdNext = false;
                 continue;
-            } else if (!open || current != AtomKind::Word) {
-                startAtom(AtomKind::Word);
             }
-            append(s, face, cp);
+            // Joined to the word before it: no line break may come between the two.
+            const bool joined = afterWordCharacter && (holdNext || MayNotStartLine(cp));
+            if (IsCjkCodePoint(cp)) {
+                if (!joined) startAtom(AtomKind::Word);
+                append(s, face, cp);
+                open = false;   // the next character starts a new atom, unless a rule joins it
+            } else {
+                if (!joined && (!open || current != AtomKind::Word)) startAtom(AtomKind::Word);
+                append(s, face, cp);   // joined to a CJK character, the atom stays closed after it
+            }
+            afterWordCharacter = true;
+            holdNext = MayNotEndLine(cp);
         }
     }
 }
