@@ -15,6 +15,7 @@
 #include "services/scene_names.h"
 #include "support/temp_dir.h"
 
+#include <memory>
 #include <random>
 
 namespace ts::test {
@@ -129,6 +130,33 @@ std::string Saves() {
                        r.currentLevel, r.maxLevel, r.frontierAttempts, Prefs().Get(keys::kHighScore));
 }
 
+// The whole main scene in a headless game, with the tapper on its kept object.
+std::unique_ptr<HeadlessGame> TapperGame(const TapperRun& run, const std::string& dir) {
+    HeadlessOptions options;
+    options.dataDirectory = dir;
+    options.seed = run.seed;
+    auto game = std::make_unique<HeadlessGame>(options);
+    Object& holder = game->engine().world.Create("Tapper");
+    game->engine().world.KeepOnLoad(holder);
+    Tapper& tapper = holder.Add<Tapper>();
+    tapper.run = run;
+    tapper.random.seed(static_cast<uint32_t>(run.seed));
+    game->prefs().Set(keys::kWorld, run.world);
+    game->prefs().Set(keys::kWorldMax, run.world);
+    LoadMain(*game);
+    return game;
+}
+
+// Until the tapper's attempt is over, on the run's clock.
+void PlayTheAttempt(HeadlessGame& game, const TapperRun& run) {
+    const Object* holder = game.engine().world.Find("Tapper");
+    const Ref<Tapper> tapper(holder ? holder->Get<Tapper>() : nullptr);
+    std::mt19937 clock(static_cast<uint32_t>(run.seed) + 1);
+    std::uniform_real_distribution<float> wobble(0.9f, 1.1f);
+    for (int i = 0; i < 60 * 60 * 5 && tapper && !tapper->done; ++i)
+        game.engine().Step(run.jitter ? run.frameSeconds * wobble(clock) : run.frameSeconds);
+}
+
 }  // namespace
 
 WatchedAgain RecordAndWatch(const TapperRun& run, int presses) {
@@ -136,20 +164,9 @@ WatchedAgain RecordAndWatch(const TapperRun& run, int presses) {
     TempDir dir;
     WatchedAgain out;
     [&] {
-        HeadlessOptions options;
-        options.dataDirectory = dir.path();
-        options.seed = run.seed;
-        HeadlessGame game(options);
-        Object& holder = game.engine().world.Create("Tapper");
-        game.engine().world.KeepOnLoad(holder);
-        Tapper& tapper = holder.Add<Tapper>();
-        tapper.run = run;
-        tapper.random.seed(static_cast<uint32_t>(run.seed));
-        game.prefs().Set(keys::kWorld, run.world);
-        game.prefs().Set(keys::kWorldMax, run.world);
-        const Ref<Tapper> ref(&tapper);
-        LoadMain(game);
-        for (int i = 0; i < 60 * 60 * 5 && ref && !ref->done; ++i) game.engine().Step(run.frameSeconds);
+        const auto owned = TapperGame(run, dir.path());
+        HeadlessGame& game = *owned;
+        PlayTheAttempt(game, run);
         MainController& main = *MainController::Instance;
         PlayerController& play = *PlayerController::Instance;
         for (int i = 0; i < 600 && main.currentPanel != PanelFlow::Result; ++i) game.Frame();
@@ -182,24 +199,9 @@ std::vector<Replay> RecordTapper(const TapperRun& run) {
     Keeper keeper;
     TempDir dir;
     {
-        HeadlessOptions options;
-        options.dataDirectory = dir.path();
-        options.seed = run.seed;
-        HeadlessGame game(options);
-        Object& holder = game.engine().world.Create("Tapper");
-        game.engine().world.KeepOnLoad(holder);
-        Tapper& tapper = holder.Add<Tapper>();
-        tapper.run = run;
-        tapper.random.seed(static_cast<uint32_t>(run.seed));
-        game.prefs().Set(keys::kWorld, run.world);
-        game.prefs().Set(keys::kWorldMax, run.world);
-        const Ref<Tapper> ref(&tapper);
-        LoadMain(game);
-        std::mt19937 clock(static_cast<uint32_t>(run.seed) + 1);
-        std::uniform_real_distribution<float> wobble(0.9f, 1.1f);
-        for (int i = 0; i < 60 * 60 * 5 && ref && !ref->done; ++i)
-            game.engine().Step(run.jitter ? run.frameSeconds * wobble(clock) : run.frameSeconds);
-        game.engine().Quit();
+        const auto game = TapperGame(run, dir.path());
+        PlayTheAttempt(*game, run);
+        game->engine().Quit();
     }
     return std::move(keeper.kept);
 }
