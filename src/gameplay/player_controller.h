@@ -110,7 +110,7 @@ public:
     void ShieldAfterPause() override;
     // Replays (player_controller_watch.cpp).
     void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back
-    bool CanWatchLast() const override { return Solo() && (recorder.HasLast() || recorder.Over()); }
+    bool CanWatchLast() const override { return Solo() && (recorder.HasLast() || recorder.Over() || watchedAttempt_); }
     void WatchLast() override;
     bool Watching() const override { return watchPending_ || watchedAttempt_ || recorder.Armed(); }
 

@@ -20,7 +20,8 @@ void PlayerController::Watch(const Replay& replay) {
 void PlayerController::WatchLast() {
     if (!CanWatchLast()) return;
     recorder.FinishIfOver();   // the result panel is up: no continue comes
-    Watch(recorder.Last());
+    if (recorder.HasLast()) Watch(recorder.Last());
+    else Watch(Replay(recorder.Playing()));   // a file watched (nothing recorded here): again
 }
 
 bool PlayerController::StartDueWatch(MainScreen& s) {
