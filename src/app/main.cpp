@@ -233,7 +233,6 @@ int main(int argc, char** argv) {
     ResetGameStatics();
     LocalRooms rooms;   // outlives the game: it may serve other copies too
     SetUpTwoPlayer(*options, *keys, rooms);
-#ifdef TS_HAVE_SDL
     std::optional<Replay> replay;
     if (!options->replay.empty()) {   // a file that cannot be read shows nothing
         replay = LoadReplayFile(options->replay, error);
@@ -242,6 +241,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#ifdef TS_HAVE_SDL
     if (WantsWindow(*options)) return RunInWindow(*options, session, replay);
 #endif
     if (!options->screenshot.empty()) {   // a headless frame is never drawn: its image would be blank
