@@ -102,6 +102,7 @@ ts::RoomServiceConfig Unlimited(int instance, Load load = Load::Repeat) {
     config.sources.perSecond = 1e12;
     config.quickMatch.maxSearchers = 1 << 20;
     config.quickMatch.perAddress = 1 << 20;
+    config.quickMatch.perPrefix = 1 << 20;
     // Both tables pair a searcher only a second after its first poll; here they pair at once,
     // so the latency is the service's, not that rule's.
     config.quickMatch.settle = 0;
@@ -364,7 +365,7 @@ ts::UdpSocket Phone() {
 }
 
 // Pairing latency: a fresh phone waits on `first`, a second one searches on `toward`; the
-// time from the second one's "000" until both hold their "004". Each pairing may take a
+// time from the second one's request that pairs it (its "001A") until both hold their "004". Each pairing may take a
 // second at most, and the whole phase 20 s; p50 and p99 over the pairings made.
 void PairingLatency(benchmark::State& state, const std::string& name, const Endpoint& first, const Endpoint& toward) {
     const auto phaseEnd = Clock::now() + std::chrono::seconds(20);
@@ -389,8 +390,12 @@ void PairingLatency(benchmark::State& state, const std::string& name, const Endp
             bool ok = NextReply(a, soon()) == std::string(ts::reply_code::kQueued);
             if (ok) ask(a, first, ts::request_body::kSearchAck);
             ok = ok && NextReply(a, soon()) == std::string(ts::reply_code::kSearching);
-            const auto start = Clock::now();
+            // Only a searcher that has acknowledged is paired: b searches, and its "001A" on the
+            // "001" is the request that pairs it, as a phone's first poll a second on would be.
             if (ok) ask(b, toward, ts::request_body::kSearch);
+            ok = ok && NextReply(b, soon()) == std::string(ts::reply_code::kQueued);
+            const auto start = Clock::now();
+            if (ok) ask(b, toward, ts::request_body::kSearchAck);
             ok = ok && WaitReply(b, 1000, ts::reply_code::kMatchFoundDirect) &&
                  WaitReply(a, 1000, ts::reply_code::kMatchFoundDirect);
             if (ok) micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());

@@ -11,15 +11,15 @@
 #include "services/localization_service.h"
 #include "services/save_merge_rules.h"
 #include "services/wallet.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <chrono>
 
 int main() {
     using namespace ts;
     ResetGameStatics();
-    VexaP2PNet::setup.makeNetwork = [] { return std::make_shared<BrowserNetwork>(); };
-    VexaP2PNet::setup.unavailableKey = "^two_player_no_udp";
+    PeerTransport::setup.makeNetwork = [] { return std::make_shared<BrowserNetwork>(); };
+    PeerTransport::setup.unavailableKey = "^two_player_no_udp";
     GlobalHelper::backends.makeShare = [] {
         return std::make_unique<WebShareSheet>([]() -> Device& { return Engine::Get().device(); },
                                                [] { GlobalHelper::ShowMessage(LocalizationService::Lookup("^share_copied")); });

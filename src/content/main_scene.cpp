@@ -16,8 +16,8 @@
 #include "services/localization_service.h"
 #include "services/screen_shot.h"
 #include "services/vexa_global_config.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 
 #include <fmt/format.h>
 
@@ -271,8 +271,8 @@ Object& BuildStartHint(World& w, Object& canvas) {
 
 void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>>& panels) {
     Object& o = w.Create("TwoPlayer");
-    o.Add<VexaP2PNet>();
-    PlayerP2PNet& match = o.Add<PlayerP2PNet>();
+    o.Add<PeerTransport>();
+    MatchSession& match = o.Add<MatchSession>();
     if (Object* lobby = panels[static_cast<size_t>(PanelObject::Lobby)].get()) {
         if (Object* port = lobby->FindChild("Card/PortField")) match.portField = port->Get<TextField>();
     }

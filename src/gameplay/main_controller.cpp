@@ -10,7 +10,7 @@
 #include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "services/scene_names.h"
 
 #include <fmt/format.h>
@@ -45,7 +45,7 @@ void MainController::Update() {
     HandleKeys();
     if (gameState != kRunning) return;
     const bool watching = play && play->Watching();   // a replay earns no coins
-    if ((Solo() || MatchFlags::matchPhase == 1) && !watching) playClock += GameTime().Delta();
+    if ((Solo() || MatchFlags::Running()) && !watching) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {
@@ -133,6 +133,7 @@ void MainController::OpenPanel(PanelFlow id) {
     RestartMenuMusic(id);
     if (id == PanelFlow::Result) PayPlayTime();
     if (id == PanelFlow::Home) {
+        if (MatchSession* match = MatchSession::Instance.get()) match->LeaveMatch();   // no opponent behind the home menu
         HidePanelObject(PanelObject::CoinBar);
         startAllowed = 1;
         ShowHomeOrHud(PanelFlow::Home);
@@ -151,7 +152,7 @@ void MainController::OpenPanel(PanelFlow id) {
             case PanelFlow::TwoPlayerEntry: OpenTwoPlayerEntry(); break;
             case PanelFlow::JoinRoom:
                 ShowPanelObject(PanelObject::JoinRoom);
-                if (PlayerP2PNet::Instance) PlayerP2PNet::Instance->FillNameField();
+                if (MatchSession::Instance) MatchSession::Instance->FillNameField();
                 break;
             case PanelFlow::Room: ShowPanelObject(PanelObject::Room); break;
             default: break;   // the other flows show the coin bar only

@@ -135,7 +135,7 @@ void PlayerController::StartAttempt() {
     const bool rebuild = !level.cells.empty();
     s->EnterPlay();
     succeeded = 0;
-    const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != 0 && spawnedStickId != kNoStickSpawned;
+    const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != MatchPhase::Idle && spawnedStickId != kNoStickSpawned;
     if (!keepMatchStick) attemptStickId = Solo() ? recorder.StickFor(ChooseStick()) : ChooseStick();
     if (ScoreManager::Instance) ScoreManager::Instance->ResetCounters();
     if (stickHolder) {

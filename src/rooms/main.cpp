@@ -41,6 +41,8 @@ ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
         config.sources.burst = 2.0 * o.addressRate;
     }
     if (o.addressSearchers > 0) config.quickMatch.perAddress = static_cast<size_t>(o.addressSearchers);
+    if (o.prefixSearchers > 0) config.quickMatch.perPrefix = static_cast<size_t>(o.prefixSearchers);
+    if (o.prefixBits > 0) config.quickMatch.prefixBits = o.prefixBits;
     return config;
 }
 

@@ -74,6 +74,7 @@ private:
     struct {                         // the arguments every call of a kind repeats, as text once
         std::string instance, maxSearchers, perAddressSearchers, silentDrop, pairingLifetime, settle;
         std::string maxRooms, perAddressRooms, roomLifetime;
+        std::string perPrefixSearchers, prefixBits, unjoinedLifetime, keptForNew;
     } fixed_;
     std::unique_ptr<RedisConnection> connection_;
     std::string batchSha_;

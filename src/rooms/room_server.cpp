@@ -84,8 +84,12 @@ RoomCounters RoomServer::Counters() const {
 }
 
 void RoomServer::Tick() {
-    std::lock_guard lock(mutex_);
-    service_.Tick(Now());
+    std::vector<Outgoing> out;
+    {
+        std::lock_guard lock(mutex_);
+        service_.Tick(Now(), out);
+    }
+    for (const Outgoing& o : out) socket_.SendTo(o.to, o.text);
 }
 
 }  // namespace ts

@@ -12,11 +12,11 @@
 namespace ts {
 
 struct TableOp {
-    enum class Kind { Search, CreateRoom, JoinRoom };
+    enum class Kind { Search, CreateRoom, JoinRoom, KeepRoom };   // KeepRoom: the owner answered our ask
     Kind kind = Kind::Search;
     Endpoint seen, reported;         // the requester as the service saw it and as it reported itself
     bool acknowledged = false;       // Search: "001A" rather than "000"
-    std::string roomId;              // JoinRoom
+    std::string roomId;              // JoinRoom: as the table keeps it
 };
 
 // A pairing: the two listed endpoints, the seed and who is index 0.
@@ -27,7 +27,7 @@ struct SharedPairing {
 };
 
 struct TableResult {
-    enum class Status { Unavailable, Full, Waiting, Searching, Paired, Created, Found, NotFound };
+    enum class Status { Unavailable, Full, Waiting, Searching, Paired, Created, Found, NotFound, Kept };
     Status status = Status::Unavailable;
     SharedPairing pairing;           // Paired: the requester's own
     // A pairing made by this request: both searchers as the service saw them (host is index 0),

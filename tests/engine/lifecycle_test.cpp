@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 #include "support/game_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,49 @@ TEST_F(LifecycleTest, AsyncLoadReportsProgressThenActivates) {
     EXPECT_TRUE(load->isDone);
     EXPECT_EQ(engine().scenes.ActiveName(), "Next");
     EXPECT_EQ(engine().scenes.LoadAsync("Nowhere"), nullptr);
+}
+
+
+// The network phases frame the updates: in before the fixed steps and updates, out after the
+// routines and tweens and before the draw. A hook that goes while its phase runs runs no more.
+TEST_F(LifecycleTest, NetworkInComesBeforeTheUpdatesAndNetworkOutAfterThemBeforeTheDraw) {
+    struct Fixed : Probe {
+        using Probe::Probe;
+        void FixedUpdate() override { gLog->push_back(name + ".FixedUpdate"); }
+    };
+    World& w = engine().world;
+    w.Create("a").Add<Fixed>("a");
+    game().Frame();
+    log.clear();
+    FramePhaseHook late;
+    FramePhaseHook in2(engine().networkIn, 5, [this] { log.push_back("in.5"); });
+    FramePhaseHook in1(engine().networkIn, 0, [this, &late] {
+        log.push_back("in.0");
+        late = FramePhaseHook(engine().networkIn, -1, [this] { log.push_back("late"); });   // from the next frame on
+    });
+    FramePhaseHook out(engine().networkOut, 0, [this] { log.push_back("out"); });
+    Engine& e = engine();
+    const auto render = e.render;
+    e.render = [this, render] {
+        log.push_back("render");
+        if (render) render();
+    };
+    e.Step(0.02f);
+    e.render = render;
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0], "in.0");
+    EXPECT_EQ(log[1], "in.5");
+    EXPECT_EQ(log[2], "a.FixedUpdate");
+    EXPECT_EQ(log[log.size() - 2], "out");
+    EXPECT_EQ(log.back(), "render");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.Update"), 1);
+    EXPECT_LT(std::find(log.begin(), log.end(), "a.Update") - log.begin(), static_cast<long>(log.size()) - 2);
+    log.clear();
+    in2.Reset();
+    e.Step(0.02f);
+    EXPECT_EQ(log.front(), "late");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "in.5"), 0);
+    EXPECT_EQ(e.networkIn.Size(), 2u);
 }
 
 }  // namespace

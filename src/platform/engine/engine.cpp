@@ -81,12 +81,14 @@ void Engine::RunFrame(float measuredSeconds, bool drawn) {
     routines.SetClock(time.Elapsed(), frame);
     input.SetScreenWidth(static_cast<float>(screen.width));
 
+    networkIn.Run();
     FixedSteps();
     ui.Process(world, input, screen.Size());
     world.RunStarts();
     world.RunUpdates();
     routines.ResumeFrame(time.Elapsed(), frame);
     tweens.Advance(time.Delta());
+    networkOut.Run();
     world.FlushDestroys(time.Elapsed());
     scenes.AdvanceAsync();
     if (scenes.ApplyPending(world)) {

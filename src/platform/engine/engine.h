@@ -1,6 +1,7 @@
 #pragma once
 // The engine: one per running game (and per test). Engine::Step states the order of a frame.
 #include "platform/engine/audio.h"
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/game_time.h"
 #include "platform/engine/input.h"
 #include "platform/engine/physics.h"
@@ -58,9 +59,9 @@ public:
     static Engine& Get();               // the running engine; asserts when there is none
     static bool Exists();
 
-    // One frame, in this order: time and input edges -> fixed physics steps (FixedUpdate, contacts) -> UI events
-    // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
-    // end-of-frame routines (capture).
+    // One frame, in this order: time and input edges -> network in -> fixed physics steps (FixedUpdate,
+    // contacts) -> UI events -> Start, Update -> routines -> tweens -> network out -> deferred destroys
+    // -> scene switch -> render -> end-of-frame routines (capture).
     void Step(float measuredSeconds);
     // Frames run per Step, the last one drawn: a replay watched at twice its speed runs two of
     // its recorded frames in every frame of the window.
@@ -74,6 +75,10 @@ public:
     void SetFixedClock(double remainder) { fixedClock_ = remainder; }
     void RequestQuit() { quitRequested_ = true; }
 
+    // What arrived since the last frame is taken in before anything of this frame reads it; what
+    // this frame's updates and routines queued leaves before the frame is drawn. Declared before
+    // the world, so they outlive the components whose hooks they hold.
+    FramePhase networkIn, networkOut;
     World world;
     Time time;
     Input input;
