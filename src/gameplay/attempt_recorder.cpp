@@ -176,6 +176,7 @@ bool AttemptRecorder::PlayBackMarks(PlayerController& play, uint32_t frame) {
             case ReplayMark::Tap: tapped = events[nextEvent_].frame == frame; break;
             case ReplayMark::Continue: play.ContinueAttempt(); break;
             case ReplayMark::Shield: play.ShieldAfterPause(); break;
+            case ReplayMark::StartKept: play.KeepStartTap(); break;
             case ReplayMark::Pause: break;
         }
     }

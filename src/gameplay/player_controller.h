@@ -106,7 +106,10 @@ public:
     void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
-    void KeepStartTap() override { startTapKept_ = true; }
+    void KeepStartTap() override {
+        recorder.Mark(ReplayMark::StartKept);
+        startTapKept_ = true;
+    }
     void ShieldAfterPause() override;
     // Replays (player_controller_watch.cpp).
     void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back

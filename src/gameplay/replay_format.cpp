@@ -184,10 +184,11 @@ bool ReadEvents(Reader& in, Replay& r) {
     uint64_t frame = 0;
     for (uint64_t i = 0; i < count && !in.Failed(); ++i) {
         const uint64_t v = in.Varint();
-        frame += v >> 2;
-        const auto kind = static_cast<uint8_t>(v & 3);
+        frame += v >> 3;
+        const auto kind = static_cast<uint8_t>(v & 7);
         if (in.Failed()) break;
-        if (frame > r.endFrame) in.Fail(fmt::format("an event at frame {}, after the last frame {}", frame, r.endFrame));
+        if (kind >= kReplayMarkKinds) in.Fail(fmt::format("an event of unknown kind {}", kind));
+        else if (frame > r.endFrame) in.Fail(fmt::format("an event at frame {}, after the last frame {}", frame, r.endFrame));
         else r.events.push_back({static_cast<uint32_t>(frame), static_cast<ReplayMark>(kind)});
     }
     return !in.Failed();
@@ -232,7 +233,7 @@ std::string EncodeReplay(const Replay& r) {
     w.Varint(r.events.size());
     uint32_t frame = 0;
     for (const ReplayEvent& e : r.events) {
-        w.Varint((static_cast<uint64_t>(e.frame - frame) << 2) | static_cast<uint8_t>(e.mark));
+        w.Varint((static_cast<uint64_t>(e.frame - frame) << 3) | static_cast<uint8_t>(e.mark));
         frame = e.frame;
     }
     w.Fixed(Checksum(w.out), 4);

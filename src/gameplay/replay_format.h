@@ -23,8 +23,9 @@ enum class ReplayMark : uint8_t {
     Continue = 1,   // ContinueAttempt granted
     Shield = 2,     // the shield after a pause
     Pause = 3,      // the game clock stopped (the following frames step 0); only for the reader
+    StartKept = 4,  // the quick retry's press starts the run as soon as the level is built
 };
-inline constexpr uint8_t kReplayMarkKinds = 4;
+inline constexpr uint8_t kReplayMarkKinds = 5;
 
 struct ReplayEvent {
     uint32_t frame = 0;

@@ -57,6 +57,7 @@ public:
             mc->gameState = GameState::Over;
             mc->startAllowed = 1;
             play->StartAttempt();
+            if (run.quickRetry) play->KeepStartTap();   // as the quick retry's press on the result does
             return;
         }
         if (InPlay(mc->gameState)) {
@@ -143,6 +144,7 @@ std::unique_ptr<HeadlessGame> TapperGame(const TapperRun& run, const std::string
     tapper.random.seed(static_cast<uint32_t>(run.seed));
     game->prefs().Set(keys::kWorld, run.world);
     game->prefs().Set(keys::kWorldMax, run.world);
+    game->prefs().Set(keys::kQuickRetry, run.quickRetry ? 1 : 0);
     LoadMain(*game);
     return game;
 }

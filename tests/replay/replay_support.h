@@ -25,6 +25,7 @@ struct TapperRun {
     int pauseAtFrame = -1;       // the pause card opens here and is resumed at once (3 s countdown)
     float frameSeconds = 1.f / 60.f;
     bool jitter = false;         // frames of a measured clock: each a little different
+    bool quickRetry = false;     // the setting on, and the press that started the attempt kept as its run's start
 };
 
 // One tapped attempt, then the result panel's Watch: what the watched attempt came to, and what

@@ -79,12 +79,15 @@ TEST_P(TappedAttempts, RunAgainToTheSameEnd) {
     const std::vector<Replay> replays = RecordTapper(run);
     ASSERT_EQ(replays.size(), 1u);
     const Replay& r = replays[0];
-    int continues = 0, shields = 0, pauses = 0;
+    int continues = 0, shields = 0, pauses = 0, kept = 0;
     for (const ReplayEvent& e : r.events) {
+        kept += e.mark == ReplayMark::StartKept ? 1 : 0;
         continues += e.mark == ReplayMark::Continue ? 1 : 0;
         shields += e.mark == ReplayMark::Shield ? 1 : 0;
         pauses += e.mark == ReplayMark::Pause ? 1 : 0;
     }
+    EXPECT_EQ(kept, run.quickRetry ? 1 : 0);
+    EXPECT_EQ(r.quickBuild, run.quickRetry);
     if (run.continueOnce) {
         EXPECT_EQ(continues, 1);
     }
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TapperCase{"PauseAndShield", {25, 1, 0.03f, false, 100}},
                       TapperCase{"MeasuredClock", {26, 1, 0.05f, false, -1, 1.f / 60.f, true}},
                       TapperCase{"ThirtyFrames", {27, 1, 0.05f, false, -1, 1.f / 30.f}},
-                      TapperCase{"HundredFortyFour", {28, 1, 0.02f, false, -1, 1.f / 144.f}}),
+                      TapperCase{"HundredFortyFour", {28, 1, 0.02f, false, -1, 1.f / 144.f}},
+                      TapperCase{"QuickRetryKeepsTheStart", {29, 1, 0.03f, false, -1, 1.f / 60.f, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The result panel's Watch plays the attempt again in the play scene, to the same end, and the
