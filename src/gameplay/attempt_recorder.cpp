@@ -193,6 +193,10 @@ bool AttemptRecorder::Frame(PlayerController& play, const MainScreen& screen, bo
         GameTime().replayStep = frame < playing_.endFrame ? NextStep() : -1.f;
         if (frame == playing_.endFrame) E().framesPerStep = 1;   // the result comes at the window's pace
     } else {
+        if (frame + 1 >= kMaxReplayFrames) {   // hours of one attempt: beyond what a replay holds
+            mode_ = Mode::Off;
+            return tapped;
+        }
         if (frame == 0) current_.fixedClock = E().FixedClock();
         const bool stopped = GameTime().Stopped();
         if (stopped && !wasStopped_) Mark(ReplayMark::Pause);
