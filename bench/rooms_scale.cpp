@@ -12,7 +12,8 @@
 // separate processes would; the per-source limits are raised because every phone is on
 // 127.0.0.1. Flags of our own, taken out before Google Benchmark reads the rest: --client-cpus=LIST,
 // --service-cpus=LIST, --redis-cpus=LIST (e.g. 0-3), --seconds=S, --client-threads=N,
-// --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N.
+// --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N,
+// --receive-threads=N (per instance).
 #include "bench_cpus.h"
 #include "rooms_bench_servers.h"
 #include "rooms_load_client.h"
@@ -55,6 +56,7 @@ struct Options {
     int phones = 64;
     int window = 8;   // 2048 in flight: enough to keep four instances busy
     int pairings = 300;
+    int receiveThreads = 4;   // per instance, each on its own socket of the port
 };
 
 Options& Opts() {
@@ -118,7 +120,8 @@ public:
         tb::ScopedAffinity pin(Opts().service);
         std::string error;
         if (count == 0) {
-            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1, load), error));
+            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1, load), error, {}, {},
+                                                     Opts().receiveThreads));
             if (!servers_.back()) std::abort();
             return;
         }
@@ -129,7 +132,8 @@ public:
             store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::PooledSecureRandom(), error);
             if (!store.tables) std::abort();
             store.channel = Redis()->Target();
-            servers_.push_back(ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store)));
+            servers_.push_back(
+                ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store), Opts().receiveThreads));
             if (!servers_.back()) std::abort();
             listen = servers_.front()->LocalEndpoint();
         }
@@ -243,9 +247,13 @@ void Measure(benchmark::State& state, const std::string& name, const Endpoint& s
             state.SkipWithError("no answer within the measured time");
             return;
         }
+        const double p50 = r.LatencyPercentile(0.5), p99 = r.LatencyPercentile(0.99);
+        const auto micros = [](double v) { return std::isinf(v) ? std::string("lost") : Fixed(v) + " us"; };
         Say(name + ": " + Fixed(r.PerSecond()) + " answered/s (refused " + std::to_string(r.refused) + ", lost " +
-            std::to_string(r.lost) + ")" + spread);
+            std::to_string(r.lost) + ", latency p50 " + micros(p50) + " p99 " + micros(p99) + ")" + spread);
         state.SetItemsProcessed(r.answered);
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
         state.counters["refused"] = static_cast<double>(r.refused);
         state.counters["lost"] = static_cast<double>(r.lost);
     }
@@ -474,6 +482,8 @@ bool TakeFlag(std::string_view arg) {
     if (const auto v = value("--phones")) return o.phones = static_cast<int>(number(*v, 1, 1024)), true;
     if (const auto v = value("--window")) return o.window = static_cast<int>(number(*v, 1, 64)), true;
     if (const auto v = value("--pairings")) return o.pairings = static_cast<int>(number(*v, 1, 10000)), true;
+    if (const auto v = value("--receive-threads"))
+        return o.receiveThreads = static_cast<int>(number(*v, 1, ts::RoomServer::kMaxReceiveThreads)), true;
     return false;
 }
 
@@ -488,7 +498,8 @@ int main(int argc, char** argv) {
         if (!TakeFlag(argv[i])) args.push_back(argv[i]);
     const Options& o = Opts();
     Say("client " + std::to_string(o.clientThreads) + " threads x " + std::to_string(o.phones) + " phones x window " +
-        std::to_string(o.window) + ", " + Fixed(o.seconds, 1) + " s per run; cpus: client " + o.client.Text() +
+        std::to_string(o.window) + ", " + Fixed(o.seconds, 1) + " s per run, " + std::to_string(o.receiveThreads) +
+        " receive threads per instance; cpus: client " + o.client.Text() +
         ", service " + o.service.Text() + ", redis " + o.redis.Text());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

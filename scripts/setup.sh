@@ -12,7 +12,7 @@ targets=("${@:2}")
 packages=(
   build-essential cmake pkg-config git
   libfmt-dev libglm-dev libssl-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev
   libgles-dev libegl-dev libgles2 libegl-mesa0 libgl1-mesa-dri
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev

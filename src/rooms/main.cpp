@@ -9,10 +9,12 @@
 #include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -44,6 +46,12 @@ ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
     if (o.prefixSearchers > 0) config.quickMatch.perPrefix = static_cast<size_t>(o.prefixSearchers);
     if (o.prefixBits > 0) config.quickMatch.prefixBits = o.prefixBits;
     return config;
+}
+
+// Half the machine's cores, at most four: the system calls that are most of a request's cost
+// run side by side, and the instances sharing a host keep cores for each other and for Redis.
+int ReceiveThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
 }
 
 enum class StoreOutcome { Shared, InMemory, Failed, BadInput };
@@ -121,7 +129,8 @@ int main(int argc, char** argv) {
                                            : "";
     RoomService::Log log;
     if (options->verbose) log = [](std::string_view line) { PrintLine("tapsphere-rooms " + std::string(line)); };
-    auto server = RoomServer::Start(options->listen, std::move(*keys), config, error, log, std::move(store));
+    auto server =
+        RoomServer::Start(options->listen, std::move(*keys), config, error, log, std::move(store), ReceiveThreads());
     if (!server) {
         std::fprintf(stderr, "tapsphere-rooms: %s\n", error.c_str());
         return 1;

@@ -323,6 +323,11 @@ void RedisTables::Read(const TableOp& op, std::string_view answer, TableResult& 
     result.guestIsHere = w[made + 3] == here;
 }
 
+int RedisTables::AnswerDescriptor() const {
+    if (inFlight_.empty() || !Connected() || connection_->Buffered()) return -1;
+    return connection_->Descriptor();
+}
+
 bool RedisTables::Notify(int instance, std::string_view message) {
     if (!EnsureConnected()) return false;
     const std::string channel = InstanceChannel(instance);

@@ -11,7 +11,7 @@
 namespace ts {
 namespace {
 
-constexpr size_t kMaxQueuedOps = 256;
+constexpr size_t kMaxQueuedOps = 1024;
 uint64_t Key(const Endpoint& e) { return (uint64_t{e.address} << 16) | e.port; }
 
 }  // namespace
@@ -279,6 +279,16 @@ void RoomService::Overlap(double now, std::vector<Outgoing>& out) {
     if (ops_.empty()) return;
     std::swap(started_, ops_);   // both keep their capacity: no allocation once grown
     shared_->Start(started_);
+}
+
+void RoomService::Pipeline(double now, std::vector<Outgoing>& out) {
+    if (!shared_) return;
+    if (!ops_.empty()) {
+        std::swap(next_, ops_);
+        shared_->Start(next_);
+    }
+    AnswerStarted(now, out);
+    std::swap(started_, next_);
 }
 
 void RoomService::AnswerStarted(double now, std::vector<Outgoing>& out) {

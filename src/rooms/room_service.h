@@ -72,6 +72,10 @@ public:
     // answered at the next call (or Complete): the tables work on one batch while the server
     // reads the next. A server that overlaps must call Complete before it waits for traffic.
     void Overlap(double now, std::vector<Outgoing>& out);
+    // Starts the requests waiting now, then answers the batch started at the last call: the
+    // tables work on the one while the caller answers the other (a server that waits for the
+    // answers to arrive before it calls keeps the tables busy). Complete before waiting, as above.
+    void Pipeline(double now, std::vector<Outgoing>& out);
     // A message from another instance through our channel (see instance_message.h).
     void Deliver(std::string_view message, double now, std::vector<Outgoing>& out);
 
@@ -128,6 +132,7 @@ private:
     void AnswerStarted(double now, std::vector<Outgoing>& out);
     std::vector<TableOp> ops_;                // waiting for Complete
     std::vector<TableOp> started_;            // sent to the tables, answers not read yet
+    std::vector<TableOp> next_;               // Pipeline: sent after started_; empty between calls
     std::vector<TableResult> results_;
     std::unordered_map<uint64_t, OwnerGreetings> owners_;   // shared tables: by owner endpoint
     // Shared tables: owners of rooms created here, asked for a sign of life from here.

@@ -53,6 +53,10 @@ public:
     // same ops). A store that cannot overlap does it all in Finish.
     virtual void Start(std::span<const TableOp> ops) { (void)ops; }
     virtual void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) { Run(ops, results); }
+    // Where the answers of what was started begin to arrive, so a caller can wait for them
+    // without holding what Finish needs: a descriptor to poll, or -1 when there is nothing to
+    // wait for there (nothing in flight, answers already read in, or a store that cannot overlap).
+    virtual int AnswerDescriptor() const { return -1; }
     // Hands message to the instance's channel; false when the store cannot be reached.
     virtual bool Notify(int instance, std::string_view message) = 0;
     virtual int Instance() const = 0;

@@ -42,6 +42,17 @@ struct Singleton : Component {
     }
 };
 
+// Counts its fixed steps into a number the test keeps, so the count outlives the component.
+struct Stepper : Component {
+    explicit Stepper(int& c) : count(c) {}
+    int& count;
+    void FixedUpdate() override { ++count; }
+};
+struct InheritsStep : Stepper {   // its FixedUpdate is its base's
+    using Stepper::Stepper;
+    void Update() override {}
+};
+
 class LifecycleTest : public test::GameTest {
 protected:
     void SetUp() override {
@@ -70,6 +81,31 @@ TEST_F(LifecycleTest, AwakeAtOnceStartBeforeFirstUpdateDestroyAtFrameEnd) {
     EXPECT_TRUE(log.empty()) << "the object itself is freed at the end of the frame";
     game().Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+// The fixed step visits only types with a FixedUpdate: one inherited counts, and inactive,
+// disabled and destroyed components get none.
+TEST_F(LifecycleTest, FixedStepReachesEveryTypeWithAFixedUpdateWhileItIsActive) {
+    World& w = engine().world;
+    int own = 0, inherited = 0, inactive = 0, disabled = 0, destroyed = 0;
+    w.Create("own").Add<Stepper>(own);
+    w.Create("inherited").Add<InheritsStep>(inherited);
+    Object& off = w.Create("inactive");
+    off.Add<Stepper>(inactive);
+    off.SetActive(false);
+    w.Create("disabled").Add<Stepper>(disabled).enabled = false;
+    Object& gone = w.Create("destroyed");
+    gone.Add<Stepper>(destroyed);
+    w.Destroy(&gone);
+    game().Frames(60);
+    EXPECT_GT(own, 10);
+    EXPECT_EQ(inherited, own);
+    EXPECT_EQ(inactive, 0);
+    EXPECT_EQ(disabled, 0);
+    EXPECT_EQ(destroyed, 0);
+    off.SetActive(true);
+    game().Frames(60);
+    EXPECT_GT(inactive, 10);
 }
 
 TEST_F(LifecycleTest, TemplateAwakesOnlyWhenWholeTreeExistsAndInactiveWaitsForActivation) {
