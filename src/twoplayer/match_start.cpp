@@ -212,6 +212,7 @@ void MatchSession::HostStartMatch() {
     PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     if (!net || !play || matchPhase != MatchPhase::Idle || !net->isRoomOwner) return;
+    net->SendFinalRoomList();   // before the seed: a guest that missed the last list plays with everyone
     net->SendRoomList(-1);   // with the room closed: "000" to every member
     ShowRoomLobby();
     net->roomState = RoomState::None;
@@ -236,9 +237,33 @@ void MatchSession::GuestSeed(int peer, std::string_view body) {
     const auto seed = ParseSeed(body);
     // The seed this guest started with last is a late copy of that start, not a new one.
     if (!seed || *seed == lastStartSeed_) return;
-    lastStartSeed_.assign(*seed);
-    play->SetLevelDescription(*seed);
+    // A guest that never got the owner's member list knows no one to play against: alone it
+    // would win at once. It waits for the list, which the owner sends again as the match starts.
+    if (net->peers.size() < 2) {
+        heldStartSeed_.assign(*seed);
+        return;
+    }
+    StartWithSeed(*seed);
+}
+
+void MatchSession::StartWithSeed(std::string_view seed) {
+    heldStartSeed_.clear();
+    lastStartSeed_.assign(seed);
+    if (MatchPlay* play = Play()) play->SetLevelDescription(std::string(seed));
     GuestStartMatch();
+}
+
+// "011" from the owner. In the lobby it is the room as it is; in a countdown it is the final
+// list of the match that starts (the listed ones play); once play runs it is a late copy.
+void MatchSession::TakeRoomList(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
+    if (!net || matchPhase == MatchPhase::Running || matchPhase == MatchPhase::Verdict) return;
+    if (!net->TakeRoomList(peer, body)) return;
+    if (matchPhase == MatchPhase::Countdown)
+        for (PeerInfo& p : net->peers)
+            if (p.state == PeerState::Lobby) p.state = PeerState::Playing;
+    RefreshStandings();
+    if (!heldStartSeed_.empty() && matchPhase == MatchPhase::Idle) StartWithSeed(std::string(heldStartSeed_));
 }
 
 void MatchSession::GuestStartMatch() {

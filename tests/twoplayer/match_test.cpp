@@ -31,6 +31,7 @@
 namespace ts::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::Not;
 
@@ -448,7 +449,9 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     EXPECT_EQ(net().myIndex, 1);
 }
 
-TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeed) {
+// A guest whose every list was lost knows only the owner: it holds the start until the owner's
+// list (sent again as the match starts) comes, instead of playing alone and winning at once.
+TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeedOnceItHasTheList) {
     net().roomHostEndpoint = "1.2.3.4,5000";
     match().EnterRoom();
     Frames(70);   // the first hello at once, the second a second later
@@ -458,12 +461,54 @@ TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSee
     match().HandlePeerMessage("200abc def", 0);   // not a seed
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     match().HandlePeerMessage("200777", 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle) << "no list yet: no one to play against";
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|9.9.9.9,9|", 0);
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "777");
+    ASSERT_EQ(net().peers.size(), 3u);
+    for (const PeerInfo& p : net().peers) EXPECT_EQ(p.state, PeerState::Playing);
     RunToPlay();
     match().HandlePeerMessage("200888", 0);   // while the match runs
     EXPECT_EQ(play().levelDescription, "777");
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
+}
+
+// The list that comes during the countdown is the match's: a member the guest had not heard of
+// plays too. Once play runs, a late list changes no one's state.
+TEST_F(MatchTest, AGuestTakesTheFinalListInItsCountdownAndNoListOnceItPlays) {
+    net().roomHostEndpoint = "1.2.3.4,5000";
+    match().EnterRoom();
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 0);   // the lobby's list: two
+    match().HandlePeerMessage("200777", 0);
+    ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|9.9.9.9,9|", 0);
+    ASSERT_EQ(net().peers.size(), 3u);
+    for (const PeerInfo& p : net().peers) EXPECT_EQ(p.state, PeerState::Playing);
+    RunToPlay();
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 0);
+    ASSERT_EQ(net().peers.size(), 3u);
+    EXPECT_EQ(net().peers[2].state, PeerState::Playing) << "a late list marks no one gone mid-match";
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
+}
+
+// As the owner starts, each guest gets its list again until its receipt: the last one to join may
+// have missed every list its hellos brought.
+TEST_F(MatchTest, TheOwnerSendsEachGuestTheFinalListUntilItsReceipt) {
+    StartRoomOwnerOnly();
+    const std::string listA = "01110.0.0.5,12128|10.0.0.7,12128,1|10.0.0.8,13000|";
+    const std::string listB = "01110.0.0.5,12128|10.0.0.7,12128|10.0.0.8,13000,1|";
+    EXPECT_THAT(Sent(), AllOf(Contains(listA), Contains(listB)));
+    FromPeer("097" + listA, kPeerA);
+    int toA = 0, toB = 0;
+    for (const double end = E().time.Realtime() + 2.5; E().time.Realtime() < end;) {   // the copies go by the wall clock
+        Frames(1);
+        for (const auto& s : PeerSends()) {
+            toA += s.to == kPeerA && s.datagram.substr(6) == listA;
+            toB += s.to == kPeerB && s.datagram.substr(6) == listB;
+        }
+    }
+    EXPECT_LE(toA, 1) << "the receipt stopped the copies";
+    EXPECT_EQ(toB, PeerTransport::kRepeats - 1) << "no receipt: the bounded copies";
 }
 
 TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOthers) {
