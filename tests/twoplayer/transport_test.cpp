@@ -55,6 +55,9 @@ protected:
 };
 
 TEST_F(SystemPortTest, PortZeroBindsAFreePortAndTellsWhichOne) {
+    UdpNetwork other;   // another copy holds the usual port
+    std::string error;
+    ASSERT_TRUE(other.Open({0, static_cast<uint16_t>(net().localPort)}, [](std::span<const char>, const Endpoint&) {}, error)) << error;
     net().serviceHost = "127.0.0.1";
     ASSERT_TRUE(ConnectNow());
     const int port = net().localPort;
