@@ -141,7 +141,7 @@ private:
         float left = 0;
         TimerAction action = TimerAction::QuickSync;
     };
-    static constexpr size_t kMaxTimers = 16;        // a match start sets five; stale ones run out within 2 s
+    static constexpr size_t kMaxTimers = 16;        // a match start sets up to seven; stale ones run out within 2 s
 
     void EndNameEdit(const std::string& text);
     void After(float seconds, TimerAction action);

@@ -21,6 +21,7 @@ namespace {
 constexpr int kSeedLimit = 987654321;          // match seeds are below this
 constexpr int kRematchHeardWithin = 30;        // seconds: an opponent heard from this recently may rematch
 constexpr int kHostIndex = 0;                  // the phone that answers clock requests
+constexpr float kRoomClockAsks[] = {0.2f, 0.5f, 0.8f, 1.1f, 1.4f, 1.7f};   // seconds into a guest's countdown
 
 MatchPlay* Play() { return MatchFlags::play; }
 
@@ -272,9 +273,9 @@ void MatchSession::GuestStartMatch() {
     net->roomState = RoomState::None;
     clockSynced = 0;
     net->SendToPeer(BuildGreeting(scratch_), -1);
-    After(0.2f, TimerAction::RoomClockRequest);
-    After(0.8f, TimerAction::RoomClockRequest);
-    After(1.4f, TimerAction::RoomClockRequest);
+    // Until the owner's answer comes: three asks left one guest in twenty on its own countdown
+    // at 20 % loss, and a guest out of step ends its match out of step with the others.
+    for (const float at : kRoomClockAsks) After(at, TimerAction::RoomClockRequest);
     After(1.6f, TimerAction::AnnounceStick);
     StartCountdown();
     StartAttemptOfMatch();

@@ -73,6 +73,29 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     EXPECT_EQ(match().clockSynced, 1);
 }
 
+// A room guest asks the owner's clock until the answer comes, over the first 1.7 s of its countdown.
+TEST_F(MatchTest, ARoomGuestAsksTheOwnersClockUntilItsAnswerComes) {
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "every answer lost");
+        MatchFlags::matchPhase = MatchPhase::Idle;
+        net().roomHostEndpoint = "10.0.0.7,12128";
+        match().EnterRoom();
+        Receive("01110.0.0.7,12128|10.0.0.5,12128,1|");
+        Sent();
+        Receive(answered ? "200778" : "200777");
+        int asks = 0;
+        for (int frame = 0; frame < 150 && MatchFlags::matchPhase == MatchPhase::Countdown; ++frame) {
+            Frames(1);
+            for (const auto& t : Sent()) asks += t.rfind("001", 0) == 0;
+            if (answered && asks == 2 && match().clockSynced == 0) match().HandlePeerMessage("0020.00000,2.00000", 0);
+        }
+        EXPECT_EQ(asks, answered ? 2 : 6);
+        RunToPlay();
+        match().LeaveMatch();
+        Frames(2);
+    }
+}
+
 TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
     Peers(1);
     net().matchSeed = "1";
