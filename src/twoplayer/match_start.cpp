@@ -107,7 +107,10 @@ void MatchSession::BeginServiceMatch() {
     net->searching = false;
     net->directToPeers = true;
     if (MatchPlay* play = Play()) play->SetLevelDescription(net->matchSeed);
-    net->SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
+    // Opens the way through address translation, and tells an opponent whose "004" was lost that
+    // the match is made (it asks the service at once): sent as the messages a match cannot do
+    // without are, though no receipt ever comes, so a few copies go over the first two seconds.
+    net->SendUntilGot(peer_code::kGreeting, -1);
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", net->hostIndex)},
                                               {"me", fmt::format("{}", net->myIndex)},

@@ -73,6 +73,19 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     EXPECT_EQ(match().clockSynced, 1);
 }
 
+// The greeting that tells an opponent whose pairing answer was lost to ask again goes a few times.
+TEST_F(MatchTest, APairedPhoneGreetsItsOpponentAFewTimesOverTwoSeconds) {
+    Peers(1);
+    net().matchSeed = "4242";
+    match().BeginServiceMatch();
+    int greetings = 0;
+    for (const double end = E().time.Realtime() + 2.5; E().time.Realtime() < end;) {   // the copies go by the wall clock
+        Frames(1);
+        for (const auto& t : Sent()) greetings += t == "000";
+    }
+    EXPECT_EQ(greetings, PeerTransport::kRepeats);
+}
+
 // A room guest asks the owner's clock until the answer comes, over the first 1.7 s of its countdown.
 TEST_F(MatchTest, ARoomGuestAsksTheOwnersClockUntilItsAnswerComes) {
     for (const bool answered : {false, true}) {
