@@ -322,7 +322,11 @@ play_room() {   # slot loss dir
         "$enter" "$id" $((bound - 25)) "$crash" "$crash" >"$dir/guest$n.txt"
       launch "$slot" "p$((n + 1))" "$dir" "guest$n" $((bound - 5))
       pids+=($!)
+      # The owner's script waits for one room_member event per guest, and one wait takes every
+      # event of its frame: the second guest comes once the owner has admitted the first, so the
+      # two admissions never share a frame.
       [[ $n == 1 ]] && { await "$dir/guest1.log" ' event room_joined ' 20 >/dev/null || echo "guest1 did not join" >>"$dir/notes"; }
+      [[ $n == 1 ]] && { await "$dir/owner.log" ' event room_member peer=1 ' 20 >/dev/null || echo "guest1 not admitted" >>"$dir/notes"; }
     done
   else
     echo "no room made" >>"$dir/notes"
@@ -359,7 +363,8 @@ cause() {   # kind dir phone... (as judge)
   if [[ $kind == room ]]; then
     [[ -n "$(event "$dir" room_created owner)" ]] || { echo "room not made"; return; }
     for p in guest1 guest2; do [[ -n "$(event "$dir" room_joined "$p")" ]] || { echo "guest not in the room"; return; }; done
-    (($(grep -c ' event room_member ' "$dir/owner.log") >= 2)) || { echo "guest not admitted by the owner"; return; }
+    (($(grep -o ' event room_member .*endpoint=[^ ]*' "$dir/owner.log" | sed 's/.*endpoint=//' | sort -u | wc -l) >= 2)) ||
+      { echo "guest not admitted by the owner"; return; }
     [[ -n "$(event "$dir" match_start owner)" ]] || { echo "owner did not start"; return; }
     for p in guest1 guest2; do [[ -n "$(event "$dir" match_start "$p")" ]] || { echo "guest did not start"; return; }; done
   else

@@ -81,7 +81,8 @@ const char* HelpText() {
            "  --secret-file FILE  two-player secret: the file's first line (default: the build's)\n"
            "  --rooms HOST[:PORT]  two-player room service (default: the \"P2PRoomService\" setting, else the\n"
            "                    game's own on 127.0.0.1:40000, shared with other copies on this machine)\n"
-           "  --p2p-port N      two-player UDP port for this run (sets \"P2PPort\" until the player picks one)\n"
+           "  --p2p-port N      two-player UDP port for this run (sets \"P2PPort\" until the player picks one);\n"
+           "                    0: a free one the system picks, shown in the connected event\n"
            "  --log-events      print one line per two-player event: event NAME key=value ...\n"
            "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n"
            "  --replay FILE     watch a recorded attempt (a tap: twice the speed, another: skip it); with\n"
@@ -133,7 +134,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         else if (a == "--script") ok = value(v) && (o.script = std::string(v), !v.empty());
         else if (a == "--secret-file") ok = value(v) && (o.secretFile = std::string(v), !v.empty());
         else if (a == "--rooms") ok = value(v) && ParseServiceAddress(v) && (o.rooms = std::string(v), true);
-        else if (a == "--p2p-port") ok = value(v) && ParseNumber(v, o.p2pPort) && o.p2pPort > 0 && o.p2pPort <= 65535;
+        else if (a == "--p2p-port") ok = value(v) && ParseNumber(v, o.p2pPort) && o.p2pPort >= 0 && o.p2pPort <= 65535;
         else if (a == "--log-events") o.logEvents = true;
         else if (a == "--replay") ok = value(v) && (o.replay = std::string(v), !v.empty());
         else if (a == "--speed") ok = value(v) && ParseNumber(v, o.replaySpeed) && (o.replaySpeed == 1 || o.replaySpeed == 2);

@@ -25,7 +25,7 @@ struct AppOptions {
     std::string script;                  // --script FILE
     std::string secretFile;              // --secret-file FILE: its first line replaces the build's shared secret
     std::string rooms;                   // --rooms HOST[:PORT]: the room service; empty: the setting, else our own
-    int p2pPort = 0;                     // --p2p-port N: "P2PPort" for this run
+    int p2pPort = -1;                    // --p2p-port N: "P2PPort" for this run; 0: the system picks; -1: not given
     bool logEvents = false;              // --log-events: one line per two-player event on stdout
     std::string replay;                  // --replay FILE: watch it (in a window) or check it (headless)
     int replaySpeed = 1;                 // --speed 1|2: the watching's pace

@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_app.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -180,7 +181,8 @@ struct LocalRooms {};   // a build without the room service (the browser's) only
 void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, [[maybe_unused]] LocalRooms& rooms) {
     TwoPlayerSetup& setup = PeerTransport::setup;
     setup.keys = keys;
-    setup.portForRun = o.p2pPort;
+    setup.portForRun = std::max(o.p2pPort, 0);
+    setup.systemPort = o.p2pPort == 0;
     setup.nextFreePort = true;
     if (const auto named = ParseServiceAddress(o.rooms)) {
         setup.serviceHost = named->host;

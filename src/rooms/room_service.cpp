@@ -194,6 +194,7 @@ void RoomService::QuickAnswer(QuickMatch::Step step, const std::string* matchRep
 }
 
 void RoomService::CreateRoom(const ServiceRequest& r, const Endpoint& from, double now, std::vector<Outgoing>& out) {
+    if (const Room* same = rooms_.RepeatedCreate(from, now)) return void(Send(out, from, BuildRoomCreated({same->id, from})));
     const Room* room = MayCreateRoom(from, now) ? rooms_.Create(from, r.reported, now) : nullptr;
     if (!room) return RoomRefused(from, out);
     ++counters_.roomsCreated;
@@ -212,17 +213,22 @@ void RoomService::JoinRoom(const ServiceRequest& r, std::string_view id, const E
     }
     room->lastSign = now;
     room->joined = true;
-    const Endpoint greet = JoinAnswer(room->owner, room->ownerReported, room->id, r.reported, from, out);
+    // A repeat is answered and greeted again (the first answer or greeting may be what was lost).
+    const bool first = RoomTable::NoteJoiner(*room, from);
+    const Endpoint greet = JoinAnswer(room->owner, room->ownerReported, room->id, r.reported, from, out, first);
     GreetOwner(room->owner, room->pendingGreetings, room->lastAsk, BuildEndpointReply(reply_code::kGreetPeer, greet), now,
                out);
 }
 
 // "110" to the joiner; returns the endpoint its owner should greet.
 Endpoint RoomService::JoinAnswer(const Endpoint& owner, const Endpoint& ownerReported, std::string_view id,
-                                    const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out) {
-    ++counters_.roomsJoined;
+                                    const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out,
+                                    bool first) {
     const bool sameAddress = owner.address == from.address;   // one router: use the local endpoints
-    Event(fmt::format("room_joined id={} joiner={}", id, FormatEndpointText(from)));
+    if (first) {
+        ++counters_.roomsJoined;
+        Event(fmt::format("room_joined id={} joiner={}", id, FormatEndpointText(from)));
+    }
     Send(out, from, BuildEndpointReply(reply_code::kRoomFound, sameAddress ? ownerReported : owner));
     return sameAddress ? joinerReported : from;
 }

@@ -99,7 +99,7 @@ private:
     void QuickAnswer(QuickMatch::Step step, const std::string* matchReply, const Endpoint& from, bool ack,
                      std::vector<Outgoing>& out);
     Endpoint JoinAnswer(const Endpoint& owner, const Endpoint& ownerReported, std::string_view id,
-                        const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out);
+                        const Endpoint& joinerReported, const Endpoint& from, std::vector<Outgoing>& out, bool first = true);
     void Answer(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out);
     void AnswerSearch(const TableOp& op, const TableResult& result, std::vector<Outgoing>& out);
     void AnswerJoin(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out);

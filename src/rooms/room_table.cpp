@@ -9,6 +9,7 @@ namespace {
 
 uint64_t Key(const Endpoint& e) { return (uint64_t{e.address} << 16) | e.port; }
 constexpr int kIdDraws = 16;   // 31^12 ids and a few thousand rooms: one clash is rare already
+constexpr size_t kJoinersKept = 16;   // more than a room holds; the oldest goes first
 
 }  // namespace
 
@@ -45,7 +46,7 @@ const Room* RoomTable::Create(const Endpoint& owner, const Endpoint& ownerReport
     }
     std::string id = DrawId();
     if (id.empty()) return nullptr;
-    Room room{id, owner, ownerReported, now, false, {}, -1e9};
+    Room room{id, owner, ownerReported, now, false, {}, -1e9, now, {}};
     byOwner_[Key(owner)] = id;
     ++perAddress_[owner.address];
     return &rooms_.emplace(std::move(id), std::move(room)).first->second;
@@ -60,6 +61,19 @@ Room* RoomTable::Find(std::string_view id, double now) {
 Room* RoomTable::FindByOwner(const Endpoint& owner, double now) {
     const auto it = byOwner_.find(Key(owner));
     return it == byOwner_.end() ? nullptr : Find(it->second, now);
+}
+
+const Room* RoomTable::RepeatedCreate(const Endpoint& owner, double now) {
+    const Room* room = FindByOwner(owner, now);
+    return room && now - room->created < limits_.repeatWindow ? room : nullptr;
+}
+
+bool RoomTable::NoteJoiner(Room& room, const Endpoint& joiner) {
+    const uint64_t key = Key(joiner);
+    if (std::find(room.joiners.begin(), room.joiners.end(), key) != room.joiners.end()) return false;
+    if (room.joiners.size() >= kJoinersKept) room.joiners.erase(room.joiners.begin());
+    room.joiners.push_back(key);
+    return true;
 }
 
 bool RoomTable::KeepAlive(const Endpoint& owner, double now) {

@@ -34,6 +34,7 @@ struct RoomLimits {
     double failedJoinBurst = 100;    // joins of an unknown id over all addresses, at once
     double failedJoinsPerSecond = 50;    // and then: what bounds guessing (room_id.h)
     size_t maxPendingGreetings = 4;  // "112"s kept for an owner without credit; the oldest goes first
+    double repeatWindow = 12;        // a "100" again this soon from the owner is a repeat of its request
 };
 
 struct Room {
@@ -44,6 +45,8 @@ struct Room {
     bool joined = false;
     std::deque<std::string> pendingGreetings;
     double lastAsk = -1e9;           // when the owner was last sent "100" to earn credit
+    double created = 0;
+    std::vector<uint64_t> joiners;   // endpoints that joined, so a repeated join counts once
 };
 
 class RoomTable {
@@ -56,6 +59,11 @@ public:
     const Room* Create(const Endpoint& owner, const Endpoint& ownerReported, double now);
     Room* Find(std::string_view id, double now);            // nullptr: unknown or expired
     Room* FindByOwner(const Endpoint& owner, double now);
+    // The room this owner made within the repeat window: a repeated "100" (its answer was lost)
+    // gets it again instead of a second room. nullptr: the request is a new one.
+    const Room* RepeatedCreate(const Endpoint& owner, double now);
+    // Notes the joiner; false when it joined this room before (a repeat of its request).
+    static bool NoteJoiner(Room& room, const Endpoint& joiner);
     // The owner's answer to our ask: its room lives on. False: it owns none.
     bool KeepAlive(const Endpoint& owner, double now);
     // Removes expired rooms; calls expired(room) for each before it goes, and ask(room) for each

@@ -66,6 +66,7 @@ void MatchSession::ShareRoom() {
 void MatchSession::EnterRoom() {
     PeerTransport* net = transport.get();
     if (!net) return;
+    heldStartSeed_.clear();   // a start held for the list of another room, or another visit
     if (net->EnterRoomPeers()) {   // a new room counts its games afresh
         gamesPlayed = 0;
         gamesWon = 0;

@@ -173,9 +173,7 @@ void MatchSession::HandleNow(std::string_view text, int peerIndex) {
     else if (code == peer_code::kIdentityAsk) SendIdentity(peerIndex);
     else if (code == peer_code::kLeft) PeerLeft(peerIndex);
     else if (code == peer_code::kJoinIdentity) JoinHello(peerIndex, body);
-    else if (code == peer_code::kRoomList) {
-        if (net->TakeRoomList(peerIndex, body)) RefreshStandings();
-    }
+    else if (code == peer_code::kRoomList) TakeRoomList(peerIndex, body);
     else if (code == peer_code::kStartSeed) GuestSeed(peerIndex, body);
     else if (code == peer_code::kRematch) Rematch(peerIndex, body);
     else if (code == peer_code::kStick) CreateAvatar(peerIndex, body);

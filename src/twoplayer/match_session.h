@@ -145,7 +145,7 @@ private:
         float left = 0;
         TimerAction action = TimerAction::QuickSync;
     };
-    static constexpr size_t kMaxTimers = 16;        // a match start sets five; stale ones run out within 2 s
+    static constexpr size_t kMaxTimers = 16;        // a match start sets up to seven; stale ones run out within 2 s
 
     void EndNameEdit(const std::string& text);
     void After(float seconds, TimerAction action);
@@ -157,6 +157,8 @@ private:
     void ApplyClock(std::string_view body);
     void Rematch(int peer, std::string_view body);
     void GuestSeed(int peer, std::string_view body);
+    void StartWithSeed(std::string_view seed);
+    void TakeRoomList(int peer, std::string_view body);
     void JoinHello(int peer, std::string_view body);
     void ShowLiveness();                            // once a second: silent peers, the search time
     void EmitCountdown();
@@ -183,6 +185,7 @@ private:
     int shownSecond_ = 0;
     double searchStart_ = -1;
     std::string lastStartSeed_;                     // the room seed this guest last started with
+    std::string heldStartSeed_;                     // a start that waits for the owner's member list
     bool counted_ = false;                          // this match counted in gamesPlayed
     double playBeganAt_ = 0;                        // real time of BeginPlay
     double verdictSince_ = 0;

@@ -21,6 +21,7 @@ namespace {
 constexpr int kSeedLimit = 987654321;          // match seeds are below this
 constexpr int kRematchHeardWithin = 30;        // seconds: an opponent heard from this recently may rematch
 constexpr int kHostIndex = 0;                  // the phone that answers clock requests
+constexpr float kRoomClockAsks[] = {0.2f, 0.5f, 0.8f, 1.1f, 1.4f, 1.7f};   // seconds into a guest's countdown
 
 MatchPlay* Play() { return MatchFlags::play; }
 
@@ -106,7 +107,10 @@ void MatchSession::BeginServiceMatch() {
     net->searching = false;
     net->directToPeers = true;
     if (MatchPlay* play = Play()) play->SetLevelDescription(net->matchSeed);
-    net->SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
+    // Opens the way through address translation, and tells an opponent whose "004" was lost that
+    // the match is made (it asks the service at once): sent as the messages a match cannot do
+    // without are, though no receipt ever comes, so a few copies go over the first two seconds.
+    net->SendUntilGot(peer_code::kGreeting, -1);
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", net->hostIndex)},
                                               {"me", fmt::format("{}", net->myIndex)},
@@ -212,6 +216,7 @@ void MatchSession::HostStartMatch() {
     PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     if (!net || !play || matchPhase != MatchPhase::Idle || !net->isRoomOwner) return;
+    net->SendFinalRoomList();   // before the seed: a guest that missed the last list plays with everyone
     net->SendRoomList(-1);   // with the room closed: "000" to every member
     ShowRoomLobby();
     net->roomState = RoomState::None;
@@ -236,9 +241,33 @@ void MatchSession::GuestSeed(int peer, std::string_view body) {
     const auto seed = ParseSeed(body);
     // The seed this guest started with last is a late copy of that start, not a new one.
     if (!seed || *seed == lastStartSeed_) return;
-    lastStartSeed_.assign(*seed);
-    play->SetLevelDescription(*seed);
+    // A guest that never got the owner's member list knows no one to play against: alone it
+    // would win at once. It waits for the list, which the owner sends again as the match starts.
+    if (net->peers.size() < 2) {
+        heldStartSeed_.assign(*seed);
+        return;
+    }
+    StartWithSeed(*seed);
+}
+
+void MatchSession::StartWithSeed(std::string_view seed) {
+    heldStartSeed_.clear();
+    lastStartSeed_.assign(seed);
+    if (MatchPlay* play = Play()) play->SetLevelDescription(std::string(seed));
     GuestStartMatch();
+}
+
+// "011" from the owner. In the lobby it is the room as it is; in a countdown it is the final
+// list of the match that starts (the listed ones play); once play runs it is a late copy.
+void MatchSession::TakeRoomList(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
+    if (!net || matchPhase == MatchPhase::Running || matchPhase == MatchPhase::Verdict) return;
+    if (!net->TakeRoomList(peer, body)) return;
+    if (matchPhase == MatchPhase::Countdown)
+        for (PeerInfo& p : net->peers)
+            if (p.state == PeerState::Lobby) p.state = PeerState::Playing;
+    RefreshStandings();
+    if (!heldStartSeed_.empty() && matchPhase == MatchPhase::Idle) StartWithSeed(std::string(heldStartSeed_));
 }
 
 void MatchSession::GuestStartMatch() {
@@ -247,9 +276,9 @@ void MatchSession::GuestStartMatch() {
     net->roomState = RoomState::None;
     clockSynced = 0;
     net->SendToPeer(BuildGreeting(scratch_), -1);
-    After(0.2f, TimerAction::RoomClockRequest);
-    After(0.8f, TimerAction::RoomClockRequest);
-    After(1.4f, TimerAction::RoomClockRequest);
+    // Until the owner's answer comes: three asks left one guest in twenty on its own countdown
+    // at 20 % loss, and a guest out of step ends its match out of step with the others.
+    for (const float at : kRoomClockAsks) After(at, TimerAction::RoomClockRequest);
     After(1.6f, TimerAction::AnnounceStick);
     StartCountdown();
     StartAttemptOfMatch();

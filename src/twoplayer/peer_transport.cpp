@@ -122,7 +122,7 @@ Routine PeerTransport::ConnectRoutine() {
         // With the service on this machine every peer is too: they reach us on the loopback.
         const uint32_t own = service && IsLoopback(*service) ? kLoopbackAddress : lookup->ownAddress;
         localAddress = answered && own != 0 ? FormatIPv4(own) : std::string();
-        if (localPort <= 0 || localAddress.empty() || !service) {
+        if ((localPort <= 0 && !setup.systemPort) || localAddress.empty() || !service) {
             ServiceUnavailable();
         } else {
             bool busy = OpenSocket();
@@ -158,7 +158,7 @@ void PeerTransport::EmitConnected() {
 // ---- Socket ------------------------------------------------------------------------------------
 
 bool PeerTransport::TryBind(int port, std::string& error) {
-    if (port <= 0 || port > 65535) {
+    if (port < (setup.systemPort ? 0 : 1) || port > 65535) {
         error = "not a port";
         return false;
     }
@@ -173,7 +173,12 @@ bool PeerTransport::TryBind(int port, std::string& error) {
 bool PeerTransport::OpenSocket() {
     const int port = ReadPort();
     std::string error;
-    if (TryBind(port, error)) return false;
+    if (TryBind(port, error)) {
+        // The port the system picked is the one the service and the other phones must be told.
+        if (port == 0)
+            if (const auto bound = network_->LocalEndpoint()) localPort = bound->port;
+        return false;
+    }
     const bool busy = PortWasBusy(error);
     // A second copy of the game on this machine: it takes the next free port, unless the player
     // chose this one (then the player hears about it, below).
@@ -520,7 +525,10 @@ void PeerTransport::TakePeerMessages() {
                     TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
             }
         }
-        if (index < 0) continue;
+        if (index < 0) {
+            if (message.code != peer_code::kLeft) AskForMatchNow();
+            continue;
+        }
         Heard(peers[static_cast<size_t>(index)]);
         if (TwoPlayerEvents::Listening() && message.code == peer_code::kGreeting)
             TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
@@ -553,6 +561,7 @@ void PeerTransport::DrainServiceInbox() {
 
 int PeerTransport::ReadPort() const {
     if (setup.portForRun > 0) return setup.portForRun;
+    if (setup.systemPort) return 0;
     return Prefs().GetInt(keys::kP2PPort.name, localPort);
 }
 
@@ -569,6 +578,7 @@ void PeerTransport::ApplyPortText(const std::string& text) {
         return;
     }
     setup.portForRun = 0;   // the player's choice outlives a port given for the run
+    setup.systemPort = false;
     Prefs().SetInt(keys::kP2PPort.name, port);
     Prefs().Flush();
     connected = false;

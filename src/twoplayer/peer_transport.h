@@ -36,6 +36,7 @@ struct TwoPlayerSetup {
     std::string serviceHost;                                 // --rooms HOST
     int servicePort = 0;                                     // --rooms HOST:PORT
     int portForRun = 0;                                      // --p2p-port: "P2PPort" for this run only
+    bool systemPort = false;                                 // --p2p-port 0: any free port, for this run only
     // The desktop game on a machine where another copy holds the default port binds the next
     // free one, as long as the player never chose a port.
     bool nextFreePort = false;
@@ -160,13 +161,18 @@ public:
 
     // Quick match and rooms: what of them is the transport's (the session does the rest).
     void StartSearch();
-    // A room request ("100" create, "110" + id join) goes again every two seconds until the
-    // service answers it, at most kMaxRoomRequests times in all: a lost request or answer would
-    // leave the player in front of a room that never comes.
+    void AskForMatchNow();           // a poll out of turn: a phone we do not know greets us
+    static constexpr double kEarlyAskGap = 0.4;
+    // A room request ("100" create, "110" + id join) goes again every kRoomRequestInterval until
+    // the service answers it, at most kMaxRoomRequests times in all: a lost request or answer
+    // would leave the player in front of a room that never comes. The service answers a repeat
+    // with the same room, so a copy whose answer was lost costs nothing.
     void SendRoomRequest(std::string_view body);
-    static constexpr int kMaxRoomRequests = 4;
+    static constexpr int kMaxRoomRequests = 10;
+    static constexpr float kRoomRequestInterval = 1;
     bool RoomRequestPending() const { return !roomRequest_.empty(); }
     void SendRoomList(int target);   // the owner's member list ("011"), or "000" while the room is closed
+    void SendFinalRoomList();        // as the owner starts a match: each guest's list, until it has it
     bool TakeRoomList(int peer, std::string_view body);   // a guest takes the owner's list over; false: dropped
     void RunRoomHello();
     void OpenRoomAgain();                           // the owner's room takes members again
@@ -274,6 +280,8 @@ private:
     std::string sealGreeting_;
     float roomRequestTimer_ = 0;
     int roomRequestsSent_ = 0;
+    std::string ownRoomId_;            // the id of the room this phone made last
+    double lastEarlyAsk_ = -1e9;
 };
 
 }  // namespace ts

@@ -30,6 +30,12 @@ void PeerTransport::SendRoomList(int target) {
     if (target >= 0) ++peerListDirty;
 }
 
+void PeerTransport::SendFinalRoomList() {
+    if (!isRoomOwner) return;
+    for (size_t i = 1; i < peers.size(); ++i)
+        if (peers[i].Present()) SendUntilGot(BuildRoomList(roomText_, peerEndpoints, static_cast<int>(i)), static_cast<int>(i));
+}
+
 // "011" from the owner: this guest takes the list over and learns its own index.
 bool PeerTransport::TakeRoomList(int peer, std::string_view body) {
     // Only the owner (peer 0) lists the room.

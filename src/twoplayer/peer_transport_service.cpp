@@ -19,8 +19,13 @@
 namespace ts {
 namespace {
 
-constexpr float kRequestInterval = 2;   // seconds between search requests
-constexpr int kMaxRetries = 3;          // repeats before the service counts as gone
+// A search and its acknowledgement go again every second until answered, nine more times: the
+// service counts as gone after ten seconds either way, and ten tries get through a lossy network
+// (at 20 % loss each way, four tries left one search in a few hundred unanswered). Polls, which
+// the service answers anyway, go every two seconds.
+constexpr float kRequestInterval = 1;
+constexpr float kPollInterval = 2;
+constexpr int kMaxRetries = 8;          // repeats before the service counts as gone
 
 void EmitSearchStep(SearchStep step) {
     if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("search", {{"step", fmt::format("{}", static_cast<int>(step))}});
@@ -44,6 +49,18 @@ void PeerTransport::StartSearch() {
     SendToService(request_body::kSearch);
 }
 
+// A checked peer datagram from a phone we do not know, while we search: most likely the opponent
+// the service paired us with, greeting us because its "004" came and ours was lost. Asking now
+// rather than at the next poll (up to two seconds on) starts our countdown within a round trip of
+// its own. At most once per kEarlyAskGap, so a stream of datagrams costs the service little.
+void PeerTransport::AskForMatchNow() {
+    if (matchMode != 0 || !searching || searchStep == SearchStep::Idle) return;
+    const double now = E().time.Elapsed();
+    if (now - lastEarlyAsk_ < kEarlyAskGap) return;
+    lastEarlyAsk_ = now;
+    SendToService(searchStep == SearchStep::Queued ? request_body::kSearchAck : request_body::kSearch);
+}
+
 void PeerTransport::SendRoomRequest(std::string_view body) {
     roomRequest_.assign(body);
     roomRequestTimer_ = 0;
@@ -54,7 +71,7 @@ void PeerTransport::SendRoomRequest(std::string_view body) {
 void PeerTransport::RunRoomRequestTimer() {
     if (roomRequest_.empty()) return;
     roomRequestTimer_ += E().time.Delta();
-    if (roomRequestTimer_ < kRequestInterval) return;
+    if (roomRequestTimer_ < kRoomRequestInterval) return;
     roomRequestTimer_ = 0;
     if (roomRequestsSent_ >= kMaxRoomRequests) {   // no answer at all: the player may press again
         roomRequest_.clear();
@@ -66,7 +83,7 @@ void PeerTransport::RunRoomRequestTimer() {
 
 void PeerTransport::RunSearchTimers() {
     if (matchMode != 0 || searchStep == SearchStep::Idle || !searching) return;
-    if (requestTimer < kRequestInterval) {
+    if (requestTimer < (searchStep == SearchStep::Polling ? kPollInterval : kRequestInterval)) {
         requestTimer += E().time.Delta();
         return;
     }
@@ -127,9 +144,13 @@ void PeerTransport::HandleServiceReply(std::string_view code, std::string_view b
         if (roomRequest_ == request_body::kCreateRoom) roomRequest_.clear();
         ShowMessageBox("Can't Create Room!", "Error");
     } else if (code == reply_code::kRoomFound) {
-        if (roomRequest_.starts_with(request_body::kJoinRoom)) roomRequest_.clear();
+        const bool asked = roomRequest_.starts_with(request_body::kJoinRoom);
+        if (asked) roomRequest_.clear();
         // The owner's endpoint becomes peer 0 and the target of every hello: it must be one.
         if (!ParseEndpointReply(body)) return;
+        // A late answer to a repeat of the join that brought this guest in: entering again would
+        // forget the members the owner listed since.
+        if (!asked && roomState == RoomState::Guest && roomHostEndpoint == body) return;
         roomHostEndpoint.assign(body);
         Tell(TransportEvent::RoomFound);
     } else if (code == reply_code::kRoomNotFound) {
@@ -172,6 +193,9 @@ void PeerTransport::MatchFound(std::string_view code, std::string_view body) {
 void PeerTransport::RoomCreated(std::string_view body) {
     const auto room = ParseRoomCreated(body);
     if (!room) return;
+    // A late answer to a repeat of the request that made this room: the members stay.
+    if (roomState == RoomState::Open && isRoomOwner && room->roomId == ownRoomId_) return;
+    ownRoomId_.assign(room->roomId);
     matchMode = 1;
     roomState = RoomState::Open;
     ClearPeers();

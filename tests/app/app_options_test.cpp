@@ -36,6 +36,22 @@ TEST(AppOptions, WorldIsOneTheGameHas) {
     }
 }
 
+// A two-player port is 1..65535, or 0 for one the system picks; not given, it is -1.
+TEST(AppOptions, TwoPlayerPortIsAPortOrZero) {
+    for (const auto& [text, port] : std::vector<std::pair<std::string, int>>{{"0", 0}, {"1", 1}, {"12128", 12128}, {"65535", 65535}}) {
+        std::string error;
+        const auto o = Parse({"--p2p-port", text}, error);
+        ASSERT_TRUE(o) << text << ": " << error;
+        EXPECT_EQ(o->p2pPort, port);
+    }
+    for (const char* bad : {"-1", "65536", "1.5", ""}) {
+        std::string error;
+        EXPECT_FALSE(Parse({"--p2p-port", bad}, error)) << bad;
+    }
+    std::string error;
+    EXPECT_EQ(Parse({"--headless"}, error)->p2pPort, -1);
+}
+
 // Each refusal names what was wrong in one line; none of them starts the game.
 TEST(AppOptions, RefusedCommandLines) {
     struct Case { std::vector<std::string> args; const char* says; };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -221,6 +222,34 @@ TEST_F(RoomServiceTest, RoomsAreCreatedJoinedGreetedAndExpire) {
     EXPECT_EQ(c.roomsJoined, 3u);
     EXPECT_EQ(c.roomsExpired, 1u);
     EXPECT_EQ(events_.back(), "room_expired id=1.D322.2222.2222");
+}
+
+// A phone repeats its room request until the answer comes: a repeat whose answer was the one
+// lost gets the same room, more repeats than the address's creations allow still do, and a
+// repeated join is answered and greeted again but counted once. A "100" after the repeats'
+// window is a new room.
+TEST_F(RoomServiceTest, ARepeatedCreateOrJoinIsAnsweredAsTheFirstWas) {
+    const std::string created = OnlyTextTo(Send(kAnn, "100", 1), kAnn.seen);
+    ASSERT_TRUE(created.starts_with("102")) << created;
+    for (int repeat = 0; repeat < 9; ++repeat) {
+        Advance(1);
+        EXPECT_EQ(OnlyTextTo(Send(kAnn, "100", 1), kAnn.seen), created) << repeat;
+    }
+    const std::string id = ParseRoomCreated(created.substr(3))->roomId;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const auto out = Send(kBob, "110" + id, 1);
+        EXPECT_EQ(OnlyTextTo(out, kBob.seen), "1101.2.3.4,5000");
+        EXPECT_EQ(OnlyTextTo(out, kAnn.seen), "1125.6.7.8,6000");
+    }
+    EXPECT_EQ(service_->RoomCount(), 1u);
+    EXPECT_EQ(service_->Counters().roomsCreated, 1u);
+    EXPECT_EQ(service_->Counters().roomsJoined, 1u);
+    EXPECT_EQ(std::count_if(events_.begin(), events_.end(), [](const std::string& e) { return e.starts_with("room_joined "); }), 1);
+    Advance(60);   // the address may create again
+    const std::string next = OnlyTextTo(Send(kAnn, "100", 1), kAnn.seen);
+    ASSERT_TRUE(next.starts_with("102")) << next;
+    EXPECT_NE(next, created);
+    EXPECT_EQ(OnlyTextTo(Send(kCid, "110" + id, 1), kCid.seen), "111") << "the new room replaced the old";
 }
 
 TEST_F(RoomServiceTest, AJoinerBehindTheOwnersAddressIsGivenTheLocalEndpoints) {

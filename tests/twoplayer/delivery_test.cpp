@@ -115,6 +115,7 @@ TEST_F(DeliveryTest, CopiesAreAnsweredWithAReceiptEachAndPositionsWithNone) {
 TEST_F(DeliveryTest, ARoomStartSeedTakenOnceStartsOneMatchAndALateCopyNone) {
     net().roomHostEndpoint = "10.0.0.7,12128";
     match().EnterRoom();
+    Receive("01110.0.0.7,12128|10.0.0.5,12128,1|");
     Copies("200777", 3);
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(Events("event countdown remaining=3"), 1);

@@ -37,12 +37,16 @@ protected:
         TwoPlayerTest::StartDuel();
         Sent();
     }
-    void StartRoom() {
+    void StartRoomOwnerOnly() {   // this phone owns a room of three and pressed start
         Peers(2);
         net().matchMode = 1;
         net().isRoomOwner = true;
         net().roomState = RoomState::Open;
         match().StartRoomMatch();
+        Frames(1);
+    }
+    void StartRoom() {
+        StartRoomOwnerOnly();
         RunToPlay();
     }
     void Receive(const std::string& message, const Endpoint& from = kPeerA) {

@@ -33,6 +33,7 @@
 namespace ts::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::Not;
 
@@ -72,6 +73,42 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     match().HandlePeerMessage("0020.00000,2.00000", 0);
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     EXPECT_EQ(match().clockSynced, 1);
+}
+
+// The greeting that tells an opponent whose pairing answer was lost to ask again goes a few times.
+TEST_F(MatchTest, APairedPhoneGreetsItsOpponentAFewTimesOverTwoSeconds) {
+    Peers(1);
+    net().matchSeed = "4242";
+    match().BeginServiceMatch();
+    int greetings = 0;
+    for (const double end = E().time.Realtime() + 2.5; E().time.Realtime() < end;) {   // the copies go by the wall clock
+        Frames(1);
+        for (const auto& t : Sent()) greetings += t == "000";
+    }
+    EXPECT_EQ(greetings, PeerTransport::kRepeats);
+}
+
+// A room guest asks the owner's clock until the answer comes, over the first 1.7 s of its countdown.
+TEST_F(MatchTest, ARoomGuestAsksTheOwnersClockUntilItsAnswerComes) {
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "every answer lost");
+        MatchFlags::matchPhase = MatchPhase::Idle;
+        net().roomHostEndpoint = "10.0.0.7,12128";
+        match().EnterRoom();
+        Receive("01110.0.0.7,12128|10.0.0.5,12128,1|");
+        Sent();
+        Receive(answered ? "200778" : "200777");
+        int asks = 0;
+        for (int frame = 0; frame < 150 && MatchFlags::matchPhase == MatchPhase::Countdown; ++frame) {
+            Frames(1);
+            for (const auto& t : Sent()) asks += t.rfind("001", 0) == 0;
+            if (answered && asks == 2 && match().clockSynced == 0) match().HandlePeerMessage("0020.00000,2.00000", 0);
+        }
+        EXPECT_EQ(asks, answered ? 2 : 6);
+        RunToPlay();
+        match().LeaveMatch();
+        Frames(2);
+    }
 }
 
 TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
@@ -502,7 +539,9 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     EXPECT_EQ(net().myIndex, 1);
 }
 
-TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeed) {
+// A guest whose every list was lost knows only the owner: it holds the start until the owner's
+// list (sent again as the match starts) comes, instead of playing alone and winning at once.
+TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeedOnceItHasTheList) {
     net().roomHostEndpoint = "1.2.3.4,5000";
     match().EnterRoom();
     Frames(70);   // the first hello at once, the second a second later
@@ -512,12 +551,54 @@ TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSee
     match().HandlePeerMessage("200abc def", 0);   // not a seed
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     match().HandlePeerMessage("200777", 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle) << "no list yet: no one to play against";
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|9.9.9.9,9|", 0);
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "777");
+    ASSERT_EQ(net().peers.size(), 3u);
+    for (const PeerInfo& p : net().peers) EXPECT_EQ(p.state, PeerState::Playing);
     RunToPlay();
     match().HandlePeerMessage("200888", 0);   // while the match runs
     EXPECT_EQ(play().levelDescription, "777");
     EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
+}
+
+// The list that comes during the countdown is the match's: a member the guest had not heard of
+// plays too. Once play runs, a late list changes no one's state.
+TEST_F(MatchTest, AGuestTakesTheFinalListInItsCountdownAndNoListOnceItPlays) {
+    net().roomHostEndpoint = "1.2.3.4,5000";
+    match().EnterRoom();
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 0);   // the lobby's list: two
+    match().HandlePeerMessage("200777", 0);
+    ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|9.9.9.9,9|", 0);
+    ASSERT_EQ(net().peers.size(), 3u);
+    for (const PeerInfo& p : net().peers) EXPECT_EQ(p.state, PeerState::Playing);
+    RunToPlay();
+    match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 0);
+    ASSERT_EQ(net().peers.size(), 3u);
+    EXPECT_EQ(net().peers[2].state, PeerState::Playing) << "a late list marks no one gone mid-match";
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
+}
+
+// As the owner starts, each guest gets its list again until its receipt: the last one to join may
+// have missed every list its hellos brought.
+TEST_F(MatchTest, TheOwnerSendsEachGuestTheFinalListUntilItsReceipt) {
+    StartRoomOwnerOnly();
+    const std::string listA = "01110.0.0.5,12128|10.0.0.7,12128,1|10.0.0.8,13000|";
+    const std::string listB = "01110.0.0.5,12128|10.0.0.7,12128|10.0.0.8,13000,1|";
+    EXPECT_THAT(Sent(), AllOf(Contains(listA), Contains(listB)));
+    FromPeer("097" + listA, kPeerA);
+    int toA = 0, toB = 0;
+    for (const double end = E().time.Realtime() + 2.5; E().time.Realtime() < end;) {   // the copies go by the wall clock
+        Frames(1);
+        for (const auto& s : PeerSends()) {
+            toA += s.to == kPeerA && s.datagram.substr(6) == listA;
+            toB += s.to == kPeerB && s.datagram.substr(6) == listB;
+        }
+    }
+    EXPECT_LE(toA, 1) << "the receipt stopped the copies";
+    EXPECT_EQ(toB, PeerTransport::kRepeats - 1) << "no receipt: the bounded copies";
 }
 
 TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOthers) {

@@ -38,7 +38,8 @@ protected:
     }
 };
 
-TEST_F(SearchTest, AnUnansweredSearchIsRepeatedFourTimesThenTheServiceCountsAsGone) {
+// Every second, so that one of the ten gets through a lossy network; gone after ten seconds.
+TEST_F(SearchTest, AnUnansweredSearchIsRepeatedNineTimesThenTheServiceCountsAsGone) {
     StartSearching();
     std::vector<double> sentAt;
     const double start = engine().time.Elapsed();
@@ -50,10 +51,10 @@ TEST_F(SearchTest, AnUnansweredSearchIsRepeatedFourTimesThenTheServiceCountsAsGo
         if (!Messages().empty()) break;
         game().Frame();
     }
-    ASSERT_EQ(sentAt.size(), 5u);
-    for (size_t i = 0; i < sentAt.size(); ++i) EXPECT_NEAR(sentAt[i], 2.0 * static_cast<double>(i), 0.25) << i;   // a frame more per round
+    ASSERT_EQ(sentAt.size(), 10u);
+    for (size_t i = 0; i < sentAt.size(); ++i) EXPECT_NEAR(sentAt[i], 1.0 * static_cast<double>(i), 0.05 + 0.04 * static_cast<double>(i)) << i;   // a frame more per round
     EXPECT_THAT(Messages(), ElementsAre(k404));
-    EXPECT_NEAR(engine().time.Elapsed() - start, 10, 0.3);
+    EXPECT_NEAR(engine().time.Elapsed() - start, 10, 0.45);
     EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
     EXPECT_FALSE(net().searching);
     EXPECT_FALSE(net().connected);
@@ -74,7 +75,7 @@ TEST_F(SearchTest, QueuedSearchAcknowledgesRepeatsTheAckAndGivesUpTheSameWay) {
         const auto bodies = RequestBodies();
         acks += static_cast<int>(std::count(bodies.begin(), bodies.end(), "001A"));
     }
-    EXPECT_EQ(acks, 4);
+    EXPECT_EQ(acks, 9);
     EXPECT_THAT(Messages(), ElementsAre(k404));
     EXPECT_EQ(net().searchStep, SearchStep::Idle);
 }
@@ -269,8 +270,8 @@ TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
     EXPECT_EQ(net().roomHostEndpoint, "10.0.0.7,12128");
 }
 
-// A lost room request or answer: the request goes again every two seconds until it is answered,
-// four times in all at most.
+// A lost room request or answer: the request goes again every second until it is answered, ten
+// times in all at most (a room of three at 20 % loss needs three of them to come through).
 TEST_F(SearchTest, ARoomRequestGoesAgainUntilTheServiceAnswersIt) {
     struct Case {
         const char* name;
@@ -287,17 +288,80 @@ TEST_F(SearchTest, ARoomRequestGoesAgainUntilTheServiceAnswersIt) {
         match().joinRoomIdText->SetText("12.123456");
         if (c.request == "100") match().CreateRoom();
         else match().JoinRoom();
-        RunUntil([] { return false; }, 4.5f);   // the first and two more
+        RunUntil([] { return false; }, 2.5f);   // the first and two more
         EXPECT_THAT(RequestBodies(), ElementsAre(c.request, c.request, c.request));
         if (!c.answer.empty()) {
             FromService(c.answer);
             Frames(1);
             EXPECT_FALSE(net().RoomRequestPending());
         }
-        RunUntil([] { return false; }, 5);
+        RunUntil([] { return false; }, 10);
         const std::vector<std::string> later = RequestBodies();
-        EXPECT_EQ(std::count(later.begin(), later.end(), c.request), c.answer.empty() ? 1 : 0) << "four in all";
+        EXPECT_EQ(std::count(later.begin(), later.end(), c.request), c.answer.empty() ? PeerTransport::kMaxRoomRequests - 3 : 0)
+            << "ten in all";
         EXPECT_FALSE(net().RoomRequestPending());
+    }
+}
+
+// The answer to a repeat of a request that was answered already comes late: the room it names is
+// the one this phone is in, whose members stay.
+TEST_F(SearchTest, ALateAnswerToARepeatedRoomRequestLeavesTheRoomAsItIs) {
+    match().CreateRoom();
+    FromService("1021.654321,10.0.0.5,12128");
+    Frames(1);
+    FromPeer("0100,Bea", kPeerB);   // a guest's hello: admitted
+    Frames(2);
+    ASSERT_EQ(net().peers.size(), 2u);
+    FromService("1021.654321,10.0.0.5,12128");
+    Frames(2);
+    EXPECT_EQ(net().peers.size(), 2u) << "the owner keeps its member";
+    EXPECT_EQ(net().roomState, RoomState::Open);
+
+    match().joinRoomIdText->SetText("1.654321");
+    match().JoinRoom();
+    FromService("11010.0.0.7,12128");
+    Frames(2);
+    FromPeer("01110.0.0.7,12128|10.0.0.5,12128,1|10.0.0.8,13000|", kPeerA);
+    Frames(2);
+    ASSERT_EQ(net().peers.size(), 3u);
+    FromService("11010.0.0.7,12128");
+    Frames(2);
+    EXPECT_EQ(net().peers.size(), 3u);
+    EXPECT_EQ(net().peers[2].state, PeerState::Lobby) << "the guest keeps the owner's list";
+    EXPECT_EQ(std::count(eventLines.begin(), eventLines.end(), "event room_joined id=1.654321 owner=10.0.0.7,12128"), 1);
+}
+
+// The opponent's "004" came and this phone's was lost: its greeting, the first datagram of a phone
+// this one does not know, makes it ask the service at once instead of at its next poll.
+TEST_F(SearchTest, AGreetingFromAnUnknownPhoneWhileSearchingAsksForTheMatchAtOnce) {
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued" : "polling");
+        StartSearching();
+        FromService(queued ? "001" : "002");
+        Frames(1);
+        RequestBodies();
+        const char* ask = queued ? "001A" : "000";
+        FromPeer("000", kPeerA);
+        Frames(1);
+        EXPECT_THAT(RequestBodies(), ElementsAre(ask));
+        FromPeer("0030,Ann", kPeerA);   // within the gap: no second ask
+        Frames(1);
+        EXPECT_THAT(RequestBodies(), IsEmpty());
+        RunUntil([] { return false; }, float(PeerTransport::kEarlyAskGap));
+        RequestBodies();
+        FromPeer("0030,Ann", kPeerA);
+        Frames(1);
+        EXPECT_THAT(RequestBodies(), ElementsAre(ask));
+        FromService("0041&1&777&10.0.0.7,12128|10.0.0.5,12128|");
+        Frames(2);
+        EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
+        // In a match, the datagrams of a phone not in it ask for nothing.
+        FromPeer("000", kPeerB);
+        Frames(1);
+        EXPECT_THAT(RequestBodies(), IsEmpty());
+        match().LeaveMatch();
+        net().ClearPeers();   // no rematch: the next round searches
+        RunUntil([] { return false; }, float(PeerTransport::kEarlyAskGap));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "gameplay/player_controller.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
+#include "platform/net/udp_network.h"
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
 #include "twoplayer/match_session.h"
@@ -40,6 +41,30 @@ TEST_F(TwoPlayerTest, ConnectResolvesOpensAndReportsTheServiceRequestEnvelope) {
     const int opens = wire().OpenCalls();
     ASSERT_TRUE(ConnectNow());
     EXPECT_EQ(wire().OpenCalls(), opens);
+}
+
+// "--p2p-port 0": the system picks a free port, and the service and the log are told which, so a
+// test never frees a port only to bind it again while another process may take it.
+class SystemPortTest : public TwoPlayerTest {
+protected:
+    void BeforeStart() override {
+        TwoPlayerTest::BeforeStart();
+        PeerTransport::setup.makeNetwork = [] { return std::make_shared<UdpNetwork>(); };
+        PeerTransport::setup.systemPort = true;
+    }
+};
+
+TEST_F(SystemPortTest, PortZeroBindsAFreePortAndTellsWhichOne) {
+    UdpNetwork other;   // another copy holds the usual port
+    std::string error;
+    ASSERT_TRUE(other.Open({0, static_cast<uint16_t>(net().localPort)}, [](std::span<const char>, const Endpoint&) {}, error)) << error;
+    net().serviceHost = "127.0.0.1";
+    ASSERT_TRUE(ConnectNow());
+    const int port = net().localPort;
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(net().network().LocalEndpoint());
+    EXPECT_EQ(net().network().LocalEndpoint()->port, port);
+    EXPECT_THAT(eventLines, ::testing::Contains("event connected service=127.0.0.1:40000 port=" + std::to_string(port)));
 }
 
 // Another window taking the focus must not stop a copy that the service and the others wait on.

@@ -37,7 +37,7 @@ bool IsRematchAsk(std::string_view body) { return body == "A"; }
 bool RepeatedUntilGot(std::string_view text) {
     const PeerText t = SplitPeerText(text);
     return t.code == peer_code::kStartSeed || t.code == peer_code::kWon || t.code == peer_code::kOut ||
-           t.code == peer_code::kRematch || t.code == peer_code::kLeft;
+           t.code == peer_code::kRematch || t.code == peer_code::kLeft || t.code == peer_code::kRoomList;
 }
 
 bool CopiesAreOneMessage(std::string_view text) {

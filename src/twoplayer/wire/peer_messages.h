@@ -34,9 +34,9 @@ inline constexpr std::string_view kRematch = "190";       // body "A" asks, a se
 inline constexpr std::string_view kGot = "097";
 }  // namespace peer_code
 
-// The messages a match cannot do without: their sender repeats them until the receipt comes, or
-// a few times over at most two seconds (a peer that sends no receipts). Positions are not among
-// them: the next one covers a lost one.
+// The messages a match cannot do without (and the member list a room guest starts a match with):
+// their sender repeats them until the receipt comes, or a few times over at most two seconds (a
+// peer that sends no receipts). Positions are not among them: the next one covers a lost one.
 bool RepeatedUntilGot(std::string_view text);
 // Of those, the ones whose copies are one message: a receiver takes the first copy of a text from
 // a sender and drops the others that follow within the repeat window. A rematch ask is not: a
