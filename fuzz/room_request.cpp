@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     std::map<Key, uint64_t> received, sent;
     std::vector<std::string> roomIds;
-    std::vector<Outgoing> out;
+    std::vector<Outgoing> out, asked;
     double now = 1000;
     while (!in.Empty()) {
         const uint8_t step = in.Byte();
@@ -119,7 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (step & 2 && datagram.size() > 32) datagram[32 + step % (datagram.size() - 32)] ^= 1;   // one bit flipped past the tag
         const bool verifies = VerifyServiceRequest(kKeys, datagram).has_value();
 
-        service.Tick(now);   // expiry first, so the handler's own sweep changes nothing below
+        asked.clear();
+        service.Tick(now, asked);   // expiry first, so the handler's own sweep changes nothing below
+        for (const Outgoing& o : asked)   // the keep-alive asks: only to owners, who wrote first
+            TS_FUZZ_CHECK(received.count(KeyOf(o.to)) && o.text == reply_code::kRoomAsk,
+                          "the service asked an endpoint that never wrote, or asked more than whether it is there");
         const RoomCounters before = service.Counters();
         const size_t searchers = service.SearcherCount(), rooms = service.RoomCount();
         out.clear();
