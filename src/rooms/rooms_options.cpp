@@ -121,6 +121,7 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
             const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
             ok = n.has_value();
             if (ok) (flag == "--address-rate" ? o.addressRate : o.addressSearchers) = *n;
+        } else if (ParseWsFlag(flag, value, o.ws, ok)) {
         } else {
             error = "unknown flag " + flag;
             return std::nullopt;
@@ -132,6 +133,10 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
     }
     if (!o.redis && (o.redisOptional || !o.redisPasswordFile.empty())) {
         error = o.redisOptional ? "--redis-optional needs --redis" : "--redis-password-file needs --redis";
+        return std::nullopt;
+    }
+    if (const std::string ws = CheckWsOptions(o.ws); !ws.empty()) {
+        error = ws;
         return std::nullopt;
     }
     return o;

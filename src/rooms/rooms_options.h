@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags of tapsphere-rooms.
 #include "platform/net/endpoint.h"
+#include "rooms/ws_options.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct RoomsOptions {
     bool redisOptional = false;      // --redis-optional: Redis unreachable at start -> in-memory tables
     int addressRate = 0;             // --address-rate N: requests a second per source address (0: default)
     int addressSearchers = 0;        // --address-searchers N: searchers behind one address (0: default)
+    WsOptions ws;                    // --ws and its flags: the door for pages
 };
 
 // nullopt and a one-line reason in error for an unknown flag or a bad value.
