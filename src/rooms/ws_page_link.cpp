@@ -67,6 +67,7 @@ void PageLink::Learn(const Endpoint& peer) {
 
 std::optional<PageLink::Outbound> PageLink::FromPage(std::span<const char> message, double now, PageRefusal& refusal) {
     refusal = PageRefusal::None;
+    if (message.size() == kRelayHeader) return std::nullopt;   // a page's keep-alive: nothing to send on
     if (message.size() < kRelayHeader + kMinDatagram || message.size() > kMaxRelayMessage) {
         refusal = PageRefusal::Size;
         return std::nullopt;

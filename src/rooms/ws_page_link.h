@@ -3,7 +3,8 @@
 // its binary messages is one datagram with a six-byte address in front (where it goes; on the way
 // back, where it came from). Address 0.0.0.0:0 is the room service. An empty datagram from us is
 // the page's own relay endpoint: the service address and the port of the UDP socket that stands
-// for this page, which the service hands to desktop games as the page's endpoint.
+// for this page, which the service hands to desktop games as the page's endpoint. An empty
+// datagram from the page keeps its connection from idling out and goes nowhere.
 //
 // The rules: a page talks to the service and to the phones the service paired it with, let it
 // into a room beside, or that the room's owner listed; each message is size-capped and paid from

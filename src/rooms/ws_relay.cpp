@@ -274,12 +274,13 @@ asio::awaitable<void> WsRelay::Impl::Relay(std::shared_ptr<Page<Stream>> page) {
         const auto data = buffer.cdata();
         PageRefusal refusal = PageRefusal::None;
         const auto out = page->link->FromPage({static_cast<const char*>(data.data()), data.size()}, Now(), refusal);
-        if (!out) {
+        if (!out && refusal != PageRefusal::None) {
             Count(refusal == PageRefusal::Size   ? &RelayCounters::badSize
                   : refusal == PageRefusal::Rate ? &RelayCounters::rateLimited
                                                  : &RelayCounters::unpaired);
             continue;
         }
+        if (!out) continue;
         page->socket.send_to(asio::buffer(out->datagram), udp::endpoint(asio::ip::address_v4(out->to.address), out->to.port),
                           0, ec);
         if (!ec) Count(&RelayCounters::toUdp);

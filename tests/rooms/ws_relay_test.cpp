@@ -212,6 +212,7 @@ TEST_F(WsRelayTest, BadInputIsRefusedOrClosedAndCounted) {
     PageClient page;
     ASSERT_TRUE(page.Connect(at_));
     page.SendRaw(std::string(4, '\0'));
+    page.SendRaw(std::string(kRelayHeader, '\0'));   // a keep-alive: not a fault
     const std::string search = Request("000");
     std::string framed(kRelayHeader, '\0');
     framed += search;

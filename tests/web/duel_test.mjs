@@ -1,0 +1,112 @@
+// A quick duel between a phone-sized page in headless Chromium and a headless desktop game,
+// through the room service's WebSocket door: the page is driven by taps where a finger would
+// press, and both sides' event lines must show the same match start and an end. Screenshots of
+// the page's lobby, countdown, match and result go to SHOT_DIR when named.
+//   node --experimental-websocket duel_test.mjs SITE_DIR NATIVE_BUILD_DIR [SHOT_DIR]
+// Run it where the ports are yours (tests/support/private_network.sh): the service takes UDP
+// 40000 and TCP 40080 on 127.0.0.1, the desktop game UDP 12128.
+import { Browser, sleep, startServer } from './devtools.mjs';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const [site, native, shots = ''] = process.argv.slice(2);
+if (!site || !native) { console.error('usage: duel_test.mjs SITE NATIVE_BUILD [SHOT_DIR]'); process.exit(2); }
+const W = 412, H = 915;
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+// A child whose output lines are kept, and awaited by pattern.
+function child(program, args) {
+  const proc = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  proc.lines = [];
+  let rest = '';
+  proc.stdout.on('data', (chunk) => {
+    const parts = (rest + chunk).split('\n');
+    rest = parts.pop();
+    proc.lines.push(...parts);
+  });
+  proc.stderr.on('data', (chunk) => process.stderr.write(`[${program.split('/').pop()}] ${chunk}`));
+  return proc;
+}
+async function until(what, find, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const found = find();
+    if (found) return found;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+const lineOf = (lines, pattern) => lines.find((l) => pattern.test(l));
+
+async function shot(browser, name) {
+  const png = await browser.screenshot();
+  if (shots) writeFileSync(`${shots}/${name}.png`, png);
+}
+// Taps the named button where it shows on the canvas.
+async function tapButton(browser, name) {
+  const at = await browser.waitFor(`the button ${name}`, `(() => {
+    stringToUTF8(${JSON.stringify(name)}, Module._ts_query_buffer(), 64);
+    if (!Module._ts_button_at()) return null;
+    const r = Module._ts_query_result() >> 2, box = Module.canvas.getBoundingClientRect();
+    return { x: box.left + HEAPF32[r] * box.width, y: box.top + HEAPF32[r + 1] * box.height };
+  })()`, 20);
+  await browser.tap(at.x, at.y);
+}
+
+if (shots) mkdirSync(shots, { recursive: true });
+const scratch = mkdtempSync(join(tmpdir(), 'tapsphere-duel-'));
+const rooms = child(`${native}/tapsphere-rooms`, ['--listen', '127.0.0.1:40000', '--ws', '127.0.0.1:40080', '--verbose']);
+const server = await startServer(site);
+let browser, desktop;
+try {
+  await until('the room service', () => lineOf(rooms.lines, /pages on ws:/), 10);
+  writeFileSync(join(scratch, 'desktop.txt'), [
+    '1.5 click HomeTwoPlayers', '2 click RulesOk', '2 wait connected 10', '0.3 click QuickMatch',
+    '0.3 wait countdown 60', '0 wait match_start 15', '5 crash', '5 wait match_end 30', '2 quit', ''].join('\n'));
+  browser = await Browser.launch();
+  await browser.emulatePhone(W, H, 2.625);
+  await browser.open(`http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`);
+  await browser.frames(30);
+  const pageEvents = () => browser.console.filter((l) => l.startsWith('event '));
+
+  await tapButton(browser, 'HomeTwoPlayers');
+  await sleep(800);
+  await tapButton(browser, 'RulesOk');
+  await until('the page connected', () => lineOf(pageEvents(), /^event connected /), 15);
+  await shot(browser, 'lobby');
+  desktop = child(`${native}/tapsphere`, ['--headless', '--data-dir', join(scratch, 'desktop'), '--rooms', '127.0.0.1:40000',
+                                          '--p2p-port', '12128', '--log-events', '--script', join(scratch, 'desktop.txt')]);
+  await tapButton(browser, 'QuickMatch');
+  await until('the page\'s countdown', () => lineOf(pageEvents(), /^event countdown/), 40);
+  await shot(browser, 'countdown');
+  const pageStart = await until('the page\'s match start', () => lineOf(pageEvents(), /^event match_start/), 20);
+  const desktopStart = await until('the desktop\'s match start', () => lineOf(desktop.lines, /^event match_start/), 20);
+  await sleep(1500);
+  await shot(browser, 'match');
+  const seed = (l) => l.match(/seed=(\S+)/)?.[1];
+  check(seed(pageStart) && seed(pageStart) === seed(desktopStart), `both sides start the same level (${pageStart} | ${desktopStart})`);
+  const pageEnd = await until('the page\'s match end', () => lineOf(pageEvents(), /^event match_end/), 40);
+  const desktopEnd = await until('the desktop\'s match end', () => lineOf(desktop.lines, /^event match_end/), 40);
+  await sleep(1500);
+  await shot(browser, 'result');
+  check(pageEnd && desktopEnd, `both sides end the match (${pageEnd} | ${desktopEnd})`);
+  const stats = rooms.lines.filter((l) => /pair /.test(l));
+  check(stats.length === 1, `the service paired them once (${stats.join('; ')})`);
+} catch (e) {
+  check(false, e.message);
+  if (browser) console.log(browser.console.slice(-30).join('\n'));
+  if (desktop) console.log(desktop.lines.slice(-20).join('\n'));
+} finally {
+  if (browser) await browser.close();
+  for (const p of [desktop, rooms, server]) if (p && p.exitCode === null) p.kill('SIGTERM');
+  await sleep(300);
+  rmSync(scratch, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} checks failed` : 'all checks passed');
+process.exit(failures ? 1 : 0);
