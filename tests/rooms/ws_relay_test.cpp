@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
 #include <sys/socket.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <thread>
@@ -22,6 +28,9 @@ namespace ts {
 namespace {
 
 using test::PageClient;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
 using test::TestPhone;
 using namespace std::chrono_literals;
 
@@ -277,6 +286,42 @@ TEST_F(WsRelayTest, APageOverItsRateIsHeldToItsBudget) {
     const RelayCounters c = Await([](const RelayCounters& c) { return c.toUdp + c.rateLimited >= 200; });
     EXPECT_GE(c.rateLimited, 170u);   // a burst of 20, and 10 a second after it
     EXPECT_LE(c.toUdp, 30u);
+}
+
+// A page served over https may only open wss://: the same door with a certificate speaks TLS and
+// nothing else.
+TEST_F(WsRelayTest, WithACertificateTheDoorSpeaksTlsOnly) {
+    const std::string dir = ::testing::TempDir() + "/ws_tls";
+    const std::string make = "mkdir -p " + dir + " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+                             dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    RelayConfig config;
+    config.tlsCert = dir + "/cert.pem";
+    config.tlsKey = dir + "/key.pem";
+    Start(config);
+
+    asio::io_context io;
+    asio::ssl::context tls(asio::ssl::context::tls_client);   // the test trusts the certificate it made
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
+    beast::get_lowest_layer(ws).connect(asio::ip::tcp::endpoint(asio::ip::address_v4(at_.address), at_.port));
+    beast::get_lowest_layer(ws).expires_after(3s);
+    ws.next_layer().handshake(asio::ssl::stream_base::client);
+    ws.handshake("127.0.0.1", "/");
+    beast::flat_buffer hello;
+    ws.read(hello);
+    EXPECT_EQ(hello.size(), kRelayHeader);   // the page's endpoint: it is in
+    std::string message(kRelayHeader, '\0');
+    message += Request("000");
+    ws.binary(true);
+    ws.write(asio::buffer(message));
+    beast::flat_buffer reply;
+    ws.read(reply);
+    EXPECT_EQ(beast::buffers_to_string(reply.data()).substr(kRelayHeader), "001");
+
+    // Plain WebSocket on that port is a failed TLS handshake.
+    PageClient plain;
+    EXPECT_FALSE(plain.Connect(at_));
+    EXPECT_GE(Await([](const RelayCounters& c) { return c.badHandshake >= 1; }).badHandshake, 1u);
 }
 
 // ---- The rules alone ---------------------------------------------------------------------------

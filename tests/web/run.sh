@@ -28,6 +28,10 @@ case "$check" in
   page)
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/page_test.mjs" "$web/site" "$@" ;;
+  duel)
+    # The page against a headless desktop game through the room service's WebSocket door.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "$@" ;;
   *)
     echo "unknown check $check" >&2; exit 2 ;;
 esac
