@@ -159,6 +159,7 @@ asio::awaitable<void> WsRelay::Impl::Serve(tcp::socket socket) {
     }
     ++live, ++fromPeer;
     Count(&RelayCounters::open);
+    socket.set_option(tcp::no_delay(true), ec);   // positions go 20 a second: none may wait for an ack
     const uint32_t localAddress = local.address().to_v4().to_uint();
     if (tls) {
         auto page = std::make_shared<Page<beast::ssl_stream<beast::tcp_stream>>>(io, std::move(socket), *tls);

@@ -38,6 +38,7 @@ public:
         }
         beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::address_v4(relay.address), relay.port), ec);
         if (ec) return false;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);   // as a browser's
         ws_.set_option(websocket::stream_base::decorator(
             [origin](websocket::request_type& r) { r.set(beast::http::field::origin, origin); }));
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(3));
