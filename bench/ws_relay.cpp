@@ -191,30 +191,39 @@ int main(int argc, char** argv) {
     std::printf("latency  relay p99 / (1.5 x direct p99 + 1 ms) = %.2f (goal <= 1)\n",
                 viaRelay.p99 / (1.5 * direct.p99 + 1000));
 
-    // Rate, relay then echo server, the same client loop.
-    const double relayRate = Rate(rounds * 4, [&] { page.Send(desk, datagram); }, [&] { return page.ReceiveFrom(desk, 1).has_value(); });
+    // Rate: the relay, then the echo server, each answering the same client loop.
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     asio::co_spawn(io, EchoAccept(acceptor), asio::detached);
     std::thread echoThread([&] { io.run(); });
-    {
+    std::string framed(kRelayHeader, '\0');
+    WriteRelayHeader(desk, framed.data());
+    framed += datagram;
+    const auto clientRate = [&](const asio::ip::tcp::endpoint& to) {
         asio::io_context clientIo;
         websocket::stream<beast::tcp_stream> client(clientIo);
-        beast::get_lowest_layer(client).connect(acceptor.local_endpoint());
+        beast::get_lowest_layer(client).connect(to);
         beast::get_lowest_layer(client).socket().set_option(asio::ip::tcp::no_delay(true));
         client.handshake("127.0.0.1", "/");
         client.binary(true);
-        std::string framed(kRelayHeader, '\0');
-        framed += datagram;
         beast::flat_buffer buffer;
-        const double echoRate = Rate(rounds * 4, [&] { client.write(asio::buffer(framed)); }, [&] {
+        return Rate(rounds * 4, [&] { client.write(asio::buffer(framed)); }, [&] {
             buffer.clear();
             client.read(buffer);
             return true;
         });
-        std::printf("rate     relay %.0f round trips/s, echo server %.0f/s: %.2fx (goal >= 0.8)\n", relayRate, echoRate,
-                    relayRate / echoRate);
-    }
+    };
+    // A second page for the rate: the first one's pairing stays the latency run's.
+    test::PageClient ratePage;
+    EchoPhone rateGame;
+    if (!ratePage.Connect(relay->LocalEndpoint()) || !PairWith(ratePage, rateGame, server->LocalEndpoint())) return 1;
+    rateGame.Start();
+    WriteRelayHeader(rateGame.socket->LocalEndpoint(), framed.data());
+    // The paired page's own connection, driven by the same loop as the echo server's client.
+    const double relayRate = Rate(rounds * 4, [&] { ratePage.SendRaw(framed); }, [&] { return ratePage.ReceiveAny(); });
+    const double echoRate = clientRate(acceptor.local_endpoint());
+    std::printf("rate     relay %.0f round trips/s (%.0f messages relayed/s), echo server %.0f/s: %.2fx (goal >= 0.8)\n",
+                relayRate, 2 * relayRate, echoRate, relayRate / echoRate);
     io.stop();
     echoThread.join();
     relay->Stop();

@@ -93,6 +93,13 @@ public:
         if (data.size() < kRelayHeader) return std::nullopt;
         return Framed{ReadRelayHeader(bytes), std::string(bytes + kRelayHeader, data.size() - kRelayHeader)};
     }
+    // The next message, waiting as long as it takes (for benchmarks: no timer per read).
+    bool ReceiveAny() {
+        boost::system::error_code ec;
+        buffer_.clear();
+        ws_.read(buffer_, ec);
+        return !ec;
+    }
     // The next message from `from`, skipping others, within `seconds`.
     std::optional<std::string> ReceiveFrom(const Endpoint& from, double seconds = 3) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
@@ -120,6 +127,7 @@ private:
     asio::io_context io_;
     websocket::stream<beast::tcp_stream> ws_{io_};
     Endpoint self_;
+    beast::flat_buffer buffer_;
     bool closed_ = false;
 };
 
