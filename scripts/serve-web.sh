@@ -16,7 +16,9 @@ lan="$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+\.' | grep -v '^1
 # Pages on this machine may come from any origin; a phone's page comes from the LAN address.
 origins=()
 [ -n "$lan" ] && origins=(--ws-origin "http://$lan:$port")
-build/release/tapsphere-rooms --listen "0.0.0.0:$udp_port" --ws "0.0.0.0:$ws_port" "${origins[@]}" &
+# Every page speaks from the service's own address, so that address gets the allowance of many phones.
+build/release/tapsphere-rooms --listen "0.0.0.0:$udp_port" --ws "0.0.0.0:$ws_port" "${origins[@]}" \
+  --address-rate 100 --address-searchers 200 &
 rooms=$!
 trap 'kill "$rooms" 2>/dev/null; wait "$rooms" 2>/dev/null' EXIT INT TERM
 echo

@@ -140,6 +140,44 @@ TEST_F(WsRelayTest, TwoPagesPairAndReachEachOther) {
     EXPECT_EQ(bob.ReceiveFrom(ann.Self()), hello);
 }
 
+// A room of three: a page's room, a desktop game and another page join; the owner's list lets
+// the second page reach the desktop game it was never paired with.
+TEST_F(WsRelayTest, ARoomOfAPageADesktopGameAndAnotherPage) {
+    Start();
+    PageClient owner, guest;
+    ASSERT_TRUE(owner.Connect(at_));
+    ASSERT_TRUE(guest.Connect(at_));
+    TestPhone desktop(kKeys);
+    owner.Send(kService, Request("100", "10.9.9.9", 1, 1));
+    const auto created = ParseRoomCreated(SplitServiceReply(owner.ReceiveFrom(kService).value_or("")).value_or(ServiceReply{}).body);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->owner, owner.Self());
+
+    desktop.Request(server_->LocalEndpoint(), "110" + created->roomId, 1);
+    EXPECT_EQ(desktop.Reply(), BuildEndpointReply(reply_code::kRoomFound, owner.Self()));
+    EXPECT_EQ(owner.ReceiveFrom(kService), BuildEndpointReply(reply_code::kGreetPeer, desktop.Local()));
+    guest.Send(kService, Request("110" + created->roomId, "10.9.9.9", 1, 1));
+    EXPECT_EQ(guest.ReceiveFrom(kService), BuildEndpointReply(reply_code::kRoomFound, owner.Self()));
+    // The owner's credit is spent: the service asks for a "101A", which pays for the greeting.
+    EXPECT_EQ(owner.ReceiveFrom(kService), reply_code::kRoomAsk);
+    owner.Send(kService, Request("101A", "10.9.9.9", 1, 1));
+    EXPECT_EQ(owner.ReceiveFrom(kService), BuildEndpointReply(reply_code::kGreetPeer, guest.Self()));
+
+    const std::string toDesktop = PeerDatagram(kKeys, "0100,Cid");
+    guest.Send(desktop.Local(), toDesktop);   // not yet: nobody listed the desktop game to this page
+    EXPECT_EQ(Await([](const RelayCounters& c) { return c.unpaired >= 1; }).unpaired, 1u);
+    std::string list;
+    const Endpoint members[] = {owner.Self(), desktop.Local(), guest.Self()};
+    ASSERT_TRUE(owner.Send(guest.Self(), PeerDatagram(kKeys, BuildRoomList(list, members, 2))));
+    EXPECT_TRUE(guest.ReceiveFrom(owner.Self()));
+    guest.Send(desktop.Local(), toDesktop);
+    Endpoint from;
+    EXPECT_EQ(desktop.Reply(3000, &from), toDesktop);
+    EXPECT_EQ(from, guest.Self());
+    desktop.SendRaw(guest.Self(), PeerDatagram(kKeys, "0030,Dee"));
+    EXPECT_EQ(guest.ReceiveFrom(desktop.Local()), PeerDatagram(kKeys, "0030,Dee"));
+}
+
 TEST_F(WsRelayTest, APageReachesOnlyTheServiceAndThePhonesItWasPutBeside) {
     Start();
     PageClient page;
