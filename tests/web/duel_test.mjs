@@ -2,7 +2,9 @@
 // through the room service's WebSocket door: the page is driven by taps where a finger would
 // press, and both sides' event lines must show the same match start and an end. Screenshots of
 // the page's lobby, countdown, match and result go to SHOT_DIR when named.
-//   node --experimental-websocket duel_test.mjs SITE_DIR NATIVE_BUILD_DIR [SHOT_DIR]
+// With --drop the page's connection goes mid-match (the service stops): the page must show
+// "Service is 404!" and the desktop game must still end its match.
+//   node --experimental-websocket duel_test.mjs SITE_DIR NATIVE_BUILD_DIR [SHOT_DIR] [--drop]
 // Run it where the ports are yours (tests/support/private_network.sh): the service takes UDP
 // 40000 and TCP 40080 on 127.0.0.1, the desktop game UDP 12128.
 import { Browser, sleep, startServer } from './devtools.mjs';
@@ -11,7 +13,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const [site, native, shots = ''] = process.argv.slice(2);
+const args = process.argv.slice(2).filter((a) => a !== '--drop');
+const drop = args.length < process.argv.length - 2;
+const [site, native, shots = ''] = args;
 if (!site || !native) { console.error('usage: duel_test.mjs SITE NATIVE_BUILD [SHOT_DIR]'); process.exit(2); }
 const W = 412, H = 915;
 let failures = 0;
@@ -91,6 +95,15 @@ try {
   await shot(browser, 'match');
   const seed = (l) => l.match(/seed=(\S+)/)?.[1];
   check(seed(pageStart) && seed(pageStart) === seed(desktopStart), `both sides start the same level (${pageStart} | ${desktopStart})`);
+  if (drop) {
+    rooms.kill('SIGKILL');
+    const told = await until('the page\'s message', () => lineOf(pageEvents(), /^event message .*Service is 404!/), 20);
+    check(told, `the page whose connection dropped says so (${told})`);
+    await shot(browser, 'dropped');
+    const desktopEnd = await until('the desktop\'s match end', () => lineOf(desktop.lines, /^event match_end/), 60);
+    check(desktopEnd, `the desktop game ends its match without the page (${desktopEnd})`);
+    throw Object.assign(new Error('done'), { done: true });
+  }
   const pageEnd = await until('the page\'s match end', () => lineOf(pageEvents(), /^event match_end/), 40);
   const desktopEnd = await until('the desktop\'s match end', () => lineOf(desktop.lines, /^event match_end/), 40);
   await sleep(1500);
@@ -99,12 +112,14 @@ try {
   const stats = rooms.lines.filter((l) => /pair /.test(l));
   check(stats.length === 1, `the service paired them once (${stats.join('; ')})`);
 } catch (e) {
-  check(false, e.message);
-  if (browser) console.log(browser.console.slice(-30).join('\n'));
-  if (desktop) console.log(desktop.lines.slice(-20).join('\n'));
+  if (!e.done) {   // --drop ends the checks early on purpose
+    check(false, e.message);
+    if (browser) console.log(browser.console.slice(-30).join('\n'));
+    if (desktop) console.log(desktop.lines.slice(-20).join('\n'));
+  }
 } finally {
   if (browser) await browser.close();
-  for (const p of [desktop, rooms, server]) if (p && p.exitCode === null) p.kill('SIGTERM');
+  for (const p of [desktop, rooms, server]) if (p && p.exitCode === null && p.signalCode === null) p.kill('SIGTERM');
   await sleep(300);
   rmSync(scratch, { recursive: true, force: true });
 }

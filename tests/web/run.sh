@@ -32,6 +32,10 @@ case "$check" in
     # The page against a headless desktop game through the room service's WebSocket door.
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "$@" ;;
+  duel-drop)
+    # The same, the page's connection dropped mid-match.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "" --drop ;;
   *)
     echo "unknown check $check" >&2; exit 2 ;;
 esac
