@@ -16,20 +16,6 @@ bool IsService(const Endpoint& e) { return e.address == 0 && e.port == 0; }
 
 }  // namespace
 
-void WriteRelayHeader(const Endpoint& e, char* out) {
-    out[0] = static_cast<char>(e.address >> 24);
-    out[1] = static_cast<char>(e.address >> 16);
-    out[2] = static_cast<char>(e.address >> 8);
-    out[3] = static_cast<char>(e.address);
-    out[4] = static_cast<char>(e.port >> 8);
-    out[5] = static_cast<char>(e.port);
-}
-
-Endpoint ReadRelayHeader(const char* in) {
-    const auto b = [in](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(in[i])); };
-    return Endpoint{(b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3), static_cast<uint16_t>((b(4) << 8) | b(5))};
-}
-
 bool PageLink::Bucket::Take(double amount, double now) {
     Refill(now);
     if (tokens < amount) return false;

@@ -1,10 +1,9 @@
 #pragma once
 // What one page may do through the WebSocket door, without sockets: a page has no UDP, so each of
-// its binary messages is one datagram with a six-byte address in front (where it goes; on the way
-// back, where it came from). Address 0.0.0.0:0 is the room service. An empty datagram from us is
-// the page's own relay endpoint: the service address and the port of the UDP socket that stands
-// for this page, which the service hands to desktop games as the page's endpoint. An empty
-// datagram from the page keeps its connection from idling out and goes nowhere.
+// its binary messages is one datagram with a six-byte address in front (relay_frame.h). An empty
+// datagram from us is the page's own relay endpoint: the service address and the port of the UDP
+// socket that stands for this page, which the service hands to desktop games as the page's
+// endpoint. An empty datagram from the page keeps its connection from idling out and goes nowhere.
 //
 // The rules: a page talks to the service and to the phones the service paired it with, let it
 // into a room beside, or that the room's owner listed; each message is size-capped and paid from
@@ -12,6 +11,7 @@
 // reported endpoint of its service requests is replaced with its relay endpoint, so no page can
 // point desktop games at a third party.
 #include "platform/net/endpoint.h"
+#include "platform/net/relay_frame.h"
 #include "twoplayer/wire/wire_keys.h"
 
 #include <cstddef>
@@ -25,8 +25,6 @@
 
 namespace ts {
 
-inline constexpr size_t kRelayHeader = 6;                               // IPv4 address, port, both big-endian
-inline constexpr size_t kMaxRelayMessage = kRelayHeader + kMaxDatagram;
 inline constexpr size_t kMaxKnownPeers = 32;                            // two rooms' worth of members
 
 struct PageBudget {
@@ -37,9 +35,6 @@ struct PageBudget {
 
 // Why a message of the page went nowhere.
 enum class PageRefusal { None, Size, Rate, Unpaired };
-
-void WriteRelayHeader(const Endpoint& e, char* out);   // kRelayHeader bytes
-Endpoint ReadRelayHeader(const char* in);
 
 class PageLink {
 public:

@@ -1,5 +1,7 @@
 #include "platform/web/browser_network.h"
 
+#include "platform/net/relay_frame.h"
+
 #include <emscripten/eventloop.h>
 #include <emscripten/websocket.h>
 
@@ -8,29 +10,14 @@
 namespace ts {
 namespace {
 
-constexpr size_t kHeader = 6;                       // as the relay frames it: IPv4 address, port
 constexpr double kKeepAliveMs = 20000;              // well inside the relay's idle limit
 constexpr std::string_view kServiceLost = "-98";    // what the game hears when the connection goes
-
-void WriteHeader(const Endpoint& e, char* out) {
-    out[0] = static_cast<char>(e.address >> 24);
-    out[1] = static_cast<char>(e.address >> 16);
-    out[2] = static_cast<char>(e.address >> 8);
-    out[3] = static_cast<char>(e.address);
-    out[4] = static_cast<char>(e.port >> 8);
-    out[5] = static_cast<char>(e.port);
-}
-
-Endpoint ReadHeader(const uint8_t* in) {
-    return Endpoint{(uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | in[3],
-                    static_cast<uint16_t>((in[4] << 8) | in[5])};
-}
 
 BrowserNetwork* Self(void* user) { return static_cast<BrowserNetwork*>(user); }
 
 EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
-    if (e->isText || e->numBytes < kHeader) return EM_TRUE;   // the relay sends neither
-    if (e->numBytes == kHeader) Self(user)->Ready(ReadHeader(e->data));
+    if (e->isText || e->numBytes < kRelayHeader) return EM_TRUE;   // the relay sends neither
+    if (e->numBytes == kRelayHeader) Self(user)->Ready(ReadRelayHeader(reinterpret_cast<const char*>(e->data)));
     else Self(user)->Arrived(reinterpret_cast<const char*>(e->data), e->numBytes);
     return EM_TRUE;
 }
@@ -98,12 +85,12 @@ std::optional<Endpoint> BrowserNetwork::LocalEndpoint() const {
 
 bool BrowserNetwork::Send(const Endpoint& to, std::span<const char> datagram) {
     if (!ready_ || datagram.size() > kMaxDatagram) return false;
-    std::array<char, kHeader + kMaxDatagram> message;
+    std::array<char, kRelayHeader + kMaxDatagram> message;
     const bool service = to.address == kServiceAlias;
     if (service) servicePort_ = to.port;
-    WriteHeader(service ? Endpoint{} : to, message.data());
-    std::copy(datagram.begin(), datagram.end(), message.begin() + kHeader);
-    return emscripten_websocket_send_binary(socket_, message.data(), kHeader + datagram.size()) == EMSCRIPTEN_RESULT_SUCCESS;
+    WriteRelayHeader(service ? Endpoint{} : to, message.data());
+    std::copy(datagram.begin(), datagram.end(), message.begin() + kRelayHeader);
+    return emscripten_websocket_send_binary(socket_, message.data(), kRelayHeader + datagram.size()) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
 // The connection stays for the next Open: the relay's endpoint of this page, which peers may
@@ -117,9 +104,9 @@ void BrowserNetwork::Ready(const Endpoint& self) {
 
 void BrowserNetwork::Arrived(const char* data, size_t size) {
     if (!handler_) return;
-    const Endpoint header = ReadHeader(reinterpret_cast<const uint8_t*>(data));
+    const Endpoint header = ReadRelayHeader(data);
     const Endpoint from = header == Endpoint{} ? Endpoint{kServiceAlias, servicePort_} : header;
-    handler_({data + kHeader, size - kHeader}, from);
+    handler_({data + kRelayHeader, size - kRelayHeader}, from);
 }
 
 void BrowserNetwork::Lost() {
@@ -132,7 +119,7 @@ void BrowserNetwork::Lost() {
 
 void BrowserNetwork::KeepAlive() {
     if (!ready_) return;
-    std::array<char, kHeader> empty{};
+    std::array<char, kRelayHeader> empty{};
     emscripten_websocket_send_binary(socket_, empty.data(), empty.size());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The network in a browser: no UDP, so every datagram goes over one WebSocket to the room
 // service's door for pages, which sends it on from a UDP socket of its own that stands for this
-// page (see rooms/ws_page_link.h for the framing: six bytes of address, then the datagram).
+// page (platform/net/relay_frame.h: six bytes of address, then the datagram).
 //
 // The game sees an ordinary network. The room service is the address kServiceAlias (on whatever
 // port the game uses for it); the page's own address is the relay's, which the relay tells it
