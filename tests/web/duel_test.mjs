@@ -3,8 +3,9 @@
 // press, and both sides' event lines must show the same match start and an end. Screenshots of
 // the page's lobby, countdown, match and result go to SHOT_DIR when named.
 // With --drop the page's connection goes mid-match (the service stops): the page must show
-// "Service is 404!" and the desktop game must still end its match.
-//   node --experimental-websocket duel_test.mjs SITE_DIR NATIVE_BUILD_DIR [SHOT_DIR] [--drop]
+// "Service is 404!" and the desktop game must still end its match. With --pages the opponent is
+// a second page in another Chromium instead of the desktop game.
+//   node --experimental-websocket duel_test.mjs SITE_DIR NATIVE_BUILD_DIR [SHOT_DIR] [--drop | --pages]
 // Run it where the ports are yours (tests/support/private_network.sh): the service takes UDP
 // 40000 and TCP 40080 on 127.0.0.1, the desktop game UDP 12128.
 import { Browser, sleep, startServer } from './devtools.mjs';
@@ -13,8 +14,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const args = process.argv.slice(2).filter((a) => a !== '--drop');
-const drop = args.length < process.argv.length - 2;
+const flags = process.argv.slice(2).filter((a) => a.startsWith('--'));
+const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+const drop = flags.includes('--drop'), pages = flags.includes('--pages');
 const [site, native, shots = ''] = args;
 if (!site || !native) { console.error('usage: duel_test.mjs SITE NATIVE_BUILD [SHOT_DIR]'); process.exit(2); }
 const W = 412, H = 915;
@@ -67,26 +69,36 @@ if (shots) mkdirSync(shots, { recursive: true });
 const scratch = mkdtempSync(join(tmpdir(), 'tapsphere-duel-'));
 const rooms = child(`${native}/tapsphere-rooms`, ['--listen', '127.0.0.1:40000', '--ws', '127.0.0.1:40080', '--verbose']);
 const server = await startServer(site);
-let browser, desktop;
+let browser, desktop, other;
+// A page up to its lobby: two-player opened, the rules read, the service reached.
+async function toLobby(b) {
+  await b.emulatePhone(W, H, 2.625);
+  await b.open(`http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`);
+  await b.frames(30);
+  await tapButton(b, 'HomeTwoPlayers');
+  await sleep(800);
+  await tapButton(b, 'RulesOk');
+  await until('the page connected', () => lineOf(b.console, /^event connected /), 15);
+}
 try {
   await until('the room service', () => lineOf(rooms.lines, /pages on ws:/), 10);
   writeFileSync(join(scratch, 'desktop.txt'), [
     '1.5 click HomeTwoPlayers', '2 click RulesOk', '2 wait connected 10', '0.3 click QuickMatch',
     '0.3 wait countdown 60', '0 wait match_start 15', '5 crash', '5 wait match_end 30', '2 quit', ''].join('\n'));
   browser = await Browser.launch();
-  await browser.emulatePhone(W, H, 2.625);
-  await browser.open(`http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`);
-  await browser.frames(30);
   const pageEvents = () => browser.console.filter((l) => l.startsWith('event '));
-
-  await tapButton(browser, 'HomeTwoPlayers');
-  await sleep(800);
-  await tapButton(browser, 'RulesOk');
-  await until('the page connected', () => lineOf(pageEvents(), /^event connected /), 15);
+  await toLobby(browser);
   await shot(browser, 'lobby');
-  desktop = child(`${native}/tapsphere`, ['--headless', '--data-dir', join(scratch, 'desktop'), '--rooms', '127.0.0.1:40000',
-                                          '--p2p-port', '12128', '--log-events', '--script', join(scratch, 'desktop.txt')]);
+  if (pages) {
+    other = await Browser.launch();
+    await toLobby(other);
+    desktop = { get lines() { return other.console.filter((l) => l.startsWith('event ')); } };
+  } else {
+    desktop = child(`${native}/tapsphere`, ['--headless', '--data-dir', join(scratch, 'desktop'), '--rooms', '127.0.0.1:40000',
+                                            '--p2p-port', '12128', '--log-events', '--script', join(scratch, 'desktop.txt')]);
+  }
   await tapButton(browser, 'QuickMatch');
+  if (other) await tapButton(other, 'QuickMatch');
   await until('the page\'s countdown', () => lineOf(pageEvents(), /^event countdown/), 40);
   await shot(browser, 'countdown');
   const pageStart = await until('the page\'s match start', () => lineOf(pageEvents(), /^event match_start/), 20);
@@ -119,7 +131,8 @@ try {
   }
 } finally {
   if (browser) await browser.close();
-  for (const p of [desktop, rooms, server]) if (p && p.exitCode === null && p.signalCode === null) p.kill('SIGTERM');
+  if (other) await other.close();
+  for (const p of [other ? null : desktop, rooms, server]) if (p && p.exitCode === null && p.signalCode === null) p.kill('SIGTERM');
   await sleep(300);
   rmSync(scratch, { recursive: true, force: true });
 }
