@@ -42,7 +42,7 @@ std::string RoomsUrl() {
 }  // namespace
 
 // For the page's tests, which tap where a finger would: the centre of the named clickable button
-// as fractions of the canvas from its top-left corner. The name goes into the query buffer.
+// (or text field) as fractions of the canvas from its top-left corner. The name goes into the query buffer.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* ts_query_buffer() {
     static char name[64];
@@ -58,9 +58,15 @@ EMSCRIPTEN_KEEPALIVE int ts_button_at() {
     Engine& engine = Engine::Get();
     char* name = ts_query_buffer();
     name[63] = '\0';
-    const Button* button = FindButtonByName(engine.world, name);
-    if (!button) return 0;
-    const Vec2 play = ButtonCentre(*button) * (static_cast<float>(engine.screen.width) / kCanvasWidth);
+    // A clickable button of that name, else a text field shown under it.
+    const RectTransform* rect = nullptr;
+    if (const Button* button = FindButtonByName(engine.world, name)) rect = button->object().rect();
+    else
+        engine.world.Each<TextField>([&](TextField& f) {
+            if (!rect && f.object().name == name && f.object().ActiveInHierarchy()) rect = f.object().rect();
+        });
+    if (!rect) return 0;
+    const Vec2 play = rect->CanvasRect().Center() * (static_cast<float>(engine.screen.width) / kCanvasWidth);
     const Viewport& v = engine.viewport;
     ts_query_result()[0] = (play.x + static_cast<float>(v.x)) / static_cast<float>(v.windowWidth);
     ts_query_result()[1] = 1.f - (play.y + static_cast<float>(v.y)) / static_cast<float>(v.windowHeight);

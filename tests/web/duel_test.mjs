@@ -9,7 +9,7 @@
 // Run it where the ports are yours (tests/support/private_network.sh): the service takes UDP
 // 40000 and TCP 40080 on 127.0.0.1, the desktop game UDP 12128.
 import { Browser, sleep, startServer } from './devtools.mjs';
-import { spawn } from 'node:child_process';
+import { child, lineOf, tapButton, toLobby, until } from './two_player_pages.mjs';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,79 +19,34 @@ const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 const drop = flags.includes('--drop'), pages = flags.includes('--pages');
 const [site, native, shots = ''] = args;
 if (!site || !native) { console.error('usage: duel_test.mjs SITE NATIVE_BUILD [SHOT_DIR]'); process.exit(2); }
-const W = 412, H = 915;
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
 }
 
-// A child whose output lines are kept, and awaited by pattern.
-function child(program, args) {
-  const proc = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  proc.lines = [];
-  let rest = '';
-  proc.stdout.on('data', (chunk) => {
-    const parts = (rest + chunk).split('\n');
-    rest = parts.pop();
-    proc.lines.push(...parts);
-  });
-  proc.stderr.on('data', (chunk) => process.stderr.write(`[${program.split('/').pop()}] ${chunk}`));
-  return proc;
-}
-async function until(what, find, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-const lineOf = (lines, pattern) => lines.find((l) => pattern.test(l));
-
 async function shot(browser, name) {
   const png = await browser.screenshot();
   if (shots) writeFileSync(`${shots}/${name}.png`, png);
 }
-// Taps the named button where it shows on the canvas.
-async function tapButton(browser, name) {
-  const at = await browser.waitFor(`the button ${name}`, `(() => {
-    stringToUTF8(${JSON.stringify(name)}, Module._ts_query_buffer(), 64);
-    if (!Module._ts_button_at()) return null;
-    const r = Module._ts_query_result() >> 2, box = Module.canvas.getBoundingClientRect();
-    return { x: box.left + HEAPF32[r] * box.width, y: box.top + HEAPF32[r + 1] * box.height };
-  })()`, 20);
-  await browser.tap(at.x, at.y);
-}
-
 if (shots) mkdirSync(shots, { recursive: true });
 const scratch = mkdtempSync(join(tmpdir(), 'tapsphere-duel-'));
 const rooms = child(`${native}/tapsphere-rooms`, ['--listen', '127.0.0.1:40000', '--ws', '127.0.0.1:40080', '--verbose']);
 const server = await startServer(site);
 let browser, desktop, other;
-// A page up to its lobby: two-player opened, the rules read, the service reached.
-async function toLobby(b) {
-  await b.emulatePhone(W, H, 2.625);
-  await b.open(`http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`);
-  await b.frames(30);
-  await tapButton(b, 'HomeTwoPlayers');
-  await sleep(800);
-  await tapButton(b, 'RulesOk');
-  await until('the page connected', () => lineOf(b.console, /^event connected /), 15);
-}
 try {
   await until('the room service', () => lineOf(rooms.lines, /pages on ws:/), 10);
+  const pageUrl = `http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`;
   writeFileSync(join(scratch, 'desktop.txt'), [
     '1.5 click HomeTwoPlayers', '2 click RulesOk', '2 wait connected 10', '0.3 click QuickMatch',
     '0.3 wait countdown 60', '0 wait match_start 15', '5 crash', '5 wait match_end 30', '2 quit', ''].join('\n'));
   browser = await Browser.launch();
   const pageEvents = () => browser.console.filter((l) => l.startsWith('event '));
-  await toLobby(browser);
+  await toLobby(browser, pageUrl);
   await shot(browser, 'lobby');
   if (pages) {
     other = await Browser.launch();
-    await toLobby(other);
+    await toLobby(other, pageUrl);
     desktop = { get lines() { return other.console.filter((l) => l.startsWith('event ')); } };
   } else {
     desktop = child(`${native}/tapsphere`, ['--headless', '--data-dir', join(scratch, 'desktop'), '--rooms', '127.0.0.1:40000',

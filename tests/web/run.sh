@@ -32,6 +32,10 @@ case "$check" in
     # The page against a headless desktop game through the room service's WebSocket door.
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "$@" ;;
+  room)
+    # A page's room, joined by a desktop game and a second page.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/room_test.mjs" "$web/site" "$native" ;;
   duel-drop|duel-pages)
     # The same with the page's connection dropped mid-match, or with two pages.
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
