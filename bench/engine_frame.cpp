@@ -1,5 +1,7 @@
-// A frame step of the engine with 500 live objects (each with an updating component and an
-// active tween), and one contact pass of a moving box against 600 colliders.
+// A frame step of the engine with 500 and 5,000 live objects (each with an updating component
+// and an active tween): the cost should grow with the count, no faster (goal: 5,000 at most
+// 10.5 times 500; run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// on a loaded machine). And one contact pass of a moving box against 600 colliders.
 #include "alloc_counter.h"
 #include "content/statics.h"
 #include "platform/engine/engine.h"
@@ -27,10 +29,10 @@ std::unique_ptr<HeadlessGame> MakeGame() {
     return std::make_unique<HeadlessGame>(o);
 }
 
-void BM_FrameStep500Objects(benchmark::State& state) {
+void BM_FrameStepObjects(benchmark::State& state) {
     auto game = MakeGame();
     Engine& e = game->engine();
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         Object& o = e.world.Create("o");
         o.transform.SetLocalPosition({static_cast<float>(i), 0, 0});
         o.Add<Drifter>();
@@ -42,7 +44,7 @@ void BM_FrameStep500Objects(benchmark::State& state) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_FrameStep500Objects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStepObjects)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // state.range(0): 0 = the 600 colliders stand still, 1 = their parent turns every pass (as the
 // ball's cells do), which also makes every world matrix be recomputed.

@@ -1,12 +1,17 @@
 // The reference floor of the renderer's goals: a bare OpenGL ES 3.0 window that clears and
-// swaps (--mode clear), and 500 lit cubes turning in one instanced draw (--mode cubes). Plain
-// SDL and GL, none of the game's code. Prints its launch-to-first-frame clock and its rate.
+// swaps (--mode clear), and 500 lit cubes turning (--mode cubes), written as a reader would:
+// plain SDL and GL, none of the game's code, one shader lit per pixel, and the 500 copies of one
+// cube in one instanced draw, which is how GLES 3.0 is meant to draw many copies of a mesh (500
+// draw calls would only add driver time on the CPU; the pixels, which bound a software
+// rasteriser, are the same). --window WxH (default 540x960). Prints its launch-to-first-frame
+// clock and its rate.
 #include "render_bench_common.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,8 +76,10 @@ void Cube(std::vector<float>& v, std::vector<uint16_t>& idx) {
                 n[axis] = sign;
                 v.insert(v.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
             }
-            idx.insert(idx.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                                   static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+            // Counter-clockwise seen from outside, GL's front faces: the corners run the other way
+            // round on the faces whose normal points down their axis.
+            const auto b1 = static_cast<uint16_t>(base + (sign > 0 ? 1 : 3)), b3 = static_cast<uint16_t>(base + (sign > 0 ? 3 : 1));
+            idx.insert(idx.end(), {base, b1, static_cast<uint16_t>(base + 2), base, static_cast<uint16_t>(base + 2), b3});
         }
 }
 
@@ -88,7 +95,7 @@ void Perspective(float* m, float fovY, float aspect, float n, float f) {
 
 class Cubes {
 public:
-    void Init() {
+    void Init(float aspect) {
         std::vector<float> v;
         std::vector<uint16_t> idx;
         Cube(v, idx);
@@ -115,9 +122,10 @@ public:
         data_.resize(kCount * 20);
         glUseProgram(program_);
         float proj[16];
-        Perspective(proj, 60.f * 3.14159265f / 180.f, 540.f / 960.f, 0.3f, 100.f);
-        // The camera stands at z = -10 looking along +z: the view flips z and moves by 10.
-        float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
+        Perspective(proj, 60.f * 3.14159265f / 180.f, aspect, 0.3f, 100.f);
+        // The camera stands at z = -10 looking along +z: the view turns half round about y and
+        // moves by 10.
+        float view[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -10, 1};
         float vp[16];
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r) {
@@ -156,6 +164,11 @@ private:
 int main(int argc, char** argv) {
     const std::string mode = ts::bench::ModeArg(argc, argv, "clear");
     const double seconds = ts::bench::SecondsArg(argc, argv);
+    int width = 540, height = 960, frames = 0;   // --frames N: exit after N frames, unmeasured
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--window" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2) return 2;
+        if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return 1;
@@ -164,7 +177,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
     if (!ctx) {
@@ -173,10 +186,11 @@ int main(int argc, char** argv) {
     }
     SDL_GL_SetSwapInterval(0);
     Cubes cubes;
-    if (mode == "cubes") cubes.Init();
+    if (mode == "cubes") cubes.Init(static_cast<float>(width) / static_cast<float>(height));
     ts::bench::FpsMeter meter(1.0, seconds);
     const int64_t t0 = MonotonicNs();
     bool first = true;
+    int drawn = 0;
     for (bool running = true; running;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -184,12 +198,19 @@ int main(int argc, char** argv) {
         glClearColor(0.1f, 0.1f, 0.15f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (mode == "cubes") cubes.Draw(static_cast<float>(MonotonicNs() - t0) * 1e-9f);
+        if (first && mode == "cubes") {   // how much of the window the cubes cover, for comparing floors
+            std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            size_t covered = 0;
+            for (size_t i = 0; i < px.size(); i += 4) covered += px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
+            ts::bench::Report("covered_share", static_cast<double>(covered) / static_cast<double>(px.size() / 4));
+        }
         SDL_GL_SwapWindow(w);
         if (first) {
             ts::bench::ReportNs("first_frame_ns", MonotonicNs());
             first = false;
         }
-        running = running && meter.Frame();
+        running = running && meter.Frame() && (frames <= 0 || ++drawn < frames);
     }
     ts::bench::Report("fps", meter.Fps());
     SDL_GL_DeleteContext(ctx);

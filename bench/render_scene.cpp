@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace ts::bench {
@@ -127,6 +128,26 @@ int main(int argc, char** argv) {
             ++timed;
             if (!meter.Frame()) break;
         }
+        // The overdraw of one frame: how many mesh fragments each pixel was shaded by, the sky's
+        // pixels counting one (it is drawn only where no mesh is).
+        rt.renderer().CountOverdraw(true);
+        rt.PumpEvents();
+        rt.StepFrame();
+        int w = 0, h = 0;
+        std::vector<uint8_t> counts;
+        if (rt.capture().ReadPixels(w, h, counts) && w > 0 && h > 0) {
+            double fragments = 0, sky = 0;
+            for (size_t i = 0; i < counts.size(); i += 4) {
+                fragments += counts[i];
+                sky += counts[i] == 0 ? 1 : 0;
+            }
+            const double pixels = static_cast<double>(w) * h;
+            bench::Report("mesh_fragments_per_pixel", fragments / pixels);
+            bench::Report("sky_share", sky / pixels);
+            bench::Report("shaded_per_pixel", (fragments + sky) / pixels);
+        }
+        rt.Present();
+        rt.renderer().CountOverdraw(false);
         if (!screenshot.empty()) {   // the last frame again, to look at
             rt.PumpEvents();
             rt.StepFrame();
@@ -140,6 +161,7 @@ int main(int argc, char** argv) {
         const FrameStats& st = rt.renderer().Stats();
         bench::Report("draw_calls", st.drawCalls);
         bench::Report("mesh_instances", st.meshInstances);
+        bench::Report("meshes_culled", st.meshesCulled);
         bench::Report("ui_triangles", st.uiTriangles);
         bench::Report("still_running", MainController::Instance && MainController::Instance->gameState > 0 ? 1 : 0);
         rt.engine().Quit();

@@ -60,7 +60,7 @@ private:
                        count = 0;
                    }) {}
         UdpSocket socket;
-        std::vector<std::string> held = std::vector<std::string>(64);   // a batch holds at most 32
+        std::vector<std::string> held = std::vector<std::string>(64);   // a batch holds at most 64
         std::vector<DatagramOut> out;
         size_t count = 0;
         ReceiveLoop loop;   // last: stopped before what it uses goes

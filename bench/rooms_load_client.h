@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,7 +47,22 @@ struct LoadResult {
     int64_t refused = 0;       // replies that do not ("-98" while Redis is away, "-99" over the rate)
     int64_t lost = 0;          // requests given up after replyTimeout
     double seconds = 0;        // the measured time, as it really was
+    // From a request's send to the phone's next reply (replies come in order), in the measured
+    // time; a request given up on has none.
+    std::vector<float> latencyMicros;
     double PerSecond() const { return seconds > 0 ? static_cast<double>(answered) / seconds : 0; }
+    // The lost count as never answered, so a server that drops does not look faster for it:
+    // infinity when the percentile falls among them.
+    double LatencyPercentile(double p) const {
+        const size_t all = latencyMicros.size() + static_cast<size_t>(lost);
+        if (all == 0) return 0;
+        const auto rank = static_cast<size_t>(p * static_cast<double>(all - 1));
+        if (rank >= latencyMicros.size()) return std::numeric_limits<double>::infinity();
+        std::vector<float> sorted = latencyMicros;
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(rank);
+        std::nth_element(sorted.begin(), at, sorted.end());
+        return *at;
+    }
 };
 
 namespace detail {
@@ -73,6 +89,9 @@ struct Phone {
     size_t next = 0;
     int inFlight = 0;
     Clock::time_point lastHeard;
+    // When the requests in flight were sent, oldest first (a window holds at most 64).
+    Clock::time_point sent[64];
+    size_t oldest = 0, sentCount = 0;
 };
 
 // One client thread: its phones, one epoll over them, counts kept locally until the end.
@@ -86,13 +105,14 @@ public:
             auto socket = UdpSocket::Bind({kLoopbackAddress, 0}, error);
             if (!socket) std::abort();   // out of ports or descriptors: no figure would mean anything
             const uint16_t port = socket->LocalEndpoint().port;
-            phones_.push_back({std::move(*socket), plan.requests(port), 0, 0, Clock::time_point{}});
+            phones_.push_back({std::move(*socket), plan.requests(port), 0, 0, Clock::time_point{}, {}, 0, 0});
             epoll_event e{};
             e.events = EPOLLIN;
             e.data.u64 = static_cast<uint64_t>(i);
             if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, phones_.back().socket.Descriptor(), &e) != 0) std::abort();
         }
         replies_.reset(new ReceivedDatagram[kBatch]);
+        result.latencyMicros.reserve(1 << 20);
     }
 
     // Runs until stop; only replies in [countFrom, countUntil) are counted.
@@ -129,7 +149,9 @@ private:
             const std::string& r = p.requests[p.next++ % p.requests.size()];
             out[i] = {plan_.server, r};
         }
-        p.inFlight += static_cast<int>(p.socket.SendMany({out, count}));
+        const size_t sent = p.socket.SendMany({out, count});
+        p.inFlight += static_cast<int>(sent);
+        for (size_t i = 0; i < sent && p.sentCount < 64; ++i) p.sent[(p.oldest + p.sentCount++) % 64] = now;
     }
 
     void Take(Phone& p, Clock::time_point now, bool counting) {
@@ -137,6 +159,10 @@ private:
         for (size_t i = 0; i < n; ++i) {
             const bool answer = plan_.answers(std::string_view(replies_[i].bytes, replies_[i].size));
             if (counting) ++(answer ? result.answered : result.refused);
+            if (p.sentCount == 0) continue;   // a push, or an answer given up on
+            if (counting && answer)
+                result.latencyMicros.push_back(std::chrono::duration<float, std::micro>(now - p.sent[p.oldest]).count());
+            p.oldest = (p.oldest + 1) % 64, --p.sentCount;
         }
         // More replies than requests in flight were pushes or late answers given up on already.
         p.inFlight = std::max(0, p.inFlight - static_cast<int>(n));
@@ -151,6 +177,7 @@ private:
             if (p.inFlight == 0 || now - p.lastHeard < plan_.replyTimeout) continue;
             if (counting) result.lost += p.inFlight;
             p.inFlight = 0;
+            p.sentCount = 0;
             Fill(p, now);
         }
     }
@@ -192,6 +219,8 @@ inline LoadResult RunLoad(const LoadPlan& plan) {
         total.answered += t->result.answered;
         total.refused += t->result.refused;
         total.lost += t->result.lost;
+        total.latencyMicros.insert(total.latencyMicros.end(), t->result.latencyMicros.begin(),
+                                   t->result.latencyMicros.end());
     }
     total.seconds = std::chrono::duration<double>(countUntil - countFrom).count();
     return total;

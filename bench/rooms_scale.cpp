@@ -12,7 +12,8 @@
 // separate processes would; the per-source limits are raised because every phone is on
 // 127.0.0.1. Flags of our own, taken out before Google Benchmark reads the rest: --client-cpus=LIST,
 // --service-cpus=LIST, --redis-cpus=LIST (e.g. 0-3), --seconds=S, --client-threads=N,
-// --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N.
+// --phones=N (per client thread), --window=N (requests in flight per phone), --pairings=N,
+// --receive-threads=N (per instance).
 #include "bench_cpus.h"
 #include "rooms_bench_servers.h"
 #include "rooms_load_client.h"
@@ -55,6 +56,7 @@ struct Options {
     int phones = 64;
     int window = 8;   // 2048 in flight: enough to keep four instances busy
     int pairings = 300;
+    int receiveThreads = 4;   // per instance, each on its own socket of the port
 };
 
 Options& Opts() {
@@ -102,6 +104,7 @@ ts::RoomServiceConfig Unlimited(int instance, Load load = Load::Repeat) {
     config.sources.perSecond = 1e12;
     config.quickMatch.maxSearchers = 1 << 20;
     config.quickMatch.perAddress = 1 << 20;
+    config.quickMatch.perPrefix = 1 << 20;
     // Both tables pair a searcher only a second after its first poll; here they pair at once,
     // so the latency is the service's, not that rule's.
     config.quickMatch.settle = 0;
@@ -117,7 +120,8 @@ public:
         tb::ScopedAffinity pin(Opts().service);
         std::string error;
         if (count == 0) {
-            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1, load), error));
+            servers_.push_back(ts::RoomServer::Start({ts::kLoopbackAddress, 0}, Keys(), Unlimited(1, load), error, {}, {},
+                                                     Opts().receiveThreads));
             if (!servers_.back()) std::abort();
             return;
         }
@@ -128,7 +132,8 @@ public:
             store.tables = ts::RedisTables::Open(Redis()->Target(), config, ts::PooledSecureRandom(), error);
             if (!store.tables) std::abort();
             store.channel = Redis()->Target();
-            servers_.push_back(ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store)));
+            servers_.push_back(
+                ts::RoomServer::Start(listen, Keys(), config, error, {}, std::move(store), Opts().receiveThreads));
             if (!servers_.back()) std::abort();
             listen = servers_.front()->LocalEndpoint();
         }
@@ -242,9 +247,13 @@ void Measure(benchmark::State& state, const std::string& name, const Endpoint& s
             state.SkipWithError("no answer within the measured time");
             return;
         }
+        const double p50 = r.LatencyPercentile(0.5), p99 = r.LatencyPercentile(0.99);
+        const auto micros = [](double v) { return std::isinf(v) ? std::string("lost") : Fixed(v) + " us"; };
         Say(name + ": " + Fixed(r.PerSecond()) + " answered/s (refused " + std::to_string(r.refused) + ", lost " +
-            std::to_string(r.lost) + ")" + spread);
+            std::to_string(r.lost) + ", latency p50 " + micros(p50) + " p99 " + micros(p99) + ")" + spread);
         state.SetItemsProcessed(r.answered);
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
         state.counters["refused"] = static_cast<double>(r.refused);
         state.counters["lost"] = static_cast<double>(r.lost);
     }
@@ -364,7 +373,7 @@ ts::UdpSocket Phone() {
 }
 
 // Pairing latency: a fresh phone waits on `first`, a second one searches on `toward`; the
-// time from the second one's "000" until both hold their "004". Each pairing may take a
+// time from the second one's request that pairs it (its "001A") until both hold their "004". Each pairing may take a
 // second at most, and the whole phase 20 s; p50 and p99 over the pairings made.
 void PairingLatency(benchmark::State& state, const std::string& name, const Endpoint& first, const Endpoint& toward) {
     const auto phaseEnd = Clock::now() + std::chrono::seconds(20);
@@ -389,8 +398,12 @@ void PairingLatency(benchmark::State& state, const std::string& name, const Endp
             bool ok = NextReply(a, soon()) == std::string(ts::reply_code::kQueued);
             if (ok) ask(a, first, ts::request_body::kSearchAck);
             ok = ok && NextReply(a, soon()) == std::string(ts::reply_code::kSearching);
-            const auto start = Clock::now();
+            // Only a searcher that has acknowledged is paired: b searches, and its "001A" on the
+            // "001" is the request that pairs it, as a phone's first poll a second on would be.
             if (ok) ask(b, toward, ts::request_body::kSearch);
+            ok = ok && NextReply(b, soon()) == std::string(ts::reply_code::kQueued);
+            const auto start = Clock::now();
+            if (ok) ask(b, toward, ts::request_body::kSearchAck);
             ok = ok && WaitReply(b, 1000, ts::reply_code::kMatchFoundDirect) &&
                  WaitReply(a, 1000, ts::reply_code::kMatchFoundDirect);
             if (ok) micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -469,6 +482,8 @@ bool TakeFlag(std::string_view arg) {
     if (const auto v = value("--phones")) return o.phones = static_cast<int>(number(*v, 1, 1024)), true;
     if (const auto v = value("--window")) return o.window = static_cast<int>(number(*v, 1, 64)), true;
     if (const auto v = value("--pairings")) return o.pairings = static_cast<int>(number(*v, 1, 10000)), true;
+    if (const auto v = value("--receive-threads"))
+        return o.receiveThreads = static_cast<int>(number(*v, 1, ts::RoomServer::kMaxReceiveThreads)), true;
     return false;
 }
 
@@ -483,7 +498,8 @@ int main(int argc, char** argv) {
         if (!TakeFlag(argv[i])) args.push_back(argv[i]);
     const Options& o = Opts();
     Say("client " + std::to_string(o.clientThreads) + " threads x " + std::to_string(o.phones) + " phones x window " +
-        std::to_string(o.window) + ", " + Fixed(o.seconds, 1) + " s per run; cpus: client " + o.client.Text() +
+        std::to_string(o.window) + ", " + Fixed(o.seconds, 1) + " s per run, " + std::to_string(o.receiveThreads) +
+        " receive threads per instance; cpus: client " + o.client.Text() +
         ", service " + o.service.Text() + ", redis " + o.redis.Text());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

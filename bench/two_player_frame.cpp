@@ -5,8 +5,8 @@
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_game.h"
 #include "platform/net/recording_network.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
 
@@ -21,20 +21,20 @@ namespace {
 struct Scene {
     std::unique_ptr<HeadlessGame> game;
     std::shared_ptr<RecordingNetwork> network = std::make_shared<RecordingNetwork>();
-    VexaP2PNet* net = nullptr;
-    PlayerP2PNet* match = nullptr;
+    PeerTransport* net = nullptr;
+    MatchSession* match = nullptr;
     std::vector<std::string> datagrams;   // 20 position messages, in envelope
     std::vector<Endpoint> senders;
 
     Scene() {
         ResetGameStatics();
-        VexaP2PNet::setup.makeNetwork = [n = network] { return n; };
+        PeerTransport::setup.makeNetwork = [n = network] { return n; };
         HeadlessOptions o;
         o.dataDirectory = (std::filesystem::temp_directory_path() / "tapsphere-bench").string();
         game = std::make_unique<HeadlessGame>(o);
         Object& holder = game->engine().world.Create("TwoPlayer");
-        net = &holder.Add<VexaP2PNet>();
-        match = &holder.Add<PlayerP2PNet>();
+        net = &holder.Add<PeerTransport>();
+        match = &holder.Add<MatchSession>();
         net->OpenSocket();
         net->myIndex = 3;
         for (int p = 0; p < 3; ++p) net->AddPeer("10.0.0." + std::to_string(10 + p) + ",12128");
@@ -51,10 +51,14 @@ struct Scene {
     void Arrive() {
         for (size_t i = 0; i < datagrams.size(); ++i) network->Deliver(datagrams[i], senders[i]);
     }
-    // The transport's frame step, then the match logic's drain of what it handed on.
+    // The two-player part of a frame: the network-in phase (the transport takes the arrivals, the
+    // match handles them), both updates, and the network-out phase.
     void FrameStep() {
+        net->NetworkIn();
+        match->NetworkIn();
         net->Update();
         match->Update();
+        net->NetworkOut();
     }
 };
 

@@ -38,8 +38,8 @@ mutation continue-paid-though-refused src/gameplay/main_controller_actions.cpp g
   'play) {'
 # Ones the suite caught already, kept so it goes on catching them:
 mutation store-renames-before-the-data-is-on-disk src/platform/store/key_value_store.cpp store \
-  'else if (!files.Sync(temp_path)) failed = "syncing " + temp_path;' \
-  'else if (false) failed = "syncing " + temp_path;'
+  '} else if (!files.Sync(temp_path)) {' \
+  '} else if (false) {'
 mutation xxh32-final-mix src/checksums/xx_hash32.h checksums \
   'h ^= h >> 13;' \
   'h ^= h >> 12;'

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the page (scripts/setup.sh web) and serves build/web/site with python3's static server,
-# with a room service beside it whose WebSocket door (port 40080) the page plays two-player
-# through, then prints the addresses to open: this machine, and a phone on the same network.
+# Builds the page (scripts/setup.sh web) and serves build/web/site with scripts/serve_site.py
+# (compressed copies, long cache lifetimes for build-named files), with a room service beside it
+# whose WebSocket door (port 40080) the page plays two-player through, then prints the addresses
+# to open: this machine, and a phone on the same network.
 # Usage: scripts/serve-web.sh [PORT]   (default 8080; TS_ROOMS_PORTS="UDP WS" moves the service)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ origins=()
 [ -n "$lan" ] && origins=(--ws-origin "http://$lan:$port")
 # Every page speaks from the service's own address, so that address gets the allowance of many phones.
 build/release/tapsphere-rooms --listen "0.0.0.0:$udp_port" --ws "0.0.0.0:$ws_port" "${origins[@]}" \
-  --address-rate 100 --address-searchers 200 &
+  --address-rate 100 --address-searchers 200 --prefix-searchers 400 &
 rooms=$!
 trap 'kill "$rooms" 2>/dev/null; wait "$rooms" 2>/dev/null' EXIT INT TERM
 echo
@@ -33,4 +34,4 @@ echo "  two players: the page plays through the room service on port $ws_port (?
 echo "  (the folder $site is the whole game: any static web server can host it)"
 echo "Ctrl-C stops the server."
 # 0.0.0.0 so that a phone on the same network reaches it; the folder holds only the game's files.
-python3 -m http.server "$port" --bind 0.0.0.0 --directory "$site"
+python3 scripts/serve_site.py "$site" "$port" 0.0.0.0

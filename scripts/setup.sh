@@ -2,7 +2,7 @@
 # Installs what the project needs from Debian packages (only what is missing), then configures
 # and builds one preset. Usage: scripts/setup.sh [preset [target ...]]   (default: release, every
 # target; "fuzz" also installs clang 16 with its libFuzzer and sanitizer runtimes; "web" emscripten,
-# Chromium for the page tests, stb, gnulib's MD5 and fonttools, and builds the page into
+# Chromium for the page tests, stb, gnulib's MD5, fonttools and brotli, and builds the page into
 # build/web/site). Naming targets builds only those, as ./play does with the game and the room service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ targets=("${@:2}")
 packages=(
   build-essential cmake pkg-config git
   libfmt-dev libglm-dev libssl-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev
   libgles-dev libegl-dev libgles2 libegl-mesa0 libgl1-mesa-dri
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
@@ -34,7 +34,7 @@ if [ "$preset" = fuzz ]; then
   packages+=(clang-16 libclang-rt-16-dev libfuzzer-16-dev)
 fi
 if [ "$preset" = web ]; then
-  packages+=(emscripten nodejs chromium libstb-dev gnulib python3-fonttools python3)
+  packages+=(emscripten nodejs chromium libstb-dev gnulib python3-fonttools python3 brotli)
 fi
 
 missing=()

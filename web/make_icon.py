@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Draws the home-screen icon (a lit sphere on the night sky) as PNG files, at build time.
+"""Draws the home-screen icon (a lit sphere on the night sky) as PNG files, at build time. A
+"maskable-SIZE" icon is the same with the sphere kept inside the middle 80 % circle that a phone's
+mask always leaves, the sky filling the rest.
 
-usage: make_icon.py OUT_DIR SIZE...
+usage: make_icon.py OUT_DIR SIZE|maskable-SIZE...
 """
 import math
 import struct
@@ -18,9 +20,9 @@ def png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def icon(size):
+def icon(size, share=0.34):
     rows = []
-    radius = size * 0.34
+    radius = size * share
     cx = cy = size / 2
     light = (-0.45, -0.5, 0.74)
     for y in range(size):
@@ -45,9 +47,11 @@ def icon(size):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    for size in sys.argv[2:]:
-        with open(f"{sys.argv[1]}/icon-{size}.png", "wb") as out:
-            out.write(icon(int(size)))
+    for name in sys.argv[2:]:
+        maskable = name.startswith("maskable-")
+        size = int(name.removeprefix("maskable-"))
+        with open(f"{sys.argv[1]}/icon-{name}.png", "wb") as out:
+            out.write(icon(size, 0.28 if maskable else 0.34))
 
 
 if __name__ == "__main__":

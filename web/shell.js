@@ -1,42 +1,7 @@
-// The page around the game: the saves' folder in IndexedDB (loaded before main runs, written back
-// after the game changes it), the message window, the one-line notice and the loading screen.
-Module.preRun = Module.preRun || [];
-Module.tsStorage = { refused: '', persisted: 0, running: false, again: false,
-  persist: function () {
-    var s = Module.tsStorage;
-    if (s.refused) return;
-    if (s.running) { s.again = true; return; }   // one write-back at a time; the newest state follows
-    s.running = true;
-    FS.syncfs(false, function (err) {
-      s.running = false;
-      if (err) { s.refused = String(err); console.warn('storage: ' + s.refused); return; }
-      s.persisted++;
-      if (s.again) { s.again = false; s.persist(); }
-    });
-  },
-  // A saved file's text, for the page's own tests: null when there is none.
-  read: function (path) { try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; } } };
+// The page around the game: the loading screen with the download's progress, the message window,
+// the one-line notice and the history entry that makes Back pause a run. The saves are web/saves.js.
 Module.tsTimes = {};
 Module.onRuntimeInitialized = function () { Module.tsTimes.runtime = performance.now(); };
-Module.preRun.push(function () {
-  Module.tsTimes.preRun = performance.now();
-  ENV.TS_ASSET_DIR = '/assets';
-  FS.mkdir('/data');
-  var s = Module.tsStorage;
-  try {
-    if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
-    FS.mount(IDBFS, {}, '/data');
-  } catch (e) {
-    s.refused = String(e && e.message || e);
-    return;
-  }
-  addRunDependency('tapsphere-saves');
-  FS.syncfs(true, function (err) {
-    if (err) s.refused = String(err && err.message || err);
-    Module.tsTimes.saves = performance.now();
-    removeRunDependency('tapsphere-saves');
-  });
-});
 Module.tsStarted = function () {
   var loading = document.getElementById('loading');
   if (loading) loading.remove();
@@ -66,5 +31,37 @@ Module.tsDialog = function (device, id, title, text, buttons) {
   });
   dialog.style.display = 'flex';
 };
+// The download's progress on the page's bar (index.html counts the wasm as it arrives; the data
+// package's progress comes through setStatus), and the wasm compiled as it streams in.
+Module.setStatus = function (text) {
+  var m = /\((\d+)\/(\d+)\)/.exec(text || '');
+  if (m && window.tsProgress) { window.tsProgress.data = Number(m[1]); window.tsProgress.show(); }
+};
+Module.instantiateWasm = function (imports, ready) {
+  var response = window.tsWasm || fetch('tapsphere.wasm', { credentials: 'same-origin' });
+  var compiled = WebAssembly.instantiateStreaming
+    ? WebAssembly.instantiateStreaming(response, imports)
+    : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
+  compiled.then(function (r) { ready(r.instance, r.module); }, function (e) {
+    console.warn('wasm: ' + e);
+    Module.tsFailed('The game could not be loaded (' + (e && e.message || e) + ').');
+  });
+  return {};
+};
+// While a run is on the page keeps one history entry of its own: the browser's Back takes it and
+// the game pauses; a second Back, with the pause card up, leaves the page as usual.
+Module.tsHistory = { target: 0, pushed: false, dropping: false,
+  guard: function (wanted) {
+    var h = Module.tsHistory;
+    if (wanted && !h.pushed) { history.pushState({ tapsphere: 'run' }, ''); h.pushed = true; }
+    else if (!wanted && h.pushed) { h.pushed = false; h.dropping = true; history.back(); }
+  } };
+window.addEventListener('popstate', function () {
+  var h = Module.tsHistory;
+  if (h.dropping) { h.dropping = false; return; }
+  if (!h.pushed) return;
+  h.pushed = false;
+  if (h.target) Module._ts_page_back(h.target);
+});
 Module.print = function (text) { console.log(text); };
 Module.printErr = function (text) { console.warn(text); };

@@ -14,7 +14,7 @@
 #include "platform/headless/headless_game.h"
 #include "twoplayer/service_address.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #ifdef TS_HAVE_SDL
 #include "platform/sdl/sdl_app.h"
 #endif
@@ -46,7 +46,7 @@ uint64_t SeedFor(const AppOptions& o) {
 class NetworkPacing {
 public:
     void AfterFrame(const Engine& engine) {
-        const VexaP2PNet* net = VexaP2PNet::Instance.get();
+        const PeerTransport* net = PeerTransport::Instance.get();
         if (!net || !net->NeedsRealTime()) {
             paced_ = false;
             return;
@@ -155,7 +155,7 @@ struct LocalRooms {};   // a build without the room service (the browser's) only
 #endif
 
 void SetUpTwoPlayer(const AppOptions& o, const WireKeys& keys, [[maybe_unused]] LocalRooms& rooms) {
-    TwoPlayerSetup& setup = VexaP2PNet::setup;
+    TwoPlayerSetup& setup = PeerTransport::setup;
     setup.keys = keys;
     setup.portForRun = o.p2pPort;
     setup.nextFreePort = true;

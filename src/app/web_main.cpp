@@ -1,17 +1,21 @@
 // The game's entry in a browser: the game on the browser backend, two-player play through the
 // room service's WebSocket door (the page's own host on port 40080 unless ?rooms=ws://HOST:PORT
-// names another), sharing through the Web Share API, and a notice when nothing can be saved.
-// ?events=1 prints a line per two-player event to the console, as --log-events does.
+// names another), sharing through the Web Share API, saves merged with other tabs' by what they
+// mean, and a notice when nothing can be saved. ?events=1 prints a line per two-player event to
+// the console, as --log-events does.
 #include "content/game_content.h"
 #include "content/statics.h"
 #include "platform/web/browser_network.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_share.h"
 #include "menus/ui_query.h"
+#include "scenes/load_scene_manager.h"
 #include "services/global_helper.h"
 #include "services/localization_service.h"
+#include "services/save_merge_rules.h"
+#include "services/wallet.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
 
 #include <emscripten/emscripten.h>
 
@@ -77,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE int ts_button_at() {
 int main() {
     using namespace ts;
     ResetGameStatics();
-    VexaP2PNet::setup.makeNetwork = [url = RoomsUrl()] { return std::make_shared<BrowserNetwork>(url); };
+    PeerTransport::setup.makeNetwork = [url = RoomsUrl()] { return std::make_shared<BrowserNetwork>(url); };
     if (ts_log_events())
         TwoPlayerEvents::AddListener([](std::string_view, std::string_view line) {
             std::fwrite(line.data(), 1, line.size(), stdout);
@@ -90,12 +94,25 @@ int main() {
     };
     BrowserOptions options;
     options.seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    options.mergeSaves = [](const SaveFolderCopies& folder) { return MergeGameSaves(folder, GlobalHelper::LevelDataChecksum); };
+    options.savesReloaded = [](Engine&) { Wallet::ReadCoins(); };
     RunInBrowser(
         options,
         [](Engine& engine) {
             RegisterGameContent(engine);
             StartGame(engine);
         },
-        [](Engine&) { ShowPageNotice(LocalizationService::Lookup("^storage_refused")); });
+        [](Engine&) { ShowPageNotice(LocalizationService::Lookup("^storage_refused")); },
+        [](Engine&) {
+            LoadSceneManager* loader = LoadSceneManager::Instance.get();
+            if (!loader) return;
+            // The page shows its own progress while the download runs; the game's loading screen
+            // then stays only while a scene loads. (The manager comes with the first scene, at the
+            // end of the first frame, and starts loading on the next.) The desktop keeps its
+            // minimum time, which shows the title steadily instead of as a flash.
+            loader->minShowMilliseconds = 0;
+            loader->firstLoadExtraMilliseconds = 0;
+            if (loader->completedLoads > 0) MarkPageHome();
+        });
     return 0;
 }

@@ -52,13 +52,13 @@ void BuildLoader(World& w) {
     BuildLoadingScreen(w, root, loader);
 }
 
-void BuildLinks(World& w, IntroSceneCtroller& controller) {
+void BuildLinks(World& w, IntroSceneController& controller) {
     Object& canvas = MakeCanvas(w, "IntroUi", 10);
     MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -300}, {960, 190}), "^game_title", 124).bold = true;
     MakeLabel(w, &canvas, "Tagline", At({0.5f, 1}, {0, -430}, {940, 80}), "^tagline", 40, kInkDim);
     struct Link { const char* name; const char* icon; const char* label; int action; };
     const Link links[] = {{"MakerPage", "Btn_Link", "^more_games", ToInt(IntroAction::MakerPage)},
-                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneCtroller::kOpenCredits},
+                          {"MusicCredits", "Btn_Info", "^credits_title", IntroSceneController::kOpenCredits},
                           {"StoreLink", "Btn_Star", "^rate_us", ToInt(IntroAction::StoreLink)}};
     for (int i = 0; i < 3; ++i) {
         ButtonStyle style;
@@ -85,7 +85,7 @@ void BuildLinks(World& w, IntroSceneCtroller& controller) {
 
 // What the game is made with: our own synthesized sound, the fonts and the libraries the build
 // links, and the music page among the links.
-Object& BuildCredits(World& w, IntroSceneCtroller& controller) {
+Object& BuildCredits(World& w, IntroSceneController& controller) {
     Object& root = MakeCanvas(w, "CreditsUi", kCreditsCanvasOrder);
     Object& panel = Node(w, &root, "Credits", Fill());
     AddImage(Node(w, &panel, "Shade", Fill()), kShade, nullptr, true);
@@ -113,7 +113,7 @@ Object& BuildCredits(World& w, IntroSceneCtroller& controller) {
     back.icon = "Btn_Back";
     back.radius = 50;
     ButtonParts closer = MakeButton(w, &c, "CreditsBack", At({0, 1}, {70, -70}, {100, 100}), back);
-    closer.manager->actionId = IntroSceneCtroller::kCloseCredits;
+    closer.manager->actionId = IntroSceneController::kCloseCredits;
     controller.backButtons.emplace_back(closer.button);
     panel.SetActive(false);
     return panel;
@@ -133,7 +133,7 @@ void BuildIntroScene(World& w) {
     MakeUiCamera(w, {0.06f, 0.07f, 0.12f, 1});
     AddPersistentObjects(w);
     BuildLoader(w);
-    IntroSceneCtroller& controller = w.Create("IntroSceneCtroller").Add<IntroSceneCtroller>();
+    IntroSceneController& controller = w.Create("IntroSceneController").Add<IntroSceneController>();
     controller.creditsPanel = &BuildCredits(w, controller);
     BuildLinks(w, controller);
 }

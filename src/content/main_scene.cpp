@@ -16,8 +16,8 @@
 #include "services/localization_service.h"
 #include "services/screen_shot.h"
 #include "services/vexa_global_config.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 
 #include <fmt/format.h>
 
@@ -248,26 +248,27 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
 // ---- Panel 7: the start hint ---------------------------------------------------------------------
 
-// Below the stick, which stands about the middle of the screen.
+// Below the stick, which stands about the middle of the screen. The shortest screen is a wide
+// window's 3:4 column, 1365 units high: both lines end well above its bottom edge there too.
 Object& BuildStartHint(World& w, Object& canvas) {
     Object& panel = Panel(w, canvas, "StartHint");
     // The words lie over the ball, below the stick, so they sit on a dark plate with a shadow, and
     // their pulse never fades them below what reads on it.
-    MakeRoundedImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -563}, {900, 150}), Color::Hex(palette::kTextPlate), 60);
-    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -566}, {960, 120}), "^tap_to_start", 76,
+    MakeRoundedImage(w, &panel, "Plate", At({0.5f, 0.5f}, {0, -523}, {900, 190}), Color::Hex(palette::kTextPlate), 60);
+    Text& shadow = MakeLabel(w, &panel, "TapToStartShadow", At({0.5f, 0.5f}, {4, -498}, {960, 120}), "^tap_to_start", 76,
                              Color::Hex(palette::kTextOutline));
     shadow.bold = true;
-    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -560}, {960, 120}), "^tap_to_start", 76);
+    Text& tap = MakeLabel(w, &panel, "TapToStart", At({0.5f, 0.5f}, {0, -495}, {960, 120}), "^tap_to_start", 76);
     tap.bold = true;
-    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -660}, {960, 80}), "^tap_to_turn", 40, kInkDim);
+    MakeLabel(w, &panel, "TapToTurn", At({0.5f, 0.5f}, {0, -580}, {960, 80}), "^tap_to_turn", 40, kInkDim);
     E().tweens.Fade(tap, kStartHintAlphaFloor, 0.8f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
     return panel;
 }
 
 void WireTwoPlayer(World& w, MainController& main, const std::vector<Ref<Object>>& panels) {
     Object& o = w.Create("TwoPlayer");
-    o.Add<VexaP2PNet>();
-    PlayerP2PNet& match = o.Add<PlayerP2PNet>();
+    o.Add<PeerTransport>();
+    MatchSession& match = o.Add<MatchSession>();
     if (Object* lobby = panels[static_cast<size_t>(PanelObject::Lobby)].get()) {
         if (Object* port = lobby->FindChild("Card/PortField")) match.portField = port->Get<TextField>();
     }

@@ -149,6 +149,7 @@ void BuildBall(World& world, PlayerController& play, const PlayTuning& t) {
     r.mesh = meshes::Sphere(48, 32, t.ballRadius);
     r.material = E().resources.LoadMaterial(look::BallMaterialPath(0));
     r.drawOrder = 2;   // after the cells and their pads (1), which hide much of it
+    r.occludes = true;   // the cells on its far side are not drawn
     play.worldBall = &ball;
     play.cellContainer = &world.Create("CellContainer");
     for (int w = 0; w < look::kWorldLooks; ++w) {

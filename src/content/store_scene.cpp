@@ -5,7 +5,7 @@
 #include "content/sprites.h"
 #include "gameplay/play_ids.h"
 #include "menus/btn_manager.h"
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 #include "menus/vexa_transform_tween.h"
 
 namespace ts {
@@ -38,7 +38,7 @@ Button& ProgressButton(World& w, Object& card, const char* name, float x, Color 
 }
 
 // A part that grows into place when the scene opens.
-void Entrance(Object& o, StoreSceneCtroller& c) {
+void Entrance(Object& o, StoreSceneController& c) {
     o.Add<VexaTransformTween>();
     c.entrances.emplace_back(&o);
 }
@@ -49,8 +49,8 @@ void BuildStoreScene(World& w) {
     SceneFrame frame = BuildSceneFrame(w, kNavy, kSkyFrom);
     frame.water->transform.SetLocalPosition(kWaterCentre);
     Object& canvas = *frame.canvas;
-    Object& holder = w.Create("StoreSceneCtroller");
-    auto& controller = holder.Add<StoreSceneCtroller>();
+    Object& holder = w.Create("StoreSceneController");
+    auto& controller = holder.Add<StoreSceneController>();
 
     Text& title = MakeLabel(w, &canvas, "Title", At({0.5f, 1}, {0, -215}, {760, 110}), "^store", 80);
     title.bold = true;
@@ -58,8 +58,8 @@ void BuildStoreScene(World& w) {
     Image& card = MakeRoundedImage(w, &canvas, "ProgressCard", At({0.5f, 0.5f}, {0, 60}, {880, 860}), kSecondary.WithAlpha(1), 56);
     MakeLabel(w, &card.object(), "Heading", At({0.5f, 1}, {0, -100}, {760, 90}), "^progress", 56).bold = true;
     MakeLabel(w, &card.object(), "Help", At({0.5f, 1}, {0, -215}, {760, 120}), "^backup_help", 36, kInkDim);
-    ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneCtroller::kBackUp);
-    ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneCtroller::kRestore);
+    ProgressButton(w, card.object(), "BackUpButton", -200, kPrimary, "Btn_BackUp", "^back_up", StoreSceneController::kBackUp);
+    ProgressButton(w, card.object(), "RestoreButton", 200, kPink, "Btn_Restore", "^restore", StoreSceneController::kRestore);
     Entrance(card.object(), controller);
 
     ButtonParts home = BackButton(w, &canvas, "BackButton");

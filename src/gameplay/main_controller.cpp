@@ -10,7 +10,7 @@
 #include "build_settings/build_settings.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "services/scene_names.h"
 
 #include <fmt/format.h>
@@ -44,7 +44,7 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    if (Solo() || MatchFlags::matchPhase == 1) playClock += GameTime().Delta();
+    if (Solo() || MatchFlags::Running()) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {
@@ -132,6 +132,7 @@ void MainController::OpenPanel(PanelFlow id) {
     RestartMenuMusic(id);
     if (id == PanelFlow::Result) PayPlayTime();
     if (id == PanelFlow::Home) {
+        if (MatchSession* match = MatchSession::Instance.get()) match->LeaveMatch();   // no opponent behind the home menu
         HidePanelObject(PanelObject::CoinBar);
         startAllowed = 1;
         ShowHomeOrHud(PanelFlow::Home);
@@ -150,7 +151,7 @@ void MainController::OpenPanel(PanelFlow id) {
             case PanelFlow::TwoPlayerEntry: OpenTwoPlayerEntry(); break;
             case PanelFlow::JoinRoom:
                 ShowPanelObject(PanelObject::JoinRoom);
-                if (PlayerP2PNet::Instance) PlayerP2PNet::Instance->FillNameField();
+                if (MatchSession::Instance) MatchSession::Instance->FillNameField();
                 break;
             case PanelFlow::Room: ShowPanelObject(PanelObject::Room); break;
             default: break;   // the other flows show the coin bar only

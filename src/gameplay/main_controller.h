@@ -21,7 +21,7 @@ namespace ts {
 
 class VexaPanelMaker;
 class PauseCard;
-class VexaP2PNet;
+class PeerTransport;
 struct PageObjects;
 
 class MainController : public MainScreen, public SceneButtonActions {
@@ -132,7 +132,7 @@ private:
     void RunTwoPlayerAction(MainAction action);
     void ResetTwoPlayerState();
     void LeaveMatch();
-    void CloseOwnRoom(VexaP2PNet& net);
+    void CloseOwnRoom(PeerTransport& net);
     void ChooseLanguage(int item);
 
     bool wasPaused_ = false;

@@ -13,8 +13,8 @@
 #include "services/resource_paths.h"
 #include "services/view_settings.h"
 #include "services/vexa_global_config.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 
 namespace ts {
 
@@ -34,8 +34,8 @@ bool MainController::OpenPanelFromButton(PanelFlow panel) {
         return true;
     }
     if (panel == PanelFlow::Home && play) play->isTwoPlayer = 0;
-    if (panel == PanelFlow::TwoPlayerEntry && !VexaP2PNet::setup.unavailableKey.empty()) {
-        GlobalHelper::ShowMessage(LocalizationService::Lookup(VexaP2PNet::setup.unavailableKey));
+    if (panel == PanelFlow::TwoPlayerEntry && !PeerTransport::setup.unavailableKey.empty()) {
+        GlobalHelper::ShowMessage(LocalizationService::Lookup(PeerTransport::setup.unavailableKey));
         return true;
     }
     if (panel == PanelFlow::TwoPlayerEntry) ResetTwoPlayerState();
@@ -124,15 +124,12 @@ void MainController::PressPlay() {
         if (retry) KeepStartTapForQuickRetry();
         return;
     }
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net) return;
-    if (net->matchMode == 0) {
-        if (PlayerP2PNet::Instance) PlayerP2PNet::Instance->StartQuickMatch();
-    } else if (net->isRoomOwner) {
-        net->ReopenRoom();
-    } else {
-        net->EnterRoom();
-    }
+    PeerTransport* net = PeerTransport::Instance.get();
+    MatchSession* match = MatchSession::Instance.get();
+    if (!net || !match) return;
+    if (net->matchMode == 0) match->StartQuickMatch();
+    else if (net->isRoomOwner) match->ReopenRoom();
+    else match->EnterRoom();
 }
 
 void MainController::PlayOnArrival() {
@@ -244,8 +241,9 @@ void MainController::ChooseLanguage(int item) {
 // ---- Two-player --------------------------------------------------------------------------------
 
 void MainController::ResetTwoPlayerState() {
-    MatchFlags::matchPhase = 0;
-    if (VexaP2PNet::Instance) VexaP2PNet::Instance->searching = false;
+    if (MatchSession* match = MatchSession::Instance.get()) match->LeaveMatch();
+    MatchFlags::matchPhase = MatchPhase::Idle;
+    if (PeerTransport::Instance) PeerTransport::Instance->searching = false;
     gameState = GameState::Over;
     // The attempt is abandoned, as by the home button: the next quick match or room may start
     // one at once instead of leaving the player on the menu while it searches.
@@ -253,8 +251,8 @@ void MainController::ResetTwoPlayerState() {
 }
 
 void MainController::RunTwoPlayerAction(MainAction id) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    PlayerP2PNet* match = PlayerP2PNet::Instance.get();
+    PeerTransport* net = PeerTransport::Instance.get();
+    MatchSession* match = MatchSession::Instance.get();
     switch (id) {
         case MainAction::JoinBack:
             if (net) net->matchMode = 0;
@@ -272,13 +270,13 @@ void MainController::RunTwoPlayerAction(MainAction id) {
             break;
         case MainAction::CreateRoom:
             OpenPanel(PanelFlow::Room);
-            if (net) net->CreateRoom();
+            if (match) match->CreateRoom();
             break;
         case MainAction::JoinRoom:
-            if (net) net->JoinRoom();
+            if (match) match->JoinRoom();
             break;
         case MainAction::ShareRoom:
-            if (net) net->ShareRoom();
+            if (match) match->ShareRoom();
             break;
         case MainAction::StartRoomMatch:
             if (match) match->StartRoomMatch();
@@ -293,7 +291,7 @@ void MainController::RunTwoPlayerAction(MainAction id) {
 
 void MainController::LeaveMatch() {
     ResetTwoPlayerState();
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    PeerTransport* net = PeerTransport::Instance.get();
     if (!net || net->matchMode != 1) {
         OpenPanel(PanelFlow::TwoPlayerEntry);
         return;
@@ -305,20 +303,20 @@ void MainController::LeaveMatch() {
         return;
     }
     if (net->isRoomOwner) CloseOwnRoom(*net);
-    else if (net->HasPeers()) net->SendToPeer("-10", -1);
+    else if (net->HasPeers()) net->SendUntilGot("-10", -1);
     net->matchMode = 0;
     OpenPanel(PanelFlow::TwoPlayerEntry);
 }
 
 // Each guest is told by its address, which outlasts the member list cleared here; then no one is
 // admitted any more.
-void MainController::CloseOwnRoom(VexaP2PNet& net) {
+void MainController::CloseOwnRoom(PeerTransport& net) {
     for (size_t i = 0; i < net.peers.size(); ++i)
-        if (static_cast<int>(i) != net.myIndex && net.peers[i].Present()) net.SendToPeer("-10", -2, net.peers[i].endpoint);
-    net.roomState = 0;
+        if (static_cast<int>(i) != net.myIndex && net.peers[i].Present()) net.SendUntilGot("-10", -2, net.peers[i].endpoint);
+    net.roomState = RoomState::None;
     net.isRoomOwner = false;
     net.ClearPeers();
-    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) {
+    if (MatchSession* match = MatchSession::Instance.get()) {
         if (match->roomIdText) match->roomIdText->SetText("");
         if (match->memberListText) match->memberListText->SetText("");
     }

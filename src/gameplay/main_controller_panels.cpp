@@ -11,8 +11,8 @@
 #include "services/global_market_helper.h"
 #include "services/localization_service.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 #include "services/resource_paths.h"
 #include "services/view_settings.h"
 
@@ -69,7 +69,7 @@ void ReturnHome(const Ref<Object>& button, Vec3 home) {
 
 }  // namespace
 
-bool MainController::RoomPlay() const { return !Solo() && VexaP2PNet::Instance && VexaP2PNet::Instance->matchMode == 1; }
+bool MainController::RoomPlay() const { return !Solo() && PeerTransport::Instance && PeerTransport::Instance->matchMode == 1; }
 
 // ---- Coins for play time -----------------------------------------------------------------------
 
@@ -83,7 +83,7 @@ void MainController::PayPlayTime() {
     const int coins = static_cast<int>(std::floor(playClock / span));
     playClock -= span * static_cast<float>(coins);
     AddCoins(coins);
-    const bool shown = Solo() || !VexaP2PNet::Instance || VexaP2PNet::Instance->matchMode != 1;
+    const bool shown = Solo() || !PeerTransport::Instance || PeerTransport::Instance->matchMode != 1;
     if (coins > 0 && shown) ShowEarnedCoins(coins);
 }
 
@@ -139,9 +139,9 @@ void MainController::ShowResultTexts() {
     }
     const ScoreManager* score = ScoreManager::Instance.get();
     int best = score ? score->bestAtStart : 0, launchBest = score ? score->launchBestAtStart : 0;
-    if (RoomPlay() && PlayerP2PNet::Instance) {
-        best = PlayerP2PNet::Instance->gamesPlayed;
-        launchBest = PlayerP2PNet::Instance->gamesWon;
+    if (RoomPlay() && MatchSession::Instance) {
+        best = MatchSession::Instance->gamesPlayed;
+        launchBest = MatchSession::Instance->gamesWon;
     }
     if (bestLabel) bestLabel->SetText(fmt::format("{:03}", best));
     if (launchBestLabel) launchBestLabel->SetText(fmt::format("{:03}", launchBest));
@@ -306,7 +306,7 @@ void MainController::OpenTwoPlayerEntry() {
     KeyValueStore& prefs = Prefs();
     if (prefs.Get(keys::kHelpP2PRuleReaded) != 0) {
         ShowPanelObject(PanelObject::Lobby);
-        if (VexaP2PNet::Instance) VexaP2PNet::Instance->Connect();
+        if (PeerTransport::Instance) PeerTransport::Instance->Connect();
         return;
     }
     prefs.Set(keys::kHelpP2PRuleReaded, 1);
@@ -321,7 +321,7 @@ void MainController::FillRulesMargin() {
     Text* text = textObject ? textObject->Get<Text>() : nullptr;
     if (!text) return;
     if (auto* localized = textObject->Get<LocalizedText>()) localized->Refresh();
-    const int lead = (PlayerP2PNet::Instance ? PlayerP2PNet::Instance->scoreMargin : 3) + 1;
+    const int lead = (MatchSession::Instance ? MatchSession::Instance->scoreMargin : 3) + 1;
     std::string filled = text->GetText();
     for (size_t at = filled.find('@'); at != std::string::npos; at = filled.find('@', at))
         filled.replace(at, 1, fmt::format("{}", lead));

@@ -84,10 +84,12 @@ void PauseCard::Update() {
     if (E().time.paused && phase_ != Phase::Card && RunIsOn()) Open();
     // The run ended some other way (a script's crash, a match): nothing must stay held.
     if (phase_ != Phase::Off && !RunIsOn()) Close();
+    E().time.pausable = phase_ != Phase::Card && RunIsOn();
 }
 
 void PauseCard::OnDestroy() {
     if (phase_ != Phase::Off) E().time.held = false;
+    E().time.pausable = false;
 }
 
 }  // namespace ts

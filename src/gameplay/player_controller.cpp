@@ -131,7 +131,7 @@ void PlayerController::StartAttempt() {
     if (Solo()) LoadWorldAndLevel();
     s->EnterPlay();
     succeeded = 0;
-    const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != 0 && spawnedStickId != kNoStickSpawned;
+    const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != MatchPhase::Idle && spawnedStickId != kNoStickSpawned;
     if (!keepMatchStick) attemptStickId = ChooseStick();
     if (ScoreManager::Instance) ScoreManager::Instance->ResetCounters();
     if (stickHolder) {

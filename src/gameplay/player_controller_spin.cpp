@@ -31,11 +31,11 @@ void PlayerController::Update() {
         BeginRun(*s);
         tapped = true;   // a kept tap starts the run as the tap of this frame would
     }
-    if (!Solo() && MatchFlags::matchPhase == 1 && s->gameState == GameState::Running && playPhase == PlayPhase::Built)
+    if (!Solo() && MatchFlags::Running() && s->gameState == GameState::Running && playPhase == PlayPhase::Built)
         BeginMatchRun();
     Vec3 spin{0, 0, 0};
     if (InPlay(s->gameState) || s->currentPanel == PanelFlow::Home) spin = spinVectors[0];
-    if (s->gameState == GameState::Running && (Solo() || MatchFlags::matchPhase == 1) && stick)
+    if (s->gameState == GameState::Running && (Solo() || MatchFlags::Running()) && stick)
         spin = RunningSpin(tapped);
     Turn(spin * GameTime().Delta());
 }

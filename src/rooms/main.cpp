@@ -12,10 +12,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -44,6 +46,8 @@ ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
         config.sources.burst = 2.0 * o.addressRate;
     }
     if (o.addressSearchers > 0) config.quickMatch.perAddress = static_cast<size_t>(o.addressSearchers);
+    if (o.prefixSearchers > 0) config.quickMatch.perPrefix = static_cast<size_t>(o.prefixSearchers);
+    if (o.prefixBits > 0) config.quickMatch.prefixBits = o.prefixBits;
     return config;
 }
 
@@ -58,6 +62,12 @@ ts::RelayConfig RelayConfigOf(const ts::WsOptions& o, const ts::Endpoint& servic
     if (o.perAddress > 0) config.perAddress = static_cast<size_t>(o.perAddress);
     if (o.idleSeconds > 0) config.idleSeconds = o.idleSeconds;
     return config;
+}
+
+// Half the machine's cores, at most four: the system calls that are most of a request's cost
+// run side by side, and the instances sharing a host keep cores for each other and for Redis.
+int ReceiveThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
 }
 
 enum class StoreOutcome { Shared, InMemory, Failed, BadInput };
@@ -135,7 +145,7 @@ int main(int argc, char** argv) {
                                            : "";
     RoomService::Log log;
     if (options->verbose) log = [](std::string_view line) { PrintLine("tapsphere-rooms " + std::string(line)); };
-    auto server = RoomServer::Start(options->listen, *keys, config, error, log, std::move(store));
+    auto server = RoomServer::Start(options->listen, *keys, config, error, log, std::move(store), ReceiveThreads());
     if (!server) {
         std::fprintf(stderr, "tapsphere-rooms: %s\n", error.c_str());
         return 1;

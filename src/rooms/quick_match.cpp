@@ -25,7 +25,7 @@ QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& report
     s->reported = reported;   // the phone may have changed port; it is not yet in a list
     s->acknowledged = s->acknowledged || acknowledged;
     SetExpiry(*s, key, now + times_.silent);
-    if (s->order == 0 && quick_match_rule::Settles(s->firstPoll, now, times_)) {
+    if (s->order == 0 && quick_match_rule::Settles(s->acknowledged, s->firstPoll, now, times_)) {
         s->order = nextOrder_++;
         waiting_.emplace(s->order, key);
     }
@@ -35,14 +35,21 @@ QuickMatch::Answer QuickMatch::Poll(const Endpoint& seen, const Endpoint& report
 }
 
 QuickMatch::Searcher* QuickMatch::Admit(const Endpoint& seen, const Endpoint& reported, int64_t now) {
-    const auto count = perAddress_.find(seen.address);
-    if (searchers_.size() >= limits_.maxSearchers || (count != perAddress_.end() && count->second >= limits_.perAddress))
+    if (searchers_.size() >= limits_.maxSearchers) return nullptr;
+    // One lookup per count: a count made here and refused is taken back at once.
+    const auto inAddress = perAddress_.try_emplace(seen.address, 0).first;
+    const auto inPrefix = perPrefix_.try_emplace(Prefix(seen), 0).first;
+    if (inAddress->second >= limits_.perAddress || inPrefix->second >= limits_.perPrefix) {
+        if (inAddress->second == 0) perAddress_.erase(inAddress);
+        if (inPrefix->second == 0) perPrefix_.erase(inPrefix);
         return nullptr;
+    }
+    ++inAddress->second;
+    ++inPrefix->second;
     Searcher s;
     s.seen = seen;
     s.reported = reported;
     s.firstPoll = now;
-    ++perAddress_[seen.address];
     return &searchers_.emplace(Key(seen), std::move(s)).first->second;
 }
 
@@ -97,6 +104,8 @@ void QuickMatch::Remove(Searchers::iterator it) {
     if (s.order != 0 && !s.paired) waiting_.erase(s.order);
     const auto count = perAddress_.find(s.seen.address);
     if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
+    const auto inPrefix = perPrefix_.find(Prefix(s.seen));
+    if (inPrefix != perPrefix_.end() && --inPrefix->second == 0) perPrefix_.erase(inPrefix);
     searchers_.erase(it);
 }
 

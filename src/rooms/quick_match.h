@@ -70,6 +70,8 @@ private:
     std::set<std::pair<int64_t, uint64_t>> byExpiry_;   // (expiry, key) of every searcher
     std::map<uint64_t, uint64_t> waiting_;               // settled and unpaired: order -> key
     std::unordered_map<uint32_t, size_t> perAddress_;
+    std::unordered_map<uint32_t, size_t> perPrefix_;
+    uint32_t Prefix(const Endpoint& e) const { return quick_match_rule::PrefixOf(e.address, limits_.prefixBits); }
     uint64_t nextOrder_ = 1;
 };
 

@@ -5,16 +5,19 @@
 // compares every reply.
 //
 //  1. A search ("000" or "001A") from an endpoint without a record makes one, unless the live
-//     records reach maxSearchers overall or perAddress from its public address: then "-98".
+//     records reach maxSearchers overall, perAddress from its public address or perPrefix from
+//     the address's network (its first prefixBits bits: one provider's block, which many
+//     endpoints of one flooder share): then "-98".
 //  2. A record lives until its expiry: silentDrop after the searcher's last poll while it
 //     waits, pairingLifetime after its pairing once paired. At its expiry (not a millisecond
 //     later) it is gone: it holds no place under the bounds, is never paired, and the
 //     endpoint's next search starts a new record. (Redis forgets at most 1,024 a batch, so
 //     past that many at once the bounds may count a few gone ones a little longer.)
 //  3. A searcher settles at its first poll at least `settle` after the poll that made its
-//     record, and only then joins the queue. A phone polls every 2 s; a source flooding
-//     replayed requests has broken its rate by then and stays silenced past silentDrop, so its
-//     one-off searchers never take a phone's match.
+//     record, once it has acknowledged ("001A", the answer to our "001": it shows it reads
+//     what we send), and only then joins the queue. A phone polls every 2 s; a source flooding
+//     replayed requests has broken its rate by then and stays silenced past silentDrop, and a
+//     flooder that only polls never settles, so neither takes a phone's match.
 //  4. The queue is in the order searchers settled. Each search that is not already paired
 //     pairs the two earliest searchers still waiting, if there are two; the earlier settled is
 //     the host (index 0). Behind one public address both are listed by the endpoints they
@@ -33,6 +36,8 @@ namespace ts {
 struct QuickMatchLimits {
     size_t maxSearchers = 4096;
     size_t perAddress = 16;          // phones behind one public address
+    size_t perPrefix = 64;           // searchers from one network (carrier address translation: raise it)
+    int prefixBits = 24;             // the network of an address: its first bits (IPv4)
     double silentDrop = 6;           // seconds a waiting searcher lives after its last poll
     double pairingLifetime = 10;     // seconds a paired searcher can still ask for its "004"
     double settle = 1;               // seconds from the first poll until one can settle
@@ -50,7 +55,12 @@ inline Times TimesOf(const QuickMatchLimits& l) {
 }
 
 inline bool Expired(int64_t expiry, int64_t now) { return expiry <= now; }
-inline bool Settles(int64_t firstPoll, int64_t now, const Times& t) { return now - firstPoll >= t.settle; }
+inline bool Settles(bool acknowledged, int64_t firstPoll, int64_t now, const Times& t) {
+    return acknowledged && now - firstPoll >= t.settle;
+}
+inline uint32_t PrefixOf(uint32_t address, int bits) {
+    return bits <= 0 ? 0 : bits >= 32 ? address : address >> (32 - bits);
+}
 
 }  // namespace quick_match_rule
 }  // namespace ts

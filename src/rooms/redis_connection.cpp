@@ -78,6 +78,8 @@ RedisReplyPtr RedisConnection::Command(std::span<const std::string_view> args) {
 
 bool RedisConnection::ReadArrived() { return !Broken() && redisBufferRead(context_) == REDIS_OK; }
 
+bool RedisConnection::Buffered() const { return context_->reader && context_->reader->pos < context_->reader->len; }
+
 RedisReplyPtr RedisConnection::NextArrived() {
     void* reply = nullptr;
     if (Broken() || redisGetReplyFromReader(context_, &reply) != REDIS_OK) return nullptr;

@@ -49,6 +49,7 @@ public:
     // replies complete in it.
     int Descriptor() const { return context_->fd; }
     bool ReadArrived();
+    bool Buffered() const;           // replies (or a part) already read in: a poll would not see them
     RedisReplyPtr NextArrived();     // nullptr when no whole reply is buffered
 
 private:

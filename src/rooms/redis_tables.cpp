@@ -2,6 +2,7 @@
 
 #include "rooms/instance_message.h"
 #include "rooms/quick_match_rule.h"
+#include "rooms/room_id.h"
 #include "rooms/table_scripts.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_reply.h"
@@ -17,7 +18,7 @@ namespace ts {
 namespace {
 
 constexpr uint64_t kSeedRange = 987654321;   // as the in-memory queue draws them
-constexpr int kIdCandidates = 16;
+constexpr int kIdCandidates = 4;   // among 31^12 ids a clash is rare, four in a row next to impossible
 // The longest request (a room creation: kind, count, three endpoints and its candidates) times
 // the requests of one call, with the head: what one call may hand the connection.
 static_assert(3 + table_scripts::kBatchHead + RedisTables::kMaxCallRequests * (2 + 3 + kIdCandidates) <=
@@ -75,6 +76,10 @@ RedisTables::RedisTables(const RedisTarget& target, const RoomServiceConfig& con
     fixed_.maxRooms = std::to_string(config.rooms.maxRooms);
     fixed_.perAddressRooms = std::to_string(config.rooms.perAddress);
     fixed_.roomLifetime = Millis(config.rooms.lifetime);
+    fixed_.perPrefixSearchers = std::to_string(config.quickMatch.perPrefix);
+    fixed_.prefixBits = std::to_string(config.quickMatch.prefixBits);
+    fixed_.unjoinedLifetime = Millis(config.rooms.unjoinedLifetime);
+    fixed_.keptForNew = std::to_string(std::min(config.rooms.keptForNew, config.rooms.maxRooms));
 }
 
 std::unique_ptr<RedisTables> RedisTables::Open(const RedisTarget& target, const RoomServiceConfig& config,
@@ -106,8 +111,9 @@ bool RedisTables::Connect(std::string& error) {
 void RedisTables::Head() {
     head_ = {"EVALSHA", batchSha_, "0", prefix_, fixed_.instance, fixed_.maxSearchers, fixed_.perAddressSearchers,
              fixed_.silentDrop, fixed_.pairingLifetime, fixed_.settle, fixed_.maxRooms, fixed_.perAddressRooms,
-             fixed_.roomLifetime, ""};
-    static_assert(table_scripts::kBatchHead == 11, "the head above passes the script's eleven common values");
+             fixed_.roomLifetime, fixed_.perPrefixSearchers, fixed_.prefixBits, fixed_.unjoinedLifetime,
+             fixed_.keptForNew, ""};
+    static_assert(table_scripts::kBatchHead == 15, "the head above passes the script's fifteen common values");
     headBytes_ = 0;
     for (const std::string& a : head_) headBytes_ += a.size();
 }
@@ -159,12 +165,10 @@ void RedisTables::Encode(const TableOp& op) {
             break;
         case TableOp::Kind::CreateRoom:
             put("c"), number(3 + kIdCandidates), endpoint(op.seen), endpoint(op.reported), address(op.seen.address);
-            for (int i = 0; i < kIdCandidates; ++i) {
-                std::string& id = put({});
-                fmt::format_to(std::back_inserter(id), "{}.{:06}", config_.instance, random_() % 1000000);
-            }
+            for (int i = 0; i < kIdCandidates; ++i) AppendRoomId(put({}), config_.instance, random_());
             break;
         case TableOp::Kind::JoinRoom: put("j"), put("1"), put(op.roomId); break;
+        case TableOp::Kind::KeepRoom: put("k"), put("1"), endpoint(op.seen); break;
     }
     size_t bytes = 0;
     for (size_t i = first; i < used_; ++i) bytes += args_[i].size();
@@ -276,6 +280,11 @@ void RedisTables::Read(const TableOp& op, std::string_view answer, TableResult& 
         }
         return;
     }
+    if (op.kind == TableOp::Kind::KeepRoom) {
+        if (status == "kept") result.status = Status::Kept;
+        if (status == "none") result.status = Status::NotFound;
+        return;
+    }
     if (op.kind == TableOp::Kind::JoinRoom) {
         if (status == "none") result.status = Status::NotFound;
         if (status != "found") return;
@@ -312,6 +321,11 @@ void RedisTables::Read(const TableOp& op, std::string_view answer, TableResult& 
     result.madePairing = *pairing;
     result.hostIsHere = w[made + 2] == here;
     result.guestIsHere = w[made + 3] == here;
+}
+
+int RedisTables::AnswerDescriptor() const {
+    if (inFlight_.empty() || !Connected() || connection_->Buffered()) return -1;
+    return connection_->Descriptor();
 }
 
 bool RedisTables::Notify(int instance, std::string_view message) {

@@ -34,6 +34,7 @@ public:
     void Start(std::span<const TableOp> ops) override;
     void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) override;
     bool Notify(int instance, std::string_view message) override;
+    int AnswerDescriptor() const override;
     int Instance() const override { return config_.instance; }
     // The tables' time (milliseconds) from now on comes from millis instead of Redis's clock:
     // for a test that steps its own clock. Every instance of one Redis must then use the same.
@@ -74,6 +75,7 @@ private:
     struct {                         // the arguments every call of a kind repeats, as text once
         std::string instance, maxSearchers, perAddressSearchers, silentDrop, pairingLifetime, settle;
         std::string maxRooms, perAddressRooms, roomLifetime;
+        std::string perPrefixSearchers, prefixBits, unjoinedLifetime, keptForNew;
     } fixed_;
     std::unique_ptr<RedisConnection> connection_;
     std::string batchSha_;

@@ -4,22 +4,23 @@
 #include "twoplayer/wire/service_reply.h"
 
 #include "rooms/instance_message.h"
+#include "rooms/room_id.h"
 
 #include <fmt/format.h>
 
 namespace ts {
 namespace {
 
-constexpr size_t kMaxQueuedOps = 256;
+constexpr size_t kMaxQueuedOps = 1024;
 uint64_t Key(const Endpoint& e) { return (uint64_t{e.address} << 16) | e.port; }
 
 }  // namespace
 
 std::string FormatCounters(const RoomCounters& c) {
     return fmt::format("requests={} bad_tags={} malformed={} refusals={} withheld={} pairs={} rooms_created={} "
-                       "rooms_joined={} rooms_expired={} unavailable={}",
+                       "rooms_joined={} rooms_expired={} unavailable={} joins_refused={}",
                        c.requests, c.badTags, c.malformed, c.refusals, c.withheld, c.pairsMade, c.roomsCreated,
-                       c.roomsJoined, c.roomsExpired, c.unavailable);
+                       c.roomsJoined, c.roomsExpired, c.unavailable, c.joinsRefused);
 }
 
 RoomService::RoomService(WireKeys keys, const RoomServiceConfig& config, std::function<uint64_t()> random, Log log)
@@ -29,7 +30,9 @@ RoomService::RoomService(WireKeys keys, const RoomServiceConfig& config, std::fu
       rooms_(config.rooms, config.instance, random),
       log_(std::move(log)),
       maxPendingGreetings_(config.rooms.maxPendingGreetings > 0 ? config.rooms.maxPendingGreetings : 1),
-      roomLimits_(config.rooms) {}
+      roomLimits_(config.rooms),
+      creations_(TokenBucket::Full(config.rooms.createBurst, 0)),
+      failedJoins_(TokenBucket::Full(config.rooms.failedJoinBurst, 0)) {}
 
 void RoomService::Event(std::string line) {
     if (log_) log_(line);
@@ -45,58 +48,120 @@ bool RoomService::Send(std::vector<Outgoing>& out, const Endpoint& to, std::stri
     return true;
 }
 
-void RoomService::Tick(double now) {
+void RoomService::Tick(double now, std::vector<Outgoing>& out) {
     if (now - lastSweep_ < 1) return;
     lastSweep_ = now;
     guard_.Sweep(now);
-    rooms_.Sweep(now, [&](const Room& room) {
-        ++counters_.roomsExpired;
-        Event(fmt::format("room_expired id={}", room.id));
-    });
+    rooms_.Sweep(
+        now,
+        [&](const Room& room) {
+            ++counters_.roomsExpired;
+            Event(fmt::format("room_expired id={}", room.id));
+        },
+        [&](Room& room) { Send(out, room.owner, reply_code::kRoomAsk); });
     std::erase_if(owners_, [&](const auto& entry) { return now - entry.second.lastUsed >= roomLimits_.lifetime; });
+    AskSharedOwners(now, out);
+}
+
+// Shared tables: the owners of rooms created here are asked from here, since they listen to
+// this instance only; one that stops answering is forgotten once no room of its can be left.
+void RoomService::AskSharedOwners(double now, std::vector<Outgoing>& out) {
+    std::erase_if(asking_, [&](const auto& entry) { return now - entry.second.lastSign >= roomLimits_.lifetime; });
+    for (auto& [key, owner] : asking_) {
+        if (now - owner.lastSign < roomLimits_.askInterval || now - owner.lastAsk < roomLimits_.askInterval) continue;
+        owner.lastAsk = now;
+        Send(out, owner.owner, reply_code::kRoomAsk);
+    }
 }
 
 void RoomService::Handle(std::span<const char> datagram, const Endpoint& from, double now, std::vector<Outgoing>& out) {
     ++counters_.requests;
+    // The tag first: a datagram that fails it proves nothing about its source address, which may
+    // be forged, so it is dropped without a reply and without touching that address's allowance
+    // or credit. Only requests that carry the secret are counted against their source.
+    RequestFault fault = RequestFault::None;
+    const auto request = VerifyServiceRequest(keys_, {datagram.data(), datagram.size()}, &fault);
+    if (!request && fault != RequestFault::Payload) {
+        ++(fault == RequestFault::Tag ? counters_.badTags : counters_.malformed);
+        return;
+    }
     switch (guard_.Arrive(from, datagram.size(), now)) {
         case SourceGuard::Admission::Admit: break;
         case SourceGuard::Admission::RefuseOnce:
             ++counters_.refusals;
             // Credit for it was not banked; the datagram that broke the rate still paid for three bytes.
-            if (datagram.size() >= reply_code::kRefused.size()) out.push_back({from, std::string(reply_code::kRefused)});
+            out.push_back({from, std::string(reply_code::kRefused)});
             return;
         case SourceGuard::Admission::Silence: ++counters_.refusals; return;
     }
-    Tick(now);
-    RequestFault fault = RequestFault::None;
-    const auto request = VerifyServiceRequest(keys_, {datagram.data(), datagram.size()}, &fault);
-    if (!request) return RefuseBad(out, from, fault, now);
+    Tick(now, out);
+    if (!request) return RefuseBad(out, from, now);
 
     const std::string_view body = request->body;
     if (shared_) {
         const Endpoint reported = request->reported;
         if (body == request_body::kSearch || body == request_body::kSearchAck)
             return Queue({TableOp::Kind::Search, from, reported, body == request_body::kSearchAck, {}}, now, out);
-        if (body == request_body::kCreateRoom) return Queue({TableOp::Kind::CreateRoom, from, reported, false, {}}, now, out);
-        if (body.starts_with(request_body::kJoinRoom)) {
-            const std::string_view id = body.substr(3);
-            if (!IsRoomIdText(id)) return void(Send(out, from, reply_code::kRoomNotFound));
-            return Queue({TableOp::Kind::JoinRoom, from, reported, false, std::string(id)}, now, out);
+        if (body == request_body::kCreateRoom) {
+            if (!MayCreateRoom(from, now)) return RoomRefused(from, out);
+            return Queue({TableOp::Kind::CreateRoom, from, reported, false, {}}, now, out);
         }
+        if (body.starts_with(request_body::kJoinRoom)) {
+            auto id = MayLookUp(body.substr(3), now);
+            if (!id) return void(Send(out, from, reply_code::kRoomNotFound));
+            return Queue({TableOp::Kind::JoinRoom, from, reported, false, std::move(*id)}, now, out);
+        }
+        if (body == request_body::kRoomAck && request->matchMode == 1 && asking_.count(Key(from)))
+            Queue({TableOp::Kind::KeepRoom, from, request->reported, false, {}}, now, out);
     }
     if (body == request_body::kSearch) return QuickPoll(*request, from, false, now, out);
     if (body == request_body::kSearchAck) return QuickPoll(*request, from, true, now, out);
     if (body == request_body::kCreateRoom) return CreateRoom(*request, from, now, out);
-    if (body == request_body::kRoomAck) return FlushGreetings(from, now, out);
+    if (body == request_body::kRoomAck) {
+        // In room play the owner's answer to our ask keeps its room; another phone's changes nothing.
+        if (!shared_ && request->matchMode == 1) rooms_.KeepAlive(from, now);
+        return FlushGreetings(from, now, out);
+    }
     if (body.starts_with(request_body::kJoinRoom)) return JoinRoom(*request, body.substr(3), from, now, out);
-    RefuseBad(out, from, RequestFault::Payload, now);
+    RefuseBad(out, from, now);
 }
 
-// "-98", at most once a second per address, so a stream of garbage gets next to nothing back.
-void RoomService::RefuseBad(std::vector<Outgoing>& out, const Endpoint& from, RequestFault fault, double now) {
-    if (fault == RequestFault::Tag) ++counters_.badTags;
-    else ++counters_.malformed;
+// A request with the right tag that is no request we know: "-98", at most once a second per
+// address, so a stream of them gets next to nothing back.
+void RoomService::RefuseBad(std::vector<Outgoing>& out, const Endpoint& from, double now) {
+    ++counters_.malformed;
     if (guard_.MayReplyBad(from.address, now)) Send(out, from, reply_code::kBadRequest);
+}
+
+// Creation is bounded per address and over all of them; an address that created a room lately
+// leaves the last half of the overall burst to addresses new to it.
+bool RoomService::MayCreateRoom(const Endpoint& from, double now) {
+    bool recent = false;
+    if (!guard_.TakeRoom(from.address, now, recent)) return false;
+    const double keep = recent ? roomLimits_.createBurst / 2 : 0;
+    return creations_.Take(now, roomLimits_.createPerSecond, roomLimits_.createBurst, keep);
+}
+
+void RoomService::RoomRefused(const Endpoint& from, std::vector<Outgoing>& out) {
+    ++counters_.refusals;
+    Send(out, from, reply_code::kRoomFull);
+}
+
+// The id as the table keeps it, or nullopt: not an id, or the failed joins over all addresses
+// are spent for now, so an unknown id is not even looked up.
+std::optional<std::string> RoomService::MayLookUp(std::string_view typed, double now) {
+    auto id = NormalizeRoomId(typed);
+    if (!id) return std::nullopt;
+    failedJoins_.Refill(now, roomLimits_.failedJoinsPerSecond, roomLimits_.failedJoinBurst);
+    if (failedJoins_.tokens < 1) {
+        ++counters_.joinsRefused;
+        return std::nullopt;
+    }
+    return id;
+}
+
+void RoomService::JoinMissed(double now) {
+    failedJoins_.Take(now, roomLimits_.failedJoinsPerSecond, roomLimits_.failedJoinBurst);
 }
 
 void RoomService::QuickPoll(const ServiceRequest& r, const Endpoint& from, bool ack, double now, std::vector<Outgoing>& out) {
@@ -129,12 +194,8 @@ void RoomService::QuickAnswer(QuickMatch::Step step, const std::string* matchRep
 }
 
 void RoomService::CreateRoom(const ServiceRequest& r, const Endpoint& from, double now, std::vector<Outgoing>& out) {
-    const Room* room = rooms_.Create(from, r.reported, now);
-    if (!room) {
-        ++counters_.refusals;
-        Send(out, from, reply_code::kRoomFull);
-        return;
-    }
+    const Room* room = MayCreateRoom(from, now) ? rooms_.Create(from, r.reported, now) : nullptr;
+    if (!room) return RoomRefused(from, out);
     ++counters_.roomsCreated;
     Event(fmt::format("room_created id={} owner={}", room->id, FormatEndpointText(from)));
     Send(out, from, BuildRoomCreated({room->id, from}));
@@ -142,12 +203,15 @@ void RoomService::CreateRoom(const ServiceRequest& r, const Endpoint& from, doub
 
 void RoomService::JoinRoom(const ServiceRequest& r, std::string_view id, const Endpoint& from, double now,
                            std::vector<Outgoing>& out) {
-    Room* room = IsRoomIdText(id) ? rooms_.Find(id, now) : nullptr;
+    const auto normal = MayLookUp(id, now);
+    Room* room = normal ? rooms_.Find(*normal, now) : nullptr;
     if (!room) {
+        if (normal) JoinMissed(now);
         Send(out, from, reply_code::kRoomNotFound);
         return;
     }
-    room->lastJoin = now;
+    room->lastSign = now;
+    room->joined = true;
     const Endpoint greet = JoinAnswer(room->owner, room->ownerReported, room->id, r.reported, from, out);
     GreetOwner(room->owner, room->pendingGreetings, room->lastAsk, BuildEndpointReply(reply_code::kGreetPeer, greet), now,
                out);
@@ -217,6 +281,16 @@ void RoomService::Overlap(double now, std::vector<Outgoing>& out) {
     shared_->Start(started_);
 }
 
+void RoomService::Pipeline(double now, std::vector<Outgoing>& out) {
+    if (!shared_) return;
+    if (!ops_.empty()) {
+        std::swap(next_, ops_);
+        shared_->Start(next_);
+    }
+    AnswerStarted(now, out);
+    std::swap(started_, next_);
+}
+
 void RoomService::AnswerStarted(double now, std::vector<Outgoing>& out) {
     if (started_.empty()) return;
     shared_->Finish(started_, results_);
@@ -234,12 +308,17 @@ void RoomService::Answer(const TableOp& op, const TableResult& result, double no
     switch (op.kind) {
         case TableOp::Kind::Search: return AnswerSearch(op, result, out);
         case TableOp::Kind::JoinRoom: return AnswerJoin(op, result, now, out);
-        case TableOp::Kind::CreateRoom:
-            if (result.status != Status::Created) {
-                ++counters_.refusals;
-                Send(out, op.seen, reply_code::kRoomFull);
-                return;
+        case TableOp::Kind::KeepRoom:
+            if (result.status == Status::Kept) {
+                if (auto it = asking_.find(Key(op.seen)); it != asking_.end()) it->second.lastSign = now;
+            } else {
+                asking_.erase(Key(op.seen));   // its room is gone: nothing left to keep
             }
+            return;
+        case TableOp::Kind::CreateRoom:
+            if (result.status != Status::Created) return RoomRefused(op.seen, out);
+            if (asking_.size() < roomLimits_.maxRooms || asking_.count(Key(op.seen)))
+                asking_[Key(op.seen)] = {op.seen, now, now};
             ++counters_.roomsCreated;
             Event(fmt::format("room_created id={} owner={}", result.roomId, FormatEndpointText(op.seen)));
             Send(out, op.seen, BuildRoomCreated({result.roomId, op.seen}));
@@ -281,6 +360,7 @@ void RoomService::AnswerSearch(const TableOp& op, const TableResult& result, std
 
 void RoomService::AnswerJoin(const TableOp& op, const TableResult& result, double now, std::vector<Outgoing>& out) {
     if (result.status != TableResult::Status::Found) {
+        JoinMissed(now);
         Send(out, op.seen, reply_code::kRoomNotFound);
         return;
     }

@@ -10,12 +10,14 @@
 #include "rooms/room_table.h"
 #include "rooms/shared_tables.h"
 #include "rooms/source_guard.h"
+#include "rooms/token_bucket.h"
 #include "twoplayer/wire/service_request.h"
 #include "twoplayer/wire/wire_keys.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <span>
 #include <string>
@@ -33,8 +35,8 @@ struct RoomServiceConfig {
 
 struct RoomCounters {
     uint64_t requests = 0;           // datagrams that arrived
-    uint64_t badTags = 0;
-    uint64_t malformed = 0;          // tag right, or too short to have one, but not a request we know
+    uint64_t badTags = 0;            // dropped unanswered: nothing is known of who sent them
+    uint64_t malformed = 0;          // not a request: too short, not text, or a right tag on no body we know
     uint64_t refusals = 0;           // over rate, cooling down, or a table full
     uint64_t withheld = 0;           // replies not sent because they exceeded the receiver's credit
     uint64_t pairsMade = 0;
@@ -42,6 +44,7 @@ struct RoomCounters {
     uint64_t roomsJoined = 0;
     uint64_t roomsExpired = 0;
     uint64_t unavailable = 0;        // requests answered "-98" because the shared tables could not be reached
+    uint64_t joinsRefused = 0;       // "111" unlooked-up: the failed joins over all addresses were spent
 };
 std::string FormatCounters(const RoomCounters& c);   // "requests=1 bad_tags=0 ..."
 
@@ -58,8 +61,8 @@ public:
 
     // One datagram from `from` at `now` (seconds on a monotonic clock); what to send goes to out.
     void Handle(std::span<const char> datagram, const Endpoint& from, double now, std::vector<Outgoing>& out);
-    // Expiry without traffic (at least once a second is plenty).
-    void Tick(double now);
+    // Expiry without traffic, and the owners' asks (at least once a second is plenty).
+    void Tick(double now, std::vector<Outgoing>& out);
 
     // Shared tables from now on (nullptr: back to our own). They must outlive their use here.
     void UseSharedTables(SharedTables* tables) { shared_ = tables; }
@@ -69,6 +72,10 @@ public:
     // answered at the next call (or Complete): the tables work on one batch while the server
     // reads the next. A server that overlaps must call Complete before it waits for traffic.
     void Overlap(double now, std::vector<Outgoing>& out);
+    // Starts the requests waiting now, then answers the batch started at the last call: the
+    // tables work on the one while the caller answers the other (a server that waits for the
+    // answers to arrive before it calls keeps the tables busy). Complete before waiting, as above.
+    void Pipeline(double now, std::vector<Outgoing>& out);
     // A message from another instance through our channel (see instance_message.h).
     void Deliver(std::string_view message, double now, std::vector<Outgoing>& out);
 
@@ -80,7 +87,12 @@ public:
 
 private:
     bool Send(std::vector<Outgoing>& out, const Endpoint& to, std::string_view text);
-    void RefuseBad(std::vector<Outgoing>& out, const Endpoint& from, RequestFault fault, double now);
+    void RefuseBad(std::vector<Outgoing>& out, const Endpoint& from, double now);
+    bool MayCreateRoom(const Endpoint& from, double now);
+    void RoomRefused(const Endpoint& from, std::vector<Outgoing>& out);
+    std::optional<std::string> MayLookUp(std::string_view typed, double now);
+    void JoinMissed(double now);
+    void AskSharedOwners(double now, std::vector<Outgoing>& out);
     void QuickPoll(const ServiceRequest& r, const Endpoint& from, bool ack, double now, std::vector<Outgoing>& out);
     void CreateRoom(const ServiceRequest& r, const Endpoint& from, double now, std::vector<Outgoing>& out);
     void JoinRoom(const ServiceRequest& r, std::string_view id, const Endpoint& from, double now, std::vector<Outgoing>& out);
@@ -120,8 +132,17 @@ private:
     void AnswerStarted(double now, std::vector<Outgoing>& out);
     std::vector<TableOp> ops_;                // waiting for Complete
     std::vector<TableOp> started_;            // sent to the tables, answers not read yet
+    std::vector<TableOp> next_;               // Pipeline: sent after started_; empty between calls
     std::vector<TableResult> results_;
     std::unordered_map<uint64_t, OwnerGreetings> owners_;   // shared tables: by owner endpoint
+    // Shared tables: owners of rooms created here, asked for a sign of life from here.
+    struct AskedOwner {
+        Endpoint owner;
+        double lastSign = 0, lastAsk = 0;
+    };
+    std::unordered_map<uint64_t, AskedOwner> asking_;
+    TokenBucket creations_;                   // room creations over all addresses
+    TokenBucket failedJoins_;                 // joins of unknown ids over all addresses
 };
 
 }  // namespace ts

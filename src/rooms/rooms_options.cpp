@@ -60,14 +60,14 @@ std::optional<std::string> LoadRedisPassword(const std::string& path, std::strin
 const char* RoomsUsage() {
     return "usage: tapsphere-rooms [--listen ADDR:PORT] [--secret-file FILE] [--instance N] [--stats SECONDS] "
            "[--verbose] [--redis HOST:PORT [--redis-password-file FILE] [--redis-optional]] [--address-rate N] "
-           "[--address-searchers N] [--help]";
+           "[--address-searchers N] [--prefix-searchers N] [--prefix-bits N] [--help]";
 }
 
 const char* RoomsHelp() {
     return "The room service of Tapsphere's two-player mode: pairs quick matches and keeps rooms.\n\n"
            "  --listen ADDR:PORT   UDP address to answer on (default 0.0.0.0:40000; port 0 picks a free one)\n"
            "  --secret-file FILE   shared secret: the file's first line (default: the build's)\n"
-           "  --instance N         first part of room ids, N.123456 (default 1)\n"
+           "  --instance N         first part of room ids, N.K7MQ.3XPA.WN9H (default 1)\n"
            "  --stats SECONDS      print the counters every SECONDS\n"
            "  --verbose            print one line per pairing and room event\n"
            "  --redis HOST:PORT    keep the queue, pairings and rooms in Redis, shared with every instance\n"
@@ -76,6 +76,10 @@ const char* RoomsHelp() {
            "  --redis-optional     Redis unreachable at start: run on in-memory tables with a warning\n"
            "  --address-rate N     requests a second allowed per source address (default 10, bursts of 2N)\n"
            "  --address-searchers N  quick-match searchers behind one address (default 16)\n"
+           "  --prefix-searchers N   quick-match searchers from one network (default 64); raise it where a\n"
+           "                       carrier puts many phones behind a few addresses of one block\n"
+           "  --prefix-bits N      an address's network: its first N bits (default 24, 1..32). The phones\n"
+           "                       talk IPv4 only; an IPv6 front would count its /56 the same way\n"
            "SIGINT or SIGTERM stop it after a last counters line.\n";
 }
 
@@ -117,6 +121,14 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
             if (ok) o.redisPasswordFile = *v;
         } else if (flag == "--redis-optional") {
             o.redisOptional = true;
+        } else if (flag == "--prefix-bits") {
+            const auto n = (v = value()) ? ParseInt(*v, 1, 32) : std::nullopt;
+            ok = n.has_value();
+            if (ok) o.prefixBits = *n;
+        } else if (flag == "--prefix-searchers") {
+            const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
+            ok = n.has_value();
+            if (ok) o.prefixSearchers = *n;
         } else if (flag == "--address-rate" || flag == "--address-searchers") {
             const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
             ok = n.has_value();

@@ -12,11 +12,11 @@
 namespace ts {
 
 struct TableOp {
-    enum class Kind { Search, CreateRoom, JoinRoom };
+    enum class Kind { Search, CreateRoom, JoinRoom, KeepRoom };   // KeepRoom: the owner answered our ask
     Kind kind = Kind::Search;
     Endpoint seen, reported;         // the requester as the service saw it and as it reported itself
     bool acknowledged = false;       // Search: "001A" rather than "000"
-    std::string roomId;              // JoinRoom
+    std::string roomId;              // JoinRoom: as the table keeps it
 };
 
 // A pairing: the two listed endpoints, the seed and who is index 0.
@@ -27,7 +27,7 @@ struct SharedPairing {
 };
 
 struct TableResult {
-    enum class Status { Unavailable, Full, Waiting, Searching, Paired, Created, Found, NotFound };
+    enum class Status { Unavailable, Full, Waiting, Searching, Paired, Created, Found, NotFound, Kept };
     Status status = Status::Unavailable;
     SharedPairing pairing;           // Paired: the requester's own
     // A pairing made by this request: both searchers as the service saw them (host is index 0),
@@ -53,6 +53,10 @@ public:
     // same ops). A store that cannot overlap does it all in Finish.
     virtual void Start(std::span<const TableOp> ops) { (void)ops; }
     virtual void Finish(std::span<const TableOp> ops, std::vector<TableResult>& results) { Run(ops, results); }
+    // Where the answers of what was started begin to arrive, so a caller can wait for them
+    // without holding what Finish needs: a descriptor to poll, or -1 when there is nothing to
+    // wait for there (nothing in flight, answers already read in, or a store that cannot overlap).
+    virtual int AnswerDescriptor() const { return -1; }
     // Hands message to the instance's channel; false when the store cannot be reached.
     virtual bool Notify(int instance, std::string_view message) = 0;
     virtual int Instance() const = 0;

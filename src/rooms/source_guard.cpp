@@ -8,7 +8,8 @@ SourceGuard::Admission SourceGuard::Arrive(const Endpoint& from, size_t bytes, d
     auto address = addresses_.find(from.address);
     if (address == addresses_.end()) {
         if (addresses_.size() >= limits_.maxAddresses) return Admission::Silence;
-        address = addresses_.emplace(from.address, AddressState{limits_.burst, now}).first;
+        address = addresses_.emplace(from.address, AddressState{limits_.burst, now, -1, -1e9,
+                                                                  TokenBucket::Full(limits_.roomBurst, now)}).first;
     }
     AddressState& a = address->second;
     if (now < a.silentUntil) return Admission::Silence;
@@ -48,6 +49,15 @@ bool SourceGuard::MayReplyBad(uint32_t address, double now) {
     if (it == addresses_.end() || now - it->second.lastBadReply < limits_.badReplyInterval) return false;
     it->second.lastBadReply = now;
     return true;
+}
+
+bool SourceGuard::TakeRoom(uint32_t address, double now, bool& recent) {
+    const auto it = addresses_.find(address);
+    if (it == addresses_.end()) return false;   // never: a request was admitted from it first
+    TokenBucket& rooms = it->second.rooms;
+    rooms.Refill(now, limits_.roomsPerSecond, limits_.roomBurst);
+    recent = rooms.tokens < limits_.roomBurst;
+    return rooms.Take(now, limits_.roomsPerSecond, limits_.roomBurst);
 }
 
 void SourceGuard::Sweep(double now) {

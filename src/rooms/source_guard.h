@@ -1,8 +1,12 @@
 #pragma once
 // What the room service allows each source: a request rate per address (over it: one "-99",
-// then silence for a cool-down), and a byte credit per endpoint so that what we send to an
-// endpoint never exceeds what came from it. Both tables are capped; a flood cannot grow them.
+// then silence for a cool-down), a rate of room creations per address, and a byte credit per
+// endpoint so that what we send to an endpoint never exceeds what came from it. Only requests
+// whose tag is right come here: a datagram that fails it is dropped before, so forged garbage
+// in a victim's name spends none of the victim's allowance. Both tables are capped; a flood
+// cannot grow them.
 #include "platform/net/endpoint.h"
+#include "rooms/token_bucket.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,8 @@ struct SourceLimits {
     size_t maxAddresses = 65536;
     size_t maxEndpoints = 65536;
     double idleExpiry = 120;        // seconds after which a quiet source is forgotten
+    double roomBurst = 4;           // rooms an address may create at once
+    double roomsPerSecond = 4.0 / 60;   // and then
 };
 
 class SourceGuard {
@@ -37,6 +43,9 @@ public:
     size_t Credit(const Endpoint& to) const;
     // A "-98" to this address now is within its allowance (marks it used).
     bool MayReplyBad(uint32_t address, double now);
+    // A room creation from this address now is within its rate (takes it). recent: the address
+    // created one lately, so the rooms kept for newcomers are not its to take.
+    bool TakeRoom(uint32_t address, double now, bool& recent);
     // Forgets sources quiet for idleExpiry.
     void Sweep(double now);
 
@@ -49,6 +58,7 @@ private:
         double lastRefill = 0;
         double silentUntil = -1;
         double lastBadReply = -1e9;
+        TokenBucket rooms;
     };
     struct EndpointState {
         size_t credit = 0;

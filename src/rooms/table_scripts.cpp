@@ -9,15 +9,17 @@ local p, inst = ARGV[1], ARGV[2]
 local maxAll, perAddr = tonumber(ARGV[3]), tonumber(ARGV[4])
 local silentMs, pairMs, settleMs = tonumber(ARGV[5]), tonumber(ARGV[6]), tonumber(ARGV[7])
 local maxRooms, roomsPerAddr, life = tonumber(ARGV[8]), tonumber(ARGV[9]), tonumber(ARGV[10])
-local clock = ARGV[11]
+local perPrefix, prefixBits = tonumber(ARGV[11]), tonumber(ARGV[12])
+local unjoinedLife, keptForNew = tonumber(ARGV[13]), tonumber(ARGV[14])
+local clock = ARGV[15]
 
 -- Each kind with the fewest arguments it reads. The whole batch is checked before any request
 -- runs, so a malformed one changes nothing.
-local least = {s = 5, c = 3, j = 1}
+local least = {s = 5, c = 3, j = 1, k = 1}
 local last = #ARGV
 local searchers = {}
 local starts, sizes = {}, {}   -- each request's first argument and its count
-local i = 12
+local i = 16
 while i <= last do
   local need, n = least[ARGV[i]], tonumber(ARGV[i + 1])
   if not need or not n or n % 1 ~= 0 or n < need or i + 1 + n > last then
@@ -48,7 +50,8 @@ end
 --             it is stored
 --   qm:all    zset: every searcher with a record, scored by its expiry (the overall bound,
 --             and the order in which the expired are forgotten)
---   qm:count  hash: address -> records from that address (the per-address bound)
+--   qm:count  hash: address -> records from that address (the per-address bound), and
+--             "n" .. network -> records from that network (the per-prefix bound)
 --   qm:queue  zset: settled searchers waiting to be paired, scored by the order they settled
 --             in (qm:order)
 local recKey, allKey, countKey = p .. 'qm:rec', p .. 'qm:all', p .. 'qm:count'
@@ -126,9 +129,19 @@ local function addrCount(addr)
   return addrBase[addr] + (addrDelta[addr] or 0)
 end
 
+-- The network of a dotted address, as quick_match_rule.h's PrefixOf, as a count's field.
+local scale = 2 ^ (32 - math.max(0, math.min(32, prefixBits)))
+local function networkOf(addr)
+  local a, b, c, d = string.match(addr, '^(%d+)%.(%d+)%.(%d+)%.(%d+)$')
+  local v = ((tonumber(a) * 256 + tonumber(b)) * 256 + tonumber(c)) * 256 + tonumber(d)
+  return 'n' .. string.format('%d', math.floor(v / scale))
+end
+
 local function slot(addr, d)
   allDelta = allDelta + d
   addrDelta[addr] = (addrDelta[addr] or 0) + d
+  local net = networkOf(addr)
+  addrDelta[net] = (addrDelta[net] or 0) + d
 end
 
 -- An expired searcher leaves the tables; the address is the seen endpoint's.
@@ -222,7 +235,9 @@ local function search(i)
   end
   if not r then
     if allBase == nil then allBase = redis.call('ZCARD', allKey) end
-    if allBase + allDelta >= maxAll or addrCount(addr) >= perAddr then return 'full' end
+    if allBase + allDelta >= maxAll or addrCount(addr) >= perAddr or addrCount(networkOf(addr)) >= perPrefix then
+      return 'full'
+    end
     r = {addr = addr, first = now, order = 0, ack = false}
     recs[seen] = r
     slot(addr, 1)
@@ -232,8 +247,9 @@ local function search(i)
   -- A searcher that stops polling is gone when this passes.
   r.expiry = now + silentMs
   dirty[seen] = true
-  -- It joins the queue at its first poll a while after its first: a one-off replay never does.
-  if r.order == 0 and now - r.first >= settleMs then
+  -- It joins the queue at its first poll a while after its first, once it has acknowledged: a
+  -- one-off replay never does, nor a flooder that only polls.
+  if r.order == 0 and r.ack and now - r.first >= settleMs then
     if order == nil then order = tonumber(redis.call('GET', orderKey)) or 0 end
     order, orderChanged = order + 1, true
     r.order = order
@@ -295,7 +311,31 @@ local function writeSearches()
 end
 
 ---------------------------------------------------------------------------------------------
--- Rooms: rarer than searches, each request on the stored keys directly.
+-- Rooms: rarer than searches, each request on the stored keys directly. A room lives until
+-- its 'until' (in the hash, on the batch's clock): unjoinedLife after its creation or its
+-- owner's last answer while no guest has joined, life after the last join or answer once one
+-- has. The keys' own expiries only clean up after it.
+--   room:ID          hash: owner, reported, addr, inst, until, joined (0/1)
+--   room:owner:SEEN  the owner endpoint's room id
+--   room:all, room:addr:ADDR  zsets of ids scored by their until: the bounds
+
+local function renew(id, f, untilAt)
+  local keys = {p .. 'room:all', p .. 'room:addr:' .. f.addr}
+  redis.call('HSET', p .. 'room:' .. id, 'until', untilAt)
+  redis.call('PEXPIRE', p .. 'room:' .. id, untilAt - now)
+  redis.call('PEXPIRE', p .. 'room:owner:' .. f.owner, untilAt - now)
+  for _, k in ipairs(keys) do
+    redis.call('ZADD', k, untilAt, id)
+    if redis.call('PTTL', k) < untilAt - now then redis.call('PEXPIRE', k, untilAt - now) end
+  end
+end
+
+-- The room of an id while it lives, or nil.
+local function live(id)
+  local f = redis.call('HMGET', p .. 'room:' .. id, 'owner', 'reported', 'addr', 'inst', 'until', 'joined')
+  if not f[1] or (tonumber(f[5]) or 0) <= now then return nil end
+  return {owner = f[1], reported = f[2], addr = f[3], inst = f[4], joined = f[6] == '1'}
+end
 
 local function create(i, n)
   local seen, reported, addr = ARGV[i], ARGV[i + 1], ARGV[i + 2]
@@ -309,18 +349,17 @@ local function create(i, n)
   end
   redis.call('ZREMRANGEBYSCORE', all, '-inf', now)
   redis.call('ZREMRANGEBYSCORE', ak, '-inf', now)
-  if redis.call('ZCARD', all) >= maxRooms or redis.call('ZCARD', ak) >= roomsPerAddr then return 'full' end
+  local rooms, owned = redis.call('ZCARD', all), redis.call('ZCARD', ak)
+  -- The last keptForNew rooms are for addresses that own none.
+  if rooms >= maxRooms or owned >= roomsPerAddr or (owned > 0 and rooms >= maxRooms - keptForNew) then return 'full' end
   for c = i + 3, i + n - 1 do
     local id = ARGV[c]
     local rk = p .. 'room:' .. id
-    if redis.call('EXISTS', rk) == 0 then
-      redis.call('HSET', rk, 'owner', seen, 'reported', reported, 'addr', addr, 'inst', inst)
-      redis.call('PEXPIRE', rk, life)
-      redis.call('SET', ok, id, 'PX', life)
-      redis.call('ZADD', all, now + life, id)
-      redis.call('ZADD', ak, now + life, id)
-      redis.call('PEXPIRE', all, life)
-      redis.call('PEXPIRE', ak, life)
+    if not live(id) then
+      redis.call('DEL', rk)
+      redis.call('HSET', rk, 'owner', seen, 'reported', reported, 'addr', addr, 'inst', inst, 'joined', '0')
+      redis.call('SET', ok, id)
+      renew(id, {owner = seen, addr = addr}, now + unjoinedLife)
       return 'created ' .. id
     end
   end
@@ -329,21 +368,26 @@ end
 
 local function join(i)
   local id = ARGV[i]
-  local rk = p .. 'room:' .. id
-  local f = redis.call('HMGET', rk, 'owner', 'reported', 'addr', 'inst')
-  if not f[1] then return 'none' end
-  redis.call('PEXPIRE', rk, life)
-  redis.call('PEXPIRE', p .. 'room:owner:' .. f[1], life)
-  for _, k in ipairs({p .. 'room:all', p .. 'room:addr:' .. f[3]}) do
-    redis.call('ZADD', k, now + life, id)
-    redis.call('PEXPIRE', k, life)
-  end
-  return 'found ' .. f[1] .. ' ' .. f[2] .. ' ' .. f[4]
+  local f = live(id)
+  if not f then return 'none' end
+  redis.call('HSET', p .. 'room:' .. id, 'joined', '1')
+  renew(id, f, now + life)
+  return 'found ' .. f.owner .. ' ' .. f.reported .. ' ' .. f.inst
+end
+
+-- The owner's answer to an ask: its room lives on, as long as its kind of room does.
+local function keep(i)
+  local seen = ARGV[i]
+  local id = redis.call('GET', p .. 'room:owner:' .. seen)
+  local f = id and live(id)
+  if not f or f.owner ~= seen then return 'none' end
+  renew(id, f, now + (f.joined and life or unjoinedLife))
+  return 'kept'
 end
 
 ---------------------------------------------------------------------------------------------
 -- A failed request answers only itself, as it would have in a call of its own.
-local kinds = {s = search, c = create, j = join}
+local kinds = {s = search, c = create, j = join, k = keep}
 local answers = {}
 for k, at in ipairs(starts) do
   local ok, r = pcall(kinds[ARGV[at]], at + 2, sizes[k])

@@ -7,14 +7,14 @@
 
 namespace ts {
 
-void IntroSceneCtroller::Awake() {
+void IntroSceneController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kIntro), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
-void IntroSceneCtroller::Update() { PressBackButton(backButtons); }
+void IntroSceneController::Update() { PressBackButton(backButtons); }
 
-bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
+bool IntroSceneController::RunButtonAction(const ButtonAction& action) {
     if (action.actionId == kOpenCredits && creditsPanel) {
         creditsPanel->SetActive(true);
         if (linksBack) linksBack->SetActive(false);   // on a short screen it would peek out by the card's own
@@ -24,7 +24,7 @@ bool IntroSceneCtroller::RunButtonAction(const ButtonAction& action) {
     return false;
 }
 
-void IntroSceneCtroller::RunBackRule() {
+void IntroSceneController::RunBackRule() {
     if (creditsPanel) creditsPanel->SetActive(false);
     if (linksBack) linksBack->SetActive(true);
 }

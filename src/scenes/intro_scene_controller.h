@@ -1,5 +1,5 @@
 #pragma once
-// IntroSceneCtroller: the controller of the opening scene. The scene's persistent objects start
+// IntroSceneController: the controller of the opening scene. The scene's persistent objects start
 // the game and its link buttons run the intro actions of BtnManager; the controller adds the
 // credits panel the credits button opens, its closer, and the back keys.
 #include "menus/btn_manager.h"
@@ -11,13 +11,13 @@
 
 namespace ts {
 
-class IntroSceneCtroller : public Component, public SceneButtonActions {
+class IntroSceneController : public Component, public SceneButtonActions {
 public:
     struct Statics {
-        Ref<IntroSceneCtroller> Instance;
+        Ref<IntroSceneController> Instance;
     };
-    static inline StaticState<Statics> statics{"IntroSceneCtroller"};
-    static inline Ref<IntroSceneCtroller>& Instance = statics.value.Instance;
+    static inline StaticState<Statics> statics{"IntroSceneController"};
+    static inline Ref<IntroSceneController>& Instance = statics.value.Instance;
     // Beside the intro's own link ids (2, 3, 13), which BtnManager runs itself.
     static constexpr int kOpenCredits = 4, kCloseCredits = 5;
 

@@ -97,6 +97,7 @@ public:
     }
     static void StoreLevelDataHash() { LevelData().StoreLevelDataHash(); }
     static bool VerifyLevelData(bool reset) { return LevelData().VerifyLevelData(reset); }
+    static std::string LevelDataChecksum(std::string_view fileText) { return LevelData().Checksum(fileText); }
 
     // --- Coins and unlocked sticks (Wallet) ---
     static int GetCoins() { return Wallet::GetCoins(); }

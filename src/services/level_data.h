@@ -58,11 +58,11 @@ public:
     WorldRecord LoadWorldRecord(int world);  // (1, 1, 0) for a world never written or not readable as a record
     void SaveWorldRecord(int world, int currentLevel, int maxLevel, int frontierAttempts, bool refresh);
     void StoreLevelDataHash();               // "LevelDataHash" = checksum of the file as it is now, flushed
+    std::string Checksum(std::string_view fileText);   // what "LevelDataHash" holds for a file of this text
 
 private:
     struct PendingSave;
 
-    std::string Checksum(std::string_view fileText);
     std::optional<std::string> ReadFile();   // a missing file reads as empty; nullopt when unreadable
     std::optional<std::string> CurrentText();   // the file as the saves left it: the writer's image, else the disk
     bool CheckFile(bool reset);

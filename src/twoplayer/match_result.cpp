@@ -1,13 +1,13 @@
-// PlayerP2PNet at the end of a match: the others' end reports and scores, the standings, the
+// MatchSession at the end of a match: the others' end reports and scores, the standings, the
 // margin rule, the end of the local attempt as a match end and the result display.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 
 #include <fmt/format.h>
@@ -25,24 +25,32 @@ constexpr Color kFailedRed{1, 0, 0, 1};
 constexpr std::string_view kOutLineStart = "<size=30><color=#a9b3c6>";
 constexpr std::string_view kOutLineEnd = "</color></size>";
 
-int StandingKey(const PeerInfo& p) { return p.score + (p.state > 0 ? kPlayingBonus : 0); }
+int StandingKey(const PeerInfo& p) { return p.score + (p.InPlay() ? kPlayingBonus : 0); }
 
-bool QuickDuel(const VexaP2PNet& net) { return net.matchMode == 0 && net.duelMode; }
+bool QuickDuel(const PeerTransport& net) { return net.matchMode == 0 && net.duelMode; }
 
 }  // namespace
 
 // ---- The others' reports -----------------------------------------------------------------------
 
-void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::PeerEnded(int peerIndex, bool won) {
+    PeerTransport* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
+    // A report during this phone's countdown comes from a phone that began (and ended) the match
+    // before it: it is kept, and the match's first frame rules on it (BeginPlay). Copies of the
+    // last match's report are dropped before they get here, as copies of one taken.
     if (!net || !peer) return;
     if (Object* avatar = peer->avatar.get()) E().tweens.Kill(*avatar, !won);   // one who is out jumps to its last place
-    peer->state = won ? 2 : -1;
+    // A phone that left stays gone: its end report may come after its leave.
+    if (peer->Present()) peer->state = won ? PeerState::Won : PeerState::Out;
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("peer_end", {{"peer", fmt::format("{}", peerIndex)}, {"result", won ? "win" : "out"}});
-    // A report after this phone's match ended changes only the peer's state.
-    if (matchPhase != 1) return;
+    if (matchPhase != MatchPhase::Running) {
+        // After this phone's own end a room's winner is still named on its result; nothing else changes.
+        if (won && matchPhase == MatchPhase::Idle && !QuickDuel(*net) && succeeded == 0 && resultText && resultText->object().ActiveSelf())
+            ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
+        return;
+    }
     if (!QuickDuel(*net)) {
         if (won) {
             ShowResultText(LocalizationService::Lookup("^winner") + " " + DisplayName(*peer), Color::White());
@@ -50,7 +58,7 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
         }
         RefreshStandings();
         if (NoOtherAlive()) {
-            if (const PeerInfo* own = OwnPeer(); own && own->state > 0) succeeded = 1;
+            if (const PeerInfo* own = OwnPeer(); own && own->InPlay()) succeeded = 1;
             FinishMatch();
         }
         return;
@@ -59,8 +67,8 @@ void PlayerP2PNet::PeerEnded(int peerIndex, bool won) {
     FinishMatch();
 }
 
-void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ScoreReported(int peerIndex, std::string_view body) {
+    PeerTransport* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
     const auto score = ParseScore(body);
     if (!net || !peer || !score) return;
@@ -74,8 +82,8 @@ void PlayerP2PNet::ScoreReported(int peerIndex, std::string_view body) {
 
 // ---- Standings ---------------------------------------------------------------------------------
 
-void PlayerP2PNet::RefreshStandings() {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::RefreshStandings() {
+    const PeerTransport* net = transport.get();
     if (!net) return;
     standings.assign(net->peers.begin(), net->peers.end());   // the entries keep their storage
     std::sort(standings.begin(), standings.end(), [](const PeerInfo& a, const PeerInfo& b) { return StandingKey(a) > StandingKey(b); });
@@ -84,12 +92,12 @@ void PlayerP2PNet::RefreshStandings() {
     text.clear();
     for (const PeerInfo& p : standings) {
         if (!p.Present()) continue;
-        const bool out = p.state <= 0;
+        const bool out = !p.InPlay();
         if (out) text += kOutLineStart;
         text += DisplayName(p);
         text += fmt::format(" ({})", p.score);
         // Shown only: who wins stays decided by the reports.
-        if (p.index != net->myIndex && VexaP2PNet::clockSeconds - p.lastHeard >= kSilentSeconds) {
+        if (p.index != net->myIndex && PeerTransport::clockSeconds - p.lastHeard >= kSilentSeconds) {
             text.push_back(' ');
             text.append(LocalizationService::Lookup("^disconnected"));
         }
@@ -99,18 +107,18 @@ void PlayerP2PNet::RefreshStandings() {
     standingsText->SetText(text);
 }
 
-bool PlayerP2PNet::NoOtherAlive() const {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+bool MatchSession::NoOtherAlive() const {
+    const PeerTransport* net = transport.get();
     if (!net) return true;
     for (size_t i = 0; i < net->peers.size(); ++i)
-        if (static_cast<int>(i) != net->myIndex && net->peers[i].state > 0) return false;
+        if (static_cast<int>(i) != net->myIndex && net->peers[i].InPlay()) return false;
     return true;
 }
 
 // ---- Scores and the margin rule ----------------------------------------------------------------
 
-void PlayerP2PNet::ReportScore(int score, int n) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ReportScore(int score, int n) {
+    PeerTransport* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play || play->TwoPlayerFlag() <= 0) return;
     net->SendToPeer(BuildScore(scratch_, score, n), -1);
@@ -118,13 +126,13 @@ void PlayerP2PNet::ReportScore(int score, int n) {
     CheckScoreResult();
 }
 
-void PlayerP2PNet::CheckScoreResult() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::CheckScoreResult() {
+    PeerTransport* net = transport.get();
     const MatchPlay* play = MatchFlags::play;
     if (!net || !play) return;
     const int s = play->LocalScore(), m = scoreMargin;
     // Scores decide only a running match: a countdown or a match already over has no result to give.
-    const bool running = matchPhase == 1;
+    const bool running = matchPhase == MatchPhase::Running;
     if (net->matchMode != 1 && net->duelMode) {
         if (!running) return;
         if (opponentScore > s + m) {
@@ -148,10 +156,10 @@ void PlayerP2PNet::CheckScoreResult() {
         if (entry.index == net->myIndex) continue;
         if (entry.score < s - m - 2) {   // more than five points behind: out
             for (PeerInfo& peer : net->peers)
-                if (peer.index == entry.index && peer.endpoint == entry.endpoint) peer.state = -1;
+                if (peer.index == entry.index && peer.endpoint == entry.endpoint) peer.state = PeerState::Out;
             continue;
         }
-        if (entry.state > 0) otherPlaying = true;
+        if (entry.InPlay()) otherPlaying = true;
     }
     if (otherPlaying) return;
     succeeded = 1;
@@ -160,25 +168,27 @@ void PlayerP2PNet::CheckScoreResult() {
 
 // ---- The end -----------------------------------------------------------------------------------
 
-void PlayerP2PNet::FinishMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::FinishMatch() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = MatchFlags::play;
-    if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != 0 || net->searching) return;
+    if (!net || !play || play->ScreenGameState() <= 0 || net->roomState != RoomState::None || net->searching) return;
     if (!QuickDuel(*net)) {
-        if (succeeded == 0 && NoOtherAlive()) {
-            succeeded = 1;
-            ++gamesPlayed;
-            ++gamesWon;
-            play->EndMatchAttempt();
-            return;
-        }
-        ++gamesPlayed;
-        if (succeeded == 1) ++gamesWon;
+        if (succeeded == 0 && NoOtherAlive()) succeeded = 1;
+        CountMatch();
     }
     play->EndMatchAttempt();
 }
 
-void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
+// Room matches (and quick matches that are no duel) count once, however they ended: by the
+// others' reports, by the margin rule, or by the own attempt's end.
+void MatchSession::CountMatch() {
+    if (counted_) return;
+    counted_ = true;
+    ++gamesPlayed;
+    if (succeeded == 1) ++gamesWon;
+}
+
+void MatchSession::ShowResultText(std::string_view text, Color color) {
     Text* label = resultText.get();
     if (!label) return;
     label->object().SetActive(true);
@@ -186,11 +196,26 @@ void PlayerP2PNet::ShowResultText(std::string_view text, Color color) {
     label->color = color;
 }
 
-void PlayerP2PNet::ShowMatchResult() {
-    if (matchPhase <= 0) return;
-    matchPhase = 0;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ShowMatchResult() {
+    if (matchPhase == MatchPhase::Idle || matchPhase == MatchPhase::Verdict) return;
+    PeerTransport* net = transport.get();
+    if (net && !QuickDuel(*net) && succeeded == 0 && OthersInMatch() && NoOtherAlive()) succeeded = 1;   // the last one playing
+    // An own end while everyone still playing has gone quiet: they may be gone, and a phone that
+    // is gone must not win. The result waits until one of them is heard or the silence mark passes.
+    if (!succeeded && OthersAllQuiet()) {
+        matchPhase = MatchPhase::Verdict;
+        verdictSince_ = E().time.Realtime();
+        if (resultText) resultText->object().SetActive(false);
+        return;
+    }
+    ShowResult();
+}
+
+void MatchSession::ShowResult() {
+    matchPhase = MatchPhase::Idle;
+    PeerTransport* net = transport.get();
     MatchPlay* play = MatchFlags::play;
+    if (net && !QuickDuel(*net)) CountMatch();
     if (Text* label = resultText.get()) {
         Object& o = label->object();
         o.SetActive(true);
@@ -205,12 +230,12 @@ void PlayerP2PNet::ShowMatchResult() {
             E().tweens.Scale(label->object(), {1, 1, 1}, kResultBounce).SetEase(Ease::OutBounce);
         }
     } else {
-        if (PeerInfo* own = OwnPeer()) own->state = -1;
+        if (PeerInfo* own = OwnPeer()) own->state = PeerState::Out;
         RefreshStandings();
         ShowResultText(ToUpperInvariant(LocalizationService::Lookup("^failed")), kFailedRed);
     }
     if (play) play->ShowMatchPanel();
-    if (net) net->SendToPeer(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
+    if (net) net->SendUntilGot(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"},
                                             {"place", fmt::format("{}", Place())},
@@ -218,13 +243,13 @@ void PlayerP2PNet::ShowMatchResult() {
                                             {"won", fmt::format("{}", gamesWon)}});
 }
 
-int PlayerP2PNet::Place() const {
+int MatchSession::Place() const {
     if (succeeded) return 1;
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+    const PeerTransport* net = transport.get();
     int ahead = 0;   // those who outlast this phone
     if (net)
         for (size_t i = 0; i < net->peers.size(); ++i)
-            if (static_cast<int>(i) != net->myIndex && net->peers[i].Present() && net->peers[i].state > 0) ++ahead;
+            if (static_cast<int>(i) != net->myIndex && net->peers[i].InPlay()) ++ahead;
     return ahead + 1;
 }
 

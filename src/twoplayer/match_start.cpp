@@ -1,12 +1,12 @@
-// PlayerP2PNet up to the moment a match begins: the quick-match and room lobbies, both kinds of
+// MatchSession up to the moment a match begins: the quick-match and room lobbies, both kinds of
 // match start with their timers, the clock alignment, the countdown and the duel rematch.
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "services/localization_service.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 #include "twoplayer/wire/wire_numbers.h"
 
@@ -55,26 +55,25 @@ void StartAttemptOfMatch() {
 
 // ---- Quick match -------------------------------------------------------------------------------
 
-void PlayerP2PNet::StartQuickMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::StartQuickMatch() {
+    PeerTransport* net = transport.get();
     if (!net) return;
-    if (net->serviceState < 0) {
+    if (net->serviceState == ServiceState::Refused) {
         net->ServiceUnavailable();
         return;
     }
-    if (net->serviceState == 0) {   // this press only connects; a later one searches
+    if (net->serviceState == ServiceState::NotConnected) {   // this press only connects; a later one searches
         net->Connect();
         return;
     }
+    SettleVerdict(false);   // playing again tells the loss that waited
     matchStartTime = 0;
     clockSynced = 0;
-    peerInbox.Clear();
-    handling_.Clear();
     net->searching = true;
     net->matchMode = 0;
     ShowWaiting(waitingPanel, "^searching");
     SetActive(lobbyPanel, true);
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
     if (resultText) resultText->object().SetActive(false);
     if (net->duelMode) {
@@ -90,18 +89,29 @@ void PlayerP2PNet::StartQuickMatch() {
     if (MatchPlay* play = Play()) play->StartAttempt();
     if (net->duelMode && net->peers.size() > 1) {   // the rematch test
         const size_t opponent = net->myIndex == 0 ? 1 : 0;
-        if (VexaP2PNet::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
-            matchPhase = kRematchWait;
-            net->SendToPeer(BuildRematchAsk(scratch_), -1);
+        if (PeerTransport::clockSeconds - kRematchHeardWithin < net->peers[opponent].lastHeard) {
+            matchPhase = MatchPhase::RematchWait;
+            rematchWaitLeft = kRematchWait;
+            net->SendUntilGot(BuildRematchAsk(scratch_), -1);
         }
     }
-    if (matchPhase == 0) net->StartSearch();
+    if (matchPhase == MatchPhase::Idle) net->StartSearch();
 }
 
-// After BeginServiceMatch's greeting: the countdown of a quick match or a rematch.
-void PlayerP2PNet::ServiceMatchBegun() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net) return;
+// A quick match was found, or a rematch agreed: greetings, then the countdown.
+void MatchSession::BeginServiceMatch() {
+    PeerTransport* net = transport.get();
+    if (!net || matchPhase != MatchPhase::Idle) return;
+    SetActive(waitingPanel, false);
+    net->searching = false;
+    net->directToPeers = true;
+    if (MatchPlay* play = Play()) play->SetLevelDescription(net->matchSeed);
+    net->SendToPeer(peer_code::kGreeting, -1);   // opens the way through address translation
+    if (TwoPlayerEvents::Listening())
+        TwoPlayerEvents::Emit("match_found", {{"host", fmt::format("{}", net->hostIndex)},
+                                              {"me", fmt::format("{}", net->myIndex)},
+                                              {"seed", net->matchSeed},
+                                              {"peers", fmt::format("{}", net->peers.size())}});
     matchStartTime = Clock() + kCountdown;
     clockSynced = 0;
     After(0.6f, TimerAction::QuickSync);
@@ -111,71 +121,65 @@ void PlayerP2PNet::ServiceMatchBegun() {
     // A rematch keeps its peers: their positions count from the new match's first one, and they
     // play from the start, so their avatars glide.
     for (PeerInfo& peer : net->peers) {
-        peer.state = 1;
+        peer.state = PeerState::Playing;
         peer.score = 0;
         peer.lastSeq = 0;
         peer.lastTime = -1;
     }
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     EmitCountdown();
 }
 
-void PlayerP2PNet::QuickSyncTick() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::QuickSyncTick() {
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (clockSynced != 0 || net->hostIndex == net->myIndex) SendIdentity(-1);
     else net->SendToPeer(BuildClockAsk(scratch_, Clock()), net->hostIndex);
 }
 
-void PlayerP2PNet::AnnounceStick() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::AnnounceStick() {
+    PeerTransport* net = transport.get();
     if (net && Play()) net->SendToPeer(BuildStick(scratch_, Play()->AttemptStickId()), -1);
 }
 
 // "190": "A" asks, a seed answers. Only a phone that waits for a rematch itself takes part.
-void PlayerP2PNet::Rematch(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || net->matchMode != 0 || !net->duelMode || matchPhase <= 8) return;
+void MatchSession::Rematch(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
+    if (!net || net->matchMode != 0 || !net->duelMode || matchPhase != MatchPhase::RematchWait) return;
     std::string seed;
     if (IsRematchAsk(body)) {
         // Both phones ask at once when both press play again: only the host picks the seed, or
         // each would start with its own. The other asks the host again, now that it waits too.
         if (net->myIndex != net->hostIndex) {
-            net->SendToPeer(BuildRematchAsk(scratch_), peer);
+            net->SendUntilGot(BuildRematchAsk(scratch_), peer);
             return;
         }
         seed = RandomSeed();
-        net->SendToPeer(BuildRematchSeed(scratch_, seed), peer);
+        net->SendUntilGot(BuildRematchSeed(scratch_, seed), peer);
     } else {
         const auto given = ParseSeed(body);
         if (!given) return;
         seed.assign(*given);
     }
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     net->matchSeed = seed;
     TwoPlayerEvents::Emit("rematch", {{"seed", seed}});
-    net->BeginServiceMatch();
+    BeginServiceMatch();
 }
 
 // ---- Rooms -------------------------------------------------------------------------------------
 
-void PlayerP2PNet::RoomEntered() {
-    matchStartTime = 0;
-    clockSynced = 0;
-    ShowRoomLobby();
-    if (MatchPlay* play = Play()) play->StartAttempt();
-}
-
-void PlayerP2PNet::ShowRoomLobby() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ShowRoomLobby() {
+    SettleVerdict(false);
+    PeerTransport* net = transport.get();
     if (net) {
         net->searching = false;
         net->matchMode = 1;
     }
     ShowWaiting(waitingPanel, "^waiting_for_owner");
     SetActive(lobbyPanel, true);
-    matchPhase = 0;
+    matchPhase = MatchPhase::Idle;
     if (MatchPlay* play = Play()) play->SetTwoPlayerFlag(1);
     if (resultText) resultText->object().SetActive(false);
     SetActive(roomStandingsPanel, true);
@@ -185,11 +189,11 @@ void PlayerP2PNet::ShowRoomLobby() {
 }
 
 // "010" from a waiting guest: the owner answers with the list while the room takes members.
-void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::JoinHello(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     const MatchPlay* play = Play();
-    if (matchPhase == 0 && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
+    if (matchPhase == MatchPhase::Idle && net->matchMode == 1 && play && play->TwoPlayerFlag() > 0) {
         ApplyIdentity(body, peer);
         net->SendRoomList(peer);
     } else {
@@ -197,69 +201,71 @@ void PlayerP2PNet::JoinHello(int peer, std::string_view body) {
     }
 }
 
-void PlayerP2PNet::StartRoomMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::StartRoomMatch() {
+    PeerTransport* net = transport.get();
     if (!net || net->peers.size() <= 1) return;
-    net->roomState = 10;
+    net->roomState = RoomState::Starting;
     HostStartMatch();
 }
 
-void PlayerP2PNet::HostStartMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::HostStartMatch() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
-    if (!net || !play || matchPhase > 0 || !net->isRoomOwner) return;
+    if (!net || !play || matchPhase != MatchPhase::Idle || !net->isRoomOwner) return;
     net->SendRoomList(-1);   // with the room closed: "000" to every member
     ShowRoomLobby();
-    net->roomState = 0;
+    net->roomState = RoomState::None;
     play->SetLevelDescription(RandomSeed());
     matchStartTime = Clock() + kCountdown;
     After(0.3f, TimerAction::SendStartSeed);
     After(0.8f, TimerAction::SendRoomList);
     After(1.3f, TimerAction::SendStartSeed);
     After(1.5f, TimerAction::AnnounceStick);
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     ResetPeersForMatch();
     EmitCountdown();
 }
 
 // "200" from the owner while this guest waits in the room.
-void PlayerP2PNet::GuestSeed(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::GuestSeed(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     // Only the owner (peer 0) starts a room's match, and only in room play.
-    if (!net || !play || matchPhase != 0 || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
+    if (!net || !play || matchPhase != MatchPhase::Idle || net->isRoomOwner || net->matchMode != 1 || peer != 0) return;
     const auto seed = ParseSeed(body);
-    if (!seed) return;
+    // The seed this guest started with last is a late copy of that start, not a new one.
+    if (!seed || *seed == lastStartSeed_) return;
+    lastStartSeed_.assign(*seed);
     play->SetLevelDescription(*seed);
     GuestStartMatch();
 }
 
-void PlayerP2PNet::GuestStartMatch() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || matchPhase > 0) return;
-    net->roomState = 0;
+void MatchSession::GuestStartMatch() {
+    PeerTransport* net = transport.get();
+    if (!net || matchPhase != MatchPhase::Idle) return;
+    net->roomState = RoomState::None;
     clockSynced = 0;
     net->SendToPeer(BuildGreeting(scratch_), -1);
     After(0.2f, TimerAction::RoomClockRequest);
     After(0.8f, TimerAction::RoomClockRequest);
     After(1.4f, TimerAction::RoomClockRequest);
     After(1.6f, TimerAction::AnnounceStick);
-    matchPhase = 5;
+    StartCountdown();
     StartAttemptOfMatch();
     ResetPeersForMatch();
     EmitCountdown();
 }
 
-void PlayerP2PNet::RoomClockRequest() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::RoomClockRequest() {
+    PeerTransport* net = transport.get();
     if (net && clockSynced == 0) net->SendToPeer(BuildClockAsk(scratch_, Clock()), 0);
 }
 
-void PlayerP2PNet::ResetPeersForMatch() {
-    if (VexaP2PNet* net = VexaP2PNet::Instance.get()) {
+void MatchSession::ResetPeersForMatch() {
+    if (PeerTransport* net = transport.get()) {
         for (PeerInfo& peer : net->peers) {
-            peer.state = 1;
+            peer.state = PeerState::Playing;
             peer.score = 0;
             peer.lastSeq = 0;
             peer.lastTime = -1;
@@ -272,25 +278,25 @@ void PlayerP2PNet::ResetPeersForMatch() {
 
 // ---- Clock alignment ---------------------------------------------------------------------------
 
-void PlayerP2PNet::AnswerClock(int peer, std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::AnswerClock(int peer, std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net || net->myIndex != kHostIndex) return;
     const auto asked = ParseClockAsk(body);
     if (!asked) return;
     net->SendToPeer(BuildClockReply(scratch_, *asked, matchStartTime - Clock()), peer);
 }
 
-void PlayerP2PNet::ApplyClock(std::string_view body) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ApplyClock(std::string_view body) {
+    PeerTransport* net = transport.get();
     if (!net || net->myIndex == kHostIndex || clockSynced != 0) return;
     const auto reply = ParseClockReply(body);
     if (!reply) return;
     // Only a countdown is shifted (a rematch wait is no countdown), and never past its own length:
     // an answer cannot hold the match start back for longer than a countdown lasts.
-    if (matchPhase > 2 && matchPhase <= 5) {
+    if (matchPhase == MatchPhase::Countdown) {
         const double now = Clock();
         const double remaining = std::clamp(reply->remaining - (now - reply->echo) / 2, 0.0, double(kCountdown));
-        matchPhase = std::max(2.f, static_cast<float>(remaining + 2));
+        countdownLeft = static_cast<float>(remaining);
         matchStartTime = remaining + now;
     }
     clockSynced = 1;
@@ -298,24 +304,34 @@ void PlayerP2PNet::ApplyClock(std::string_view body) {
 
 // ---- Countdown ---------------------------------------------------------------------------------
 
-void PlayerP2PNet::RunCountdown() {
-    const float dt = E().time.Delta();
-    if (matchPhase > 8) {
-        matchPhase -= dt;
-        if (matchPhase <= 8) {   // no rematch answer: search as usual
-            matchPhase = 0;
-            if (VexaP2PNet* net = VexaP2PNet::Instance.get()) net->ClearPeers();
-            StartQuickMatch();
-        }
-    } else if (matchPhase > 2) {
-        matchPhase = std::max(2.f, matchPhase - dt);
-        EmitCountdown();
+void MatchSession::StartCountdown() {
+    matchPhase = MatchPhase::Countdown;
+    countdownLeft = kCountdown;
+    // The last match's end reports: a phone that starts a new one with us is past them.
+    if (PeerTransport* net = transport.get()) {
+        net->ForgetRepeats(peer_code::kWon);
+        net->ForgetRepeats(peer_code::kOut);
     }
-    if (matchPhase == 2) BeginPlay();
 }
 
-void PlayerP2PNet::EmitCountdown() {
-    const int remaining = static_cast<int>(std::ceil(matchPhase - 2));
+void MatchSession::RunCountdown() {
+    const float dt = E().time.Delta();
+    if (matchPhase == MatchPhase::RematchWait) {
+        rematchWaitLeft -= dt;
+        if (rematchWaitLeft <= 0) {   // no rematch answer: search as usual
+            matchPhase = MatchPhase::Idle;
+            if (PeerTransport* net = transport.get()) net->ClearPeers();
+            StartQuickMatch();
+        }
+    } else if (matchPhase == MatchPhase::Countdown && countdownLeft > 0) {
+        countdownLeft = std::max(0.f, countdownLeft - dt);
+        EmitCountdown();
+    }
+    if (matchPhase == MatchPhase::Countdown && countdownLeft <= 0) BeginPlay();
+}
+
+void MatchSession::EmitCountdown() {
+    const int remaining = static_cast<int>(std::ceil(countdownLeft));
     if (remaining == shownCountdown_) return;
     shownCountdown_ = remaining;
     if (countdownText) {
@@ -325,15 +341,17 @@ void PlayerP2PNet::EmitCountdown() {
     if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("countdown", {{"remaining", fmt::format("{}", remaining)}});
 }
 
-void PlayerP2PNet::BeginPlay() {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::BeginPlay() {
+    PeerTransport* net = transport.get();
     MatchPlay* play = Play();
     if (play) {
         play->SetScreenGameState(1);
         play->ShowMatchPanel();
     }
-    matchPhase = 1;
+    matchPhase = MatchPhase::Running;
     succeeded = 0;
+    counted_ = false;
+    playBeganAt_ = E().time.Realtime();
     shownCountdown_ = -1;
     if (countdownText) countdownText->object().SetActive(false);
     SetActive(waitingPanel, false);
@@ -344,7 +362,7 @@ void PlayerP2PNet::BeginPlay() {
     positionSeq = 0;
     if (net && !net->duelMode && net->matchMode == 0) {
         for (PeerInfo& peer : net->peers) {
-            peer.state = 1;
+            peer.state = PeerState::Playing;
             peer.score = 0;
             peer.lastSeq = 0;
             peer.lastTime = -1;
@@ -359,24 +377,36 @@ void PlayerP2PNet::BeginPlay() {
                                               {"mode", duel ? "duel" : "room"},
                                               {"peers", fmt::format("{}", net->peers.size())}});
     }
+    RuleOnEarlyEnd();
+}
+
+// A duel opponent that began before this phone and already ended (its report came during the
+// countdown) decided the match: both phones then show the same result.
+void MatchSession::RuleOnEarlyEnd() {
+    PeerTransport* net = transport.get();
+    if (!net || net->matchMode != 0 || !net->duelMode || net->peers.size() < 2) return;
+    const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
+    if (opponent.state != PeerState::Won && opponent.state != PeerState::Out) return;
+    succeeded = opponent.state == PeerState::Out ? 1 : 0;
+    FinishMatch();
 }
 
 // ---- Liveness (once a second) ------------------------------------------------------------------
 
-void PlayerP2PNet::ShowLiveness() {
-    if (VexaP2PNet::clockSeconds == shownSecond_) return;
-    shownSecond_ = VexaP2PNet::clockSeconds;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::ShowLiveness() {
+    if (PeerTransport::clockSeconds == shownSecond_) return;
+    shownSecond_ = PeerTransport::clockSeconds;
+    PeerTransport* net = transport.get();
     if (!net) return;
     if (searchTimeText) {
         const bool searching = net->searching && net->matchMode == 0 && searchStart_ >= 0;
         const int seconds = searching ? static_cast<int>(Clock() - searchStart_) : 0;
         searchTimeText->SetText(searching ? fmt::format("{}:{:02}", seconds / 60, seconds % 60) : std::string());
     }
-    if (matchPhase != 1) return;
+    if (matchPhase != MatchPhase::Running) return;
     if (opponentStatusText && net->duelMode && net->matchMode == 0 && net->peers.size() > 1) {
         const PeerInfo& opponent = net->peers[net->myIndex == 0 ? 1 : 0];
-        const bool silent = VexaP2PNet::clockSeconds - opponent.lastHeard >= kSilentSeconds;
+        const bool silent = PeerTransport::clockSeconds - opponent.lastHeard >= kSilentSeconds;
         opponentStatusText->SetText(silent ? LocalizationService::Lookup("^disconnected") : std::string());
     }
     if (net->matchMode == 1 || !net->duelMode) RefreshStandings();

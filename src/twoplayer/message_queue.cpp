@@ -4,7 +4,7 @@
 
 namespace ts {
 
-bool MessageQueue::Append(std::string_view text, const Endpoint& from, int peer) {
+bool MessageQueue::Append(std::string_view text, const Endpoint& from, int peer, int kind) {
     if (count_ >= capacity_) {
         ++dropped_;
         return false;
@@ -14,6 +14,7 @@ bool MessageQueue::Append(std::string_view text, const Endpoint& from, int peer)
     e.text.assign(text.data(), text.size());
     e.from = from;
     e.peer = peer;
+    e.kind = kind;
     return true;
 }
 

@@ -17,11 +17,12 @@ public:
         std::string text;
         Endpoint from;    // the sender, for the receive hand-over
         int peer = -1;    // the peer index, for the match logic's inbox
+        int kind = 0;     // what the entry is, for a queue that carries several kinds
     };
 
     explicit MessageQueue(size_t capacity = 1024) : capacity_(capacity) {}
 
-    bool Append(std::string_view text, const Endpoint& from = {}, int peer = -1);   // false: full, dropped
+    bool Append(std::string_view text, const Endpoint& from = {}, int peer = -1, int kind = 0);   // false: full, dropped
     size_t Size() const { return count_; }
     bool Empty() const { return count_ == 0; }
     const Entry& operator[](size_t i) const { return slots_[i]; }

@@ -8,20 +8,31 @@ namespace ts {
 
 class Object;
 
+// Where a phone is in the room or match. The numbers are the ones the match logic always used; a
+// peer's state never travels on the wire.
+enum class PeerState : int8_t {
+    Lobby = 0,      // in the lobby, or listed by the room
+    Playing = 1,    // in a running match and still playing
+    Won = 2,        // finished as winner
+    Out = -1,       // out of the match
+    Gone = -10,     // left the room, or no longer listed
+};
+
 struct PeerInfo {
     int index = 0;                  // position when added (the room list may set it again)
     std::string endpoint;           // "10.0.0.7,12128"
     int signedIn = 0;               // 1: the name comes from a game-services account
     std::string name = "#";         // "#": no name has arrived yet
     int lastHeard = 0;              // clockSeconds of the last verified message
-    int state = 0;                  // 0 lobby, 1 playing, 2 winner, -1 out, -10 gone
+    PeerState state = PeerState::Lobby;
     Ref<Object> avatar;
     int score = 0;
     int lastSeq = 0;
     float lastTime = 0;
 
-    static constexpr int kGone = -10;
-    bool Present() const { return state >= -9; }
+    double heardAt = 0;             // engine real time of the last verified message
+    bool Present() const { return state != PeerState::Gone; }
+    bool InPlay() const { return state == PeerState::Playing || state == PeerState::Won; }   // not (yet) out
 };
 
 // "#Guest 03" until a name arrives; a signed-in name as it is; any other name behind a "#".

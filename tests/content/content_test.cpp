@@ -6,7 +6,7 @@
 #include "scenes/intro_scene_controller.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 #include "gameplay/sound_manager.h"
 #include "support/main_scene_fixture.h"
 #include "services/localization.h"
@@ -82,7 +82,7 @@ TEST_F(ContentTest, EveryShownKeyIsTranslatedInEveryLanguage) {
 TEST_F(ContentTest, TheCreditsPanelListsWhatTheGameIsMadeWithAndLinksItsMusicPage) {
     engine().scenes.Load("IntroScene");
     game().Frames(2);
-    const Ref<Object> credits(engine().world.Find("IntroSceneCtroller")->Get<IntroSceneCtroller>()->creditsPanel);
+    const Ref<Object> credits(engine().world.Find("IntroSceneController")->Get<IntroSceneController>()->creditsPanel);
     ASSERT_TRUE(credits);
     EXPECT_FALSE(credits->ActiveSelf());
     ASSERT_TRUE(Click("MusicCredits"));
@@ -115,7 +115,7 @@ TEST_F(ContentTest, TheCreditsAndTheLinksPageHaveAWayBack) {
     for (Key key : {Key::Escape, Key::Back, Key::GamepadB}) {
         SCOPED_TRACE(static_cast<int>(key));
         openLinks();
-        const Ref<Object> credits(IntroSceneCtroller::Instance->creditsPanel);
+        const Ref<Object> credits(IntroSceneController::Instance->creditsPanel);
         ASSERT_TRUE(Click("MusicCredits"));
         ASSERT_TRUE(credits->ActiveSelf());
         game().PressKey(key);
@@ -143,7 +143,7 @@ TEST_F(BalanceTest, TheBalanceReadsTheSameOnEveryScreen) {
     const std::pair<const char*, std::function<Text*()>> scenes[] = {
         {"LevelScene", [] { return LevelSceneController::Instance->coinsText.get(); }},
         {"StickScene", [] { return StickSceneController::Instance->coinsText.get(); }},
-        {"StoreScene", [] { return StoreSceneCtroller::Instance->coinsText.get(); }}};
+        {"StoreScene", [] { return StoreSceneController::Instance->coinsText.get(); }}};
     for (const auto& [scene, label] : scenes) {
         engine().scenes.Load(scene);
         game().Frames(2);

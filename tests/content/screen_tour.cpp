@@ -12,7 +12,7 @@
 #include "services/global_helper.h"
 #include "services/localization_service.h"
 #include "services/msg_window.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 
 namespace ts::test {
 
@@ -35,7 +35,7 @@ ScreenTour::ScreenTour(Engine& engine, std::function<void()> frame) : engine_(en
     AddMainStops();
     Engine& e = engine_;
     stops_.push_back({"intro_links", "IntroScene", [] {}, [&e] { return Named(e, "MusicCredits"); }});
-    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneCtroller::Instance->RunButtonAction({-1, IntroSceneCtroller::kOpenCredits, 0, nullptr}); },
+    stops_.push_back({"intro_credits", "IntroScene", [] { IntroSceneController::Instance->RunButtonAction({-1, IntroSceneController::kOpenCredits, 0, nullptr}); },
                       [&e] { return Named(e, "LibrariesText"); }});
     stops_.push_back({"levels", "LevelScene", [] { LevelSceneController::Instance->HidePopup(); }, [&e] { return Named(e, "CoinLabel"); }});
     stops_.push_back({"levels_popup", "LevelScene", [] { LevelSceneController::Instance->ShowPopup(0); },
@@ -67,7 +67,7 @@ void ScreenTour::AddMainStops() {
     add("main_join_room", overlay(PanelObject::JoinRoom), [] { return Child(PanelObject::JoinRoom, "Card/Title"); });
     add("main_room", [overlay] {
         overlay(PanelObject::Room)();
-        if (PlayerP2PNet* net = PlayerP2PNet::Instance.get()) {
+        if (MatchSession* net = MatchSession::Instance.get()) {
             if (net->roomIdText) net->roomIdText->SetText("4711");
             if (net->memberListText) net->memberListText->SetText("Ann\n#Guest 02");
         }

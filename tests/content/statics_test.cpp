@@ -10,7 +10,7 @@
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
 #include "scenes/stick_scene_controller.h"
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 #include "services/global_game_helper.h"
 #include "services/global_helper.h"
 #include "services/global_market_helper.h"
@@ -19,9 +19,9 @@
 #include "services/play_request.h"
 #include "services/static_state.h"
 #include "services/vexa_global_config.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ TEST(GameStatics, EveryClassWithStaticsIsEnrolled) {
     for (const char* owner : {"PlayControl", "PlayerController", "MainController", "ScoreManager", "SoundManager",
                               "MatchFlags", "BtnManager", "LoadSceneManager", "GlobalHelper", "GlobalGameHelper",
                               "VexaGlobalConfig", "VexaGlobalManager", "GlobalMarketHelper", "LocalizationService", "Wallet",
-                              "AdPacing", "Progress", "Sharing", "LevelSceneController", "StoreSceneCtroller",
-                              "StickSceneController", "BgStarManager", "TwoPlayerEvents", "VexaP2PNet", "PlayerP2PNet",
+                              "AdPacing", "Progress", "Sharing", "LevelSceneController", "StoreSceneController",
+                              "StickSceneController", "BgStarManager", "TwoPlayerEvents", "PeerTransport", "MatchSession",
                               "PlayRequest"})
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }
@@ -46,7 +46,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     PlayerController::nextStickPrice = 5;
     MainController::playClock = 12;
     ScoreManager::onScoreChanged = nullptr;
-    MatchFlags::matchPhase = 1;
+    MatchFlags::matchPhase = MatchPhase::Running;
     MatchFlags::reportScore = [](int) {};
     BtnManager::sounds.click = [] {};
     BtnManager::RegisterSceneActions("MainScene", [] { return static_cast<SceneButtonActions*>(nullptr); });
@@ -60,8 +60,8 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     GlobalMarketHelper::localBoardEnabled = false;
     LevelSceneController::selectedWorld = 2;
     LevelSceneController::selectedLevel = 7;
-    VexaP2PNet::clockSeconds = 5;
-    VexaP2PNet::setup.servicePort = 9;
+    PeerTransport::clockSeconds = 5;
+    PeerTransport::setup.servicePort = 9;
     TwoPlayerEvents::AddListener([](std::string_view, std::string_view) {});
     PlayRequest::Ask();
 
@@ -72,7 +72,7 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     EXPECT_EQ(MainController::playClock, 0);
     ASSERT_TRUE(ScoreManager::onScoreChanged);   // a listener that does nothing again
     ScoreManager::onScoreChanged(1);
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     EXPECT_FALSE(MatchFlags::reportScore);
     EXPECT_FALSE(BtnManager::sounds.click);
     EXPECT_EQ(BtnManager::statics.value.sceneActions.size(), 0u);
@@ -92,16 +92,16 @@ TEST(GameStatics, OneResetPutsEveryClassBack) {
     EXPECT_FALSE(LocalizationService::Instance);
     EXPECT_EQ(LevelSceneController::selectedWorld, 0);
     EXPECT_EQ(LevelSceneController::selectedLevel, 1);
-    EXPECT_EQ(VexaP2PNet::clockSeconds, 0);
-    EXPECT_EQ(VexaP2PNet::setup.servicePort, 0);
+    EXPECT_EQ(PeerTransport::clockSeconds, 0);
+    EXPECT_EQ(PeerTransport::setup.servicePort, 0);
     EXPECT_FALSE(TwoPlayerEvents::Listening());
     EXPECT_FALSE(PlayRequest::Take());
     EXPECT_FALSE(LevelSceneController::Instance);
-    EXPECT_FALSE(StoreSceneCtroller::Instance);
+    EXPECT_FALSE(StoreSceneController::Instance);
     EXPECT_FALSE(StickSceneController::Instance);
     EXPECT_FALSE(BgStarManager::Instance);
-    EXPECT_FALSE(VexaP2PNet::Instance);
-    EXPECT_FALSE(PlayerP2PNet::Instance);
+    EXPECT_FALSE(PeerTransport::Instance);
+    EXPECT_FALSE(MatchSession::Instance);
 }
 
 }  // namespace

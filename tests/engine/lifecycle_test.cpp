@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 #include "support/game_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ struct Singleton : Component {
     }
 };
 
+// Counts its fixed steps into a number the test keeps, so the count outlives the component.
+struct Stepper : Component {
+    explicit Stepper(int& c) : count(c) {}
+    int& count;
+    void FixedUpdate() override { ++count; }
+};
+struct InheritsStep : Stepper {   // its FixedUpdate is its base's
+    using Stepper::Stepper;
+    void Update() override {}
+};
+
 class LifecycleTest : public test::GameTest {
 protected:
     void SetUp() override {
@@ -69,6 +81,31 @@ TEST_F(LifecycleTest, AwakeAtOnceStartBeforeFirstUpdateDestroyAtFrameEnd) {
     EXPECT_TRUE(log.empty()) << "the object itself is freed at the end of the frame";
     game().Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+// The fixed step visits only types with a FixedUpdate: one inherited counts, and inactive,
+// disabled and destroyed components get none.
+TEST_F(LifecycleTest, FixedStepReachesEveryTypeWithAFixedUpdateWhileItIsActive) {
+    World& w = engine().world;
+    int own = 0, inherited = 0, inactive = 0, disabled = 0, destroyed = 0;
+    w.Create("own").Add<Stepper>(own);
+    w.Create("inherited").Add<InheritsStep>(inherited);
+    Object& off = w.Create("inactive");
+    off.Add<Stepper>(inactive);
+    off.SetActive(false);
+    w.Create("disabled").Add<Stepper>(disabled).enabled = false;
+    Object& gone = w.Create("destroyed");
+    gone.Add<Stepper>(destroyed);
+    w.Destroy(&gone);
+    game().Frames(60);
+    EXPECT_GT(own, 10);
+    EXPECT_EQ(inherited, own);
+    EXPECT_EQ(inactive, 0);
+    EXPECT_EQ(disabled, 0);
+    EXPECT_EQ(destroyed, 0);
+    off.SetActive(true);
+    game().Frames(60);
+    EXPECT_GT(inactive, 10);
 }
 
 TEST_F(LifecycleTest, TemplateAwakesOnlyWhenWholeTreeExistsAndInactiveWaitsForActivation) {
@@ -208,6 +245,49 @@ TEST_F(LifecycleTest, AsyncLoadReportsProgressThenActivates) {
     EXPECT_TRUE(load->isDone);
     EXPECT_EQ(engine().scenes.ActiveName(), "Next");
     EXPECT_EQ(engine().scenes.LoadAsync("Nowhere"), nullptr);
+}
+
+
+// The network phases frame the updates: in before the fixed steps and updates, out after the
+// routines and tweens and before the draw. A hook that goes while its phase runs runs no more.
+TEST_F(LifecycleTest, NetworkInComesBeforeTheUpdatesAndNetworkOutAfterThemBeforeTheDraw) {
+    struct Fixed : Probe {
+        using Probe::Probe;
+        void FixedUpdate() override { gLog->push_back(name + ".FixedUpdate"); }
+    };
+    World& w = engine().world;
+    w.Create("a").Add<Fixed>("a");
+    game().Frame();
+    log.clear();
+    FramePhaseHook late;
+    FramePhaseHook in2(engine().networkIn, 5, [this] { log.push_back("in.5"); });
+    FramePhaseHook in1(engine().networkIn, 0, [this, &late] {
+        log.push_back("in.0");
+        late = FramePhaseHook(engine().networkIn, -1, [this] { log.push_back("late"); });   // from the next frame on
+    });
+    FramePhaseHook out(engine().networkOut, 0, [this] { log.push_back("out"); });
+    Engine& e = engine();
+    const auto render = e.render;
+    e.render = [this, render] {
+        log.push_back("render");
+        if (render) render();
+    };
+    e.Step(0.02f);
+    e.render = render;
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0], "in.0");
+    EXPECT_EQ(log[1], "in.5");
+    EXPECT_EQ(log[2], "a.FixedUpdate");
+    EXPECT_EQ(log[log.size() - 2], "out");
+    EXPECT_EQ(log.back(), "render");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.Update"), 1);
+    EXPECT_LT(std::find(log.begin(), log.end(), "a.Update") - log.begin(), static_cast<long>(log.size()) - 2);
+    log.clear();
+    in2.Reset();
+    e.Step(0.02f);
+    EXPECT_EQ(log.front(), "late");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "in.5"), 0);
+    EXPECT_EQ(e.networkIn.Size(), 2u);
 }
 
 }  // namespace

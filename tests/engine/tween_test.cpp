@@ -110,6 +110,30 @@ TEST_F(TweenTest, TweenOfDestroyedTargetEndsQuietly) {
     EXPECT_EQ(engine().tweens.ActiveCount(), 0u);
 }
 
+// The targets a tween holds besides an object: a material (killed by it, ended quietly when it is
+// gone) and a setter (handed the value each frame, the goal exactly at the end).
+TEST_F(TweenTest, MaterialAndValueTweensReachTheirTargetsAndEndWithThem) {
+    Object& holder = engine().world.Create("holder");
+    auto kept = std::make_shared<Material>(), dropped = std::make_shared<Material>(), killed = std::make_shared<Material>();
+    int callbacks = 0;
+    engine().tweens.Color(kept, holder, Color(1, 0, 0, 1), 1.f).OnComplete([&] { ++callbacks; });
+    engine().tweens.Color(dropped, holder, Color(0, 1, 0, 1), 1.f).OnComplete([&] { ++callbacks; });
+    engine().tweens.Color(killed, holder, Color(0, 0, 1, 1), 1.f);
+    float value = -1;
+    engine().tweens.Value(holder, 2.f, 8.f, 1.f, [&](float v) { value = v; }).OnComplete([&] { ++callbacks; });
+    game().Seconds(0.5f);
+    EXPECT_GT(value, 2.f);
+    EXPECT_LT(value, 8.f);
+    EXPECT_EQ(engine().tweens.Kill(*killed), 1);
+    dropped.reset();
+    game().Seconds(0.7f);
+    EXPECT_FLOAT_EQ(kept->color.r, 1.f);
+    EXPECT_FLOAT_EQ(kept->color.g, 0.f);
+    EXPECT_FLOAT_EQ(value, 8.f);
+    EXPECT_EQ(callbacks, 2) << "the kept material's and the value's; the gone material's ends quietly";
+    EXPECT_EQ(engine().tweens.ActiveCount(), 0u);
+}
+
 TEST_F(TweenTest, JumpHopsAndLandsOnGoal) {
     Object& o = engine().world.Create("o");
     engine().tweens.Jump(o, {0, 0, 0}, 30.f, 1, 1.f).SetRelative();

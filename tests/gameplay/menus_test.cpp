@@ -11,7 +11,7 @@
 #include "menus/vexa_panel_maker.h"
 #include "services/localization_service.h"
 #include "services/msg_window.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "services/persisted_keys.h"
 
 namespace ts::test {
@@ -275,7 +275,7 @@ TEST_F(MenusTest, TheTwoPlayerRulesShowOnceWithTheWinningLead) {
 // Where two-player play cannot run (a browser has no UDP), the button says so and no lobby,
 // rules or service lookup follows.
 TEST_F(MenusTest, TheTwoPlayerButtonExplainsWhereTwoPlayerPlayCannotRun) {
-    VexaP2PNet::setup.unavailableKey = "^two_player_no_udp";
+    PeerTransport::setup.unavailableKey = "^two_player_no_udp";
     ASSERT_TRUE(Click("HomeTwoPlayers"));
     game().Frames(2);
     MsgWindow* window = engine().world.First<MsgWindow>();

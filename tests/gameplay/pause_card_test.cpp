@@ -68,13 +68,18 @@ TEST_F(PauseCardTest, ResumeCountsDownThreeTwoOneThenTheSpinGoesOnShielded) {
     EXPECT_NE(BallTurn(), turn);
 }
 
+// `pausable` tells a browser when Back would pause (it then keeps a history entry for that Back):
+// in a run and in its countdown, not with the card up, where Back leaves.
 TEST_F(PauseCardTest, EscapeOnTheCardResumesAndDuringTheCountdownPausesAgain) {
     RunForAWhile();
+    EXPECT_TRUE(engine().time.pausable);
     game().PressKey(Key::Escape);
     game().Frame();
+    EXPECT_FALSE(engine().time.pausable);
     game().PressKey(Key::Escape);
     game().Frame();
     EXPECT_EQ(pause().CurrentPhase(), PauseCard::Phase::Countdown);
+    EXPECT_TRUE(engine().time.pausable);
     game().Frames(60);
     game().PressKey(Key::Escape);
     game().Frame();
@@ -105,6 +110,7 @@ TEST_F(PauseCardTest, EscapeOutsideARunOpensNoCard) {
     game().PressKey(Key::Escape);
     game().Frames(2);
     EXPECT_EQ(pause().CurrentPhase(), PauseCard::Phase::Off);
+    EXPECT_FALSE(engine().time.pausable);
     ASSERT_TRUE(Click("HomePlayButton"));
     RunUntil([&] { return play().playPhase == 0; }, 5);
     game().PressKey(Key::Escape);   // ready, not yet running: nothing moves, nothing to pause

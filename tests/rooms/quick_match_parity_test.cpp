@@ -78,7 +78,8 @@ std::string Short(const std::string& text) {
 struct Request {
     int ms;                  // after the case's start
     const char* from;
-    const char* body;        // "000" or "001A"; empty: resend `replayOf`'s last datagram, byte for byte
+    const char* body;        // "000", "001A", or a room request ("$" stands for the last room id handed out);
+                             // empty: resend `replayOf`'s last datagram, byte for byte
     const char* replayOf = nullptr;
 };
 
@@ -158,6 +159,29 @@ const std::vector<Case>& Cases() {
                       "1050 bob 004 ann,bob #1", "6000 bob 004 ann,bob #1", "11049 ann 004 ann,bob #0",
                       "11050 ann 001", "11050 bob 001", "11100 ann 002", "11100 bob 002", "12050 ann 002",
                       "12060 ann 004 ann,bob #0", "12060 bob 004 ann,bob #1"}});
+        // A searcher that only polls never shows it reads our answers: it is never paired,
+        // and the two that acknowledge pair with each other though it came first.
+        c.push_back({"ASearcherThatNeverAcknowledgesIsNeverPaired",
+                     {{0, "eve", "000"}, {100, "ann", "000"}, {150, "ann", "001A"}, {200, "bob", "000"},
+                      {250, "bob", "001A"}, {1100, "eve", "000"}, {2100, "ann", "000"}, {2200, "bob", "000"}},
+                     {"0 eve 001", "100 ann 001", "150 ann 002", "200 bob 001", "250 bob 002", "1100 eve 001",
+                      "2100 ann 002", "2200 ann 004 ann,bob #0", "2200 bob 004 ann,bob #1"}});
+        // cid, dee and fay share a network (9.9.9.0/24) of two places.
+        c.push_back({"TheNetworkBoundCountsEveryAddressOfTheNetwork",
+                     {{0, "cid", "000"}, {0, "dee", "000"}, {0, "fay", "000"}, {0, "ann", "000"}},
+                     {"0 cid 001", "0 dee 001", "0 fay -98", "0 ann 001"},
+                     {.perPrefix = 2}});
+        // Rooms: an owner that answers our ask keeps its unjoined room past 50 s, and a join
+        // gives it the long life; a room whose owner never answers is gone 50 s after its creation.
+        c.push_back({"AnUnjoinedRoomLivesOnItsOwnersAnswers",
+                     {{0, "ann", "100"}, {16000, "bob", "000"}, {20000, "ann", "101A"}, {65000, "cid", "110$"},
+                      {116000, "dee", "110$"}},
+                     {"0 ann 1021.VE62.2222.2222,1.2.3.4,5000", "16000 ann 100", "16000 bob 001", "65000 ann 100",
+                      "65000 cid 1101.2.3.4,5000", "65000 ann 1129.9.9.1,7000", "116000 ann 100",
+                      "116000 dee 1101.2.3.4,5000", "116000 ann 1129.9.9.2,7000"}});
+        c.push_back({"AnUnjoinedRoomWhoseOwnerNeverAnswersGoesAtFiftySeconds",
+                     {{0, "ann", "100"}, {49999, "bob", "000"}, {50000, "cid", "110$"}},
+                     {"0 ann 1021.VE62.2222.2222,1.2.3.4,5000", "49999 ann 100", "49999 bob 001", "50000 cid 111"}});
         return c;
     }();
     return cases;
@@ -189,6 +213,7 @@ protected:
         }
         Replies replies;
         std::map<std::string, std::string> last;   // each phone's last datagram
+        std::string roomId;                        // the last one handed out
         int nonce = 100;
         const auto& requests = Current().requests;
         for (size_t i = 0; i < requests.size();) {
@@ -203,7 +228,10 @@ protected:
                 if (r.replayOf) {
                     datagram = last[r.replayOf];
                 } else {
-                    datagram = *BuildServiceRequest(kKeys, {0, FormatIPv4(from.reported.address), from.reported.port, r.body},
+                    std::string body = r.body;
+                    if (body.ends_with('$')) body.replace(body.size() - 1, 1, roomId);
+                    const int mode = body.starts_with('1') ? 1 : 0;
+                    datagram = *BuildServiceRequest(kKeys, {mode, FormatIPv4(from.reported.address), from.reported.port, body},
                                                     nonce++);
                     last[r.from] = datagram;
                 }
@@ -211,6 +239,7 @@ protected:
             }
             service.Complete(now, out);
             for (const Outgoing& o : out) {
+                if (o.text.starts_with("102")) roomId = ParseRoomCreated(o.text.substr(3))->roomId;
                 replies.texts.push_back(fmt::format("{} {} {}", ms, NameOf(o.to), o.text));
                 replies.shown.push_back(fmt::format("{} {} {}", ms, NameOf(o.to), Short(o.text)));
             }

@@ -24,7 +24,8 @@ namespace {
 using Status = TableResult::Status;
 using namespace std::chrono_literals;
 
-TableOp Search(uint16_t port, bool ack = false) {
+// Searchers here have acknowledged, as a phone has by its first poll: only they can be paired.
+TableOp Search(uint16_t port, bool ack = true) {
     return {TableOp::Kind::Search, {kLoopbackAddress, port}, {kLoopbackAddress, port}, ack, {}};
 }
 TableOp Create(uint16_t port) {
@@ -114,7 +115,7 @@ TEST_F(RedisTablesTest, BatchesStartedAheadAnswerInOrderAndAPublishBetweenThemRe
     std::vector<TableResult> results;
     tables_->Finish(first, results);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].status, Status::Waiting);
+    EXPECT_EQ(results[0].status, Status::Searching);
     EXPECT_EQ(results[1].status, Status::Paired);
     EXPECT_TRUE(results[1].madePair);
     EXPECT_EQ(results[1].host, first[0].seen);
@@ -123,7 +124,7 @@ TEST_F(RedisTablesTest, BatchesStartedAheadAnswerInOrderAndAPublishBetweenThemRe
 
     tables_->Finish(second, results);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].status, Status::Waiting);
+    EXPECT_EQ(results[0].status, Status::Searching);
     EXPECT_EQ(results[1].status, Status::Paired) << "the first searcher asks again and is told its pairing";
     EXPECT_EQ(results[1].pairing.myIndex, 0);
 
@@ -171,7 +172,7 @@ TEST_F(RedisTablesTest, ABatchOfEveryKindAnswersEachRequestAsItsOwnCallWouldOnAF
     const auto [first, second] = setUp();
     const std::vector<TableOp> batch{
         Search(8001),        Search(8002),        Search(8001, true), Join(8100, first), Create(7001),
-        Join(8101, first),   Join(8102, second),  Join(8103, "7.999999"), Search(8003, true), Create(7003),
+        Join(8101, first),   Join(8102, second),  Join(8103, "7.ZZZZ.ZZZZ.ZZZZ"), Search(8003, true), Create(7003),
         Create(7004),        Create(7005),        Search(8003),       Search(8004),     Search(8002, true),
     };
     std::vector<TableResult> together;
@@ -187,7 +188,7 @@ TEST_F(RedisTablesTest, ABatchOfEveryKindAnswersEachRequestAsItsOwnCallWouldOnAF
     }
 
     // What those answers are, so the two runs cannot agree on a wrong one.
-    const Status expected[] = {Status::Waiting,   Status::Paired,  Status::Paired,   Status::Found,    Status::Created,
+    const Status expected[] = {Status::Searching,   Status::Paired,  Status::Paired,   Status::Found,    Status::Created,
                                Status::NotFound,  Status::Found,   Status::NotFound, Status::Searching, Status::Created,
                                Status::Created,   Status::Full,    Status::Searching, Status::Paired,  Status::Paired};
     for (size_t i = 0; i < batch.size(); ++i) EXPECT_EQ(together[i].status, expected[i]) << "request " << i;
@@ -219,7 +220,7 @@ TEST_F(RedisTablesTest, ASearcherLeavesAtItsTimeAndItsPlaceUnderTheAddressBoundG
     };
 
     // Two from one address pair; while their pairing lasts a third from it is refused.
-    EXPECT_EQ(statuses({Search(9600), Search(9601)}).first, (std::vector{Status::Waiting, Status::Paired}));
+    EXPECT_EQ(statuses({Search(9600), Search(9601)}).first, (std::vector{Status::Searching, Status::Paired}));
     EXPECT_EQ(statuses({Search(9602)}).first, (std::vector{Status::Full}));
     EXPECT_EQ(count(), "2");
 
@@ -227,14 +228,14 @@ TEST_F(RedisTablesTest, ASearcherLeavesAtItsTimeAndItsPlaceUnderTheAddressBoundG
     // before is a new searcher behind it.
     std::this_thread::sleep_for(350ms);
     const auto [after, results] = statuses({Search(9602), Search(9600), Search(9601)});
-    EXPECT_EQ(after, (std::vector{Status::Waiting, Status::Paired, Status::Full}));
+    EXPECT_EQ(after, (std::vector{Status::Searching, Status::Paired, Status::Full}));
     EXPECT_TRUE(results[1].madePair && results[1].host == Search(9602).seen && results[1].guest == Search(9600).seen);
     EXPECT_EQ(count(), "2");
 
     // A searcher that stops polling is dropped: the next one waits alone, and nothing of the
     // silent one is left once its time has passed.
     std::this_thread::sleep_for(350ms);
-    EXPECT_EQ(statuses({Search(9700)}).first, (std::vector{Status::Waiting}));
+    EXPECT_EQ(statuses({Search(9700)}).first, (std::vector{Status::Searching}));
     std::this_thread::sleep_for(350ms);
     EXPECT_EQ(statuses({Search(9701, true)}).first, (std::vector{Status::Searching}));
     const std::string all = std::string(kRedisKeyPrefix) + "qm:all";
@@ -251,6 +252,7 @@ TEST_F(RedisTablesTest, ASearcherLeavesAtItsTimeAndItsPlaceUnderTheAddressBoundG
 TEST_F(RedisTablesTest, SearchersLeftPastTheForgettingBoundAreStillGoneWhenMet) {
     config_.quickMatch.maxSearchers = 5000;
     config_.quickMatch.perAddress = 5000;
+    config_.quickMatch.perPrefix = 5000;
     ASSERT_NO_FATAL_FAILURE(Fresh());
     int64_t clock = 1'000'000;
     tables_->UseClock([&clock] { return clock; });
@@ -264,18 +266,19 @@ TEST_F(RedisTablesTest, SearchersLeftPastTheForgettingBoundAreStillGoneWhenMet) 
     ASSERT_EQ(results[1].status, Status::Paired);
     clock += 4000;
     tables_->Run(std::vector<TableOp>{Search(9800)}, results);                 // Ann waits, alone
-    ASSERT_EQ(results[0].status, Status::Waiting);
+    ASSERT_EQ(results[0].status, Status::Searching);
 
     clock += 6000;   // everyone's time has passed: the crowd's a millisecond before the others'
     tables_->Run(std::vector<TableOp>{Search(9801), Search(9803)}, results);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].status, Status::Waiting) << "Carl's pairing is over: he searches anew";
+    EXPECT_EQ(results[0].status, Status::Searching) << "Carl's pairing is over: he searches anew";
     EXPECT_EQ(results[1].status, Status::Paired);
     EXPECT_TRUE(results[1].madePair && results[1].host == Search(9801).seen) << "Bob pairs with Carl, not with Ann";
 }
 
 TEST_F(RedisTablesTest, ABatchPastOneCallsBoundsIsSplitOverCallsAndAnsweredInOrder) {
     config_.quickMatch.perAddress = 1000;
+    config_.quickMatch.perPrefix = 1000;
     config_.rooms.perAddress = 1000;
     ASSERT_NO_FATAL_FAILURE(Fresh());
     std::vector<TableOp> searches;
@@ -287,17 +290,17 @@ TEST_F(RedisTablesTest, ABatchPastOneCallsBoundsIsSplitOverCallsAndAnsweredInOrd
     ASSERT_EQ(results.size(), searches.size());
     for (size_t i = 0; i < results.size(); ++i) {
         // In order across the calls: each searcher pairs with the one just before it.
-        EXPECT_EQ(results[i].status, i % 2 ? Status::Paired : Status::Waiting) << "search " << i;
+        EXPECT_EQ(results[i].status, i % 2 ? Status::Paired : Status::Searching) << "search " << i;
         if (i % 2) {
             EXPECT_TRUE(results[i].madePair && results[i].host == searches[i - 1].seen) << "search " << i;
         }
     }
 
     std::vector<TableOp> creates;
-    for (uint16_t port = 9300; port < 9400; ++port) creates.push_back(Create(port));
+    for (uint16_t port = 9300; port < 9500; ++port) creates.push_back(Create(port));
     const long beforeCreates = ScriptCalls();
     tables_->Run(creates, results);
-    EXPECT_GT(ScriptCalls() - beforeCreates, 1) << "100 creations, 16 candidate ids each, are more than one call's bytes";
+    EXPECT_GT(ScriptCalls() - beforeCreates, 1) << "200 creations, 4 candidate ids each, are more than one call's bytes";
     std::set<std::string> ids;
     for (const TableResult& r : results) {
         EXPECT_EQ(r.status, Status::Created);
@@ -315,29 +318,29 @@ TEST_F(RedisTablesTest, ARequestWhoseRedisCallFailsIsUnavailableAloneAndAMalform
     std::vector<TableResult> results;
     tables_->Run(std::vector<TableOp>{Search(9500), Search(9501), Search(9502)}, results);
     ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(results[0].status, Status::Waiting);
+    EXPECT_EQ(results[0].status, Status::Searching);
     EXPECT_EQ(results[1].status, Status::Unavailable);
     EXPECT_EQ(results[2].status, Status::Paired) << "the request after the failed one still ran";
     EXPECT_TRUE(tables_->Connected()) << "one request's error is not a lost connection";
 
     // One in the queue whose record turns unreadable leaves the queue and fails no one else.
     ASSERT_NO_FATAL_FAILURE(Fresh());
-    ASSERT_EQ(RunOne(Search(9600))[0].status, Status::Waiting);
+    ASSERT_EQ(RunOne(Search(9600))[0].status, Status::Searching);
     const std::string queued = FormatEndpointText(Search(9600).seen);
     const std::string_view spoil[] = {"HSET", records, queued, "x"};
     ASSERT_TRUE(Admin(spoil));
     tables_->Run(std::vector<TableOp>{Search(9601), Search(9602)}, results);
-    EXPECT_EQ(results[0].status, Status::Waiting);
+    EXPECT_EQ(results[0].status, Status::Searching);
     EXPECT_EQ(results[1].status, Status::Paired);
     EXPECT_TRUE(results[1].madePair && results[1].host == Search(9601).seen);
 
     ASSERT_NO_FATAL_FAILURE(Fresh());
     // A request whose count runs past the end, after a well-formed one: refused before either runs.
     const std::string_view head[] = {"EVAL", table_scripts::kBatch, "0", kRedisKeyPrefix, "7", "100", "100", "6000",
-                                     "10000", "0", "100", "100", "60000", ""};
+                                     "10000", "0", "100", "100", "60000", "64", "24", "50000", "25", ""};
     static_assert(std::size(head) == 3 + table_scripts::kBatchHead);
     std::vector<std::string_view> eval(std::begin(head), std::end(head));
-    for (const std::string_view a : {"s", "5", "127.0.0.1,1", "127.0.0.1,1", "127.0.0.1", "0", "5", "j", "2", "7.000001"})
+    for (const std::string_view a : {"s", "5", "127.0.0.1,1", "127.0.0.1,1", "127.0.0.1", "0", "5", "j", "2", "7.2222.2222.2222"})
         eval.push_back(a);
     const RedisReplyPtr refused = Admin(eval);
     ASSERT_TRUE(refused);

@@ -34,6 +34,8 @@ TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm)
     EXPECT_EQ(ann.Reply(), "002");
     bob.Request(service, "000");
     EXPECT_EQ(bob.Reply(), "001");
+    bob.Request(service, "001A");
+    EXPECT_EQ(bob.Reply(), "002");
     // A searcher is paired once it polls again a second after its first request.
     std::this_thread::sleep_for(1100ms);
     ann.Request(service, "000");
@@ -55,7 +57,7 @@ TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm)
     const auto room = ParseRoomCreated(ann.Reply().substr(3));
     ASSERT_TRUE(room);
     EXPECT_TRUE(room->roomId.starts_with("7.")) << room->roomId;
-    EXPECT_EQ(room->roomId.size(), 8u);
+    EXPECT_EQ(room->roomId.size(), 16u);   // 7.XXXX.XXXX.XXXX
     EXPECT_EQ(room->owner, ann.Local());
     bob.Request(service, "110" + room->roomId, 1);
     EXPECT_EQ(bob.Reply(), "110127.0.0.1," + std::to_string(ann.Local().port));
@@ -67,19 +69,19 @@ TEST(RoomsProcess, PairsTwoPhonesAndJoinsARoomThenStopsWithItsCountersOnSigterm)
     std::string last, line;
     while (!(line = rooms.ReadLine()).empty()) last = line;
     EXPECT_EQ(rooms.Wait(), 0);
-    EXPECT_TRUE(last.starts_with("tapsphere-rooms stopped requests=8 bad_tags=0")) << last;
+    EXPECT_TRUE(last.starts_with("tapsphere-rooms stopped requests=9 bad_tags=0")) << last;
     EXPECT_NE(last.find("pairs=1 rooms_created=1 rooms_joined=1"), std::string::npos) << last;
 }
 
 class RoomsSecretTest : public test::TempDirTest {};
 
-TEST_F(RoomsSecretTest, ASecretFileReplacesTheBuildsAndBadTagsGetMinus98) {
+TEST_F(RoomsSecretTest, ASecretFileReplacesTheBuildsAndBadTagsGoUnanswered) {
     std::ofstream(PathOf("secret")) << "Lan5ecret99\n";
     RoomsProcess rooms({"--listen", "127.0.0.1:0", "--secret-file", PathOf("secret"), "--stats", "1"});
     const Endpoint service = StartAndReadPort(rooms);
     TestPhone stranger(kBuildKeys), friendly(WireKeys("Lan5ecret99", DefaultBuildSettings().hashSeed));
     stranger.Request(service, "000");
-    EXPECT_EQ(stranger.Reply(), "-98");
+    EXPECT_EQ(stranger.Reply(500), "");   // its source may be forged: nothing goes back to it
     friendly.Request(service, "000");
     EXPECT_EQ(friendly.Reply(), "001");
     const std::string stats = rooms.ReadLine();

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 // Every phone here comes from 127.0.0.1: the per-address limits are raised for them.
 std::vector<std::string> InstanceArgs(const RedisProcess& redis, int instance, uint16_t port = 0) {
     return {"--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis.Address(), "--instance",
-            std::to_string(instance), "--address-rate", "100000", "--address-searchers", "1000"};
+            std::to_string(instance), "--address-rate", "100000", "--address-searchers", "1000", "--prefix-searchers", "1000"};
 }
 
 class RoomsScaleTest : public test::TempDirTest {

@@ -9,7 +9,7 @@
 #include "platform/store/key_value_store.h"
 #include "scenes/level_scene_controller.h"
 #include "scenes/load_scene_manager.h"
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 #include "menus/ui_query.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
@@ -98,7 +98,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     Press("BackButton");
     FramesUntil([&] { return engine().scenes.ActiveName() == "MainScene" && FindButtonByName(engine().world, "HomeStore"); });
     Press("HomeStore");
-    FramesUntil([&] { return StoreSceneCtroller::Instance != nullptr; });
+    FramesUntil([&] { return StoreSceneController::Instance != nullptr; });
     Frames(2);   // its buttons start listening
     Press("BackUpButton");
     Press("RestoreButton");
@@ -112,7 +112,7 @@ TEST_P(SelectionScreensTest, TheSelectionAndStoreScreensAreDrawnWithTheirLabels)
     // The done marks: a white check on each disc.
     EXPECT_GT(Ink(store, Named("BackUpButton")), 400);
     EXPECT_GT(Ink(store, Named("RestoreButton")), 400);
-    const auto done = engine().resources.LoadSprite(StoreSceneCtroller::kDoneSprite);
+    const auto done = engine().resources.LoadSprite(StoreSceneController::kDoneSprite);
     EXPECT_EQ(Named("BackUpButton")->Get<Image>()->sprite, done);
     EXPECT_EQ(Named("RestoreButton")->Get<Image>()->sprite, done);
 }

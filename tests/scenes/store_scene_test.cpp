@@ -9,7 +9,7 @@
 #include "platform/gameservices/local_cloud_copy.h"
 #include "platform/store/key_value_store.h"
 #include "scenes/level_scene_controller.h"
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
 
@@ -26,7 +26,7 @@ protected:
     void EnterStore() {
         RunUntil([&] { return Find("^store") != nullptr; }, 5);
         ASSERT_TRUE(Click("^store"));
-        RunUntil([&] { return StoreSceneCtroller::Instance && Find("^back_up") != nullptr; }, 2);
+        RunUntil([&] { return StoreSceneController::Instance && Find("^back_up") != nullptr; }, 2);
         game().Frame();
         ASSERT_EQ(engine().scenes.ActiveName(), "StoreScene");
     }
@@ -36,7 +36,7 @@ protected:
     }
     bool Done(const char* name) {
         Image* i = Sign(name);
-        return i && i->sprite && i->sprite == engine().resources.LoadSprite(StoreSceneCtroller::kDoneSprite);
+        return i && i->sprite && i->sprite == engine().resources.LoadSprite(StoreSceneController::kDoneSprite);
     }
     void Settle() {
         if (SaveWriter* w = prefs().Writer()) w->WaitIdle();
@@ -107,12 +107,12 @@ TEST_F(StoreSceneTest, BackUpThenRestoreOnASecondDirectoryBringsEverythingWithou
 // their full size.
 TEST_F(StoreSceneTest, TheTitleCardAndButtonsGrowIntoPlace) {
     EnterStore();
-    const auto& parts = StoreSceneCtroller::Instance->entrances;
+    const auto& parts = StoreSceneController::Instance->entrances;
     ASSERT_FALSE(parts.empty());
     Object* card = engine().world.Find("ProgressCard");
     ASSERT_NE(card, nullptr);
     EXPECT_LT(card->transform.LocalScale().x, 1);
-    game().Seconds(StoreSceneCtroller::kEntranceSeconds + 0.05f);
+    game().Seconds(StoreSceneController::kEntranceSeconds + 0.05f);
     for (const Ref<Object>& part : parts) EXPECT_EQ(part->transform.LocalScale(), Vec3(1)) << part->name;
     EXPECT_TRUE(Click("^back_up"));   // at its size, a tap lands on it
 }
@@ -123,8 +123,8 @@ TEST_F(StoreSceneTest, TheCounterShowsFourDigitsAndTheBackKeysGoHome) {
         prefs().SetInt(keys::kCoins.name, c.coins);
         GlobalHelper::coinCache = -1;
         EnterStore();
-        ASSERT_TRUE(StoreSceneCtroller::Instance->coinsText);
-        EXPECT_EQ(StoreSceneCtroller::Instance->coinsText->GetText(), c.shown);
+        ASSERT_TRUE(StoreSceneController::Instance->coinsText);
+        EXPECT_EQ(StoreSceneController::Instance->coinsText->GetText(), c.shown);
         game().PressKey(Key::GamepadB);
         RunUntil([&] { return engine().scenes.ActiveName() == "MainScene" && MainController::Instance; }, 5);
         EXPECT_EQ(engine().scenes.ActiveName(), "MainScene");

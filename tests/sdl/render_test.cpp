@@ -149,6 +149,28 @@ TEST_F(SceneRender, TransparentMeshBlendsOverWhatIsBehindIt) {
     ExpectNear(pic.At(static_cast<int>(centre.x), static_cast<int>(centre.y)), {128, 0, 128}, 3, "blend");
 }
 
+// The renderer leaves out what cannot show: a box wholly behind an occluding ball and one behind
+// the camera; a box peeking past the ball's edge still shows. A ball that is not marked as an
+// occluder hides nothing from the renderer.
+TEST_F(SceneRender, MeshesBehindAnOccludingBallOrOutOfViewAreLeftOut) {
+    Open();
+    AddCameraAndLight(engine(), Color::Black());   // at (0, 0, -10) looking along +z
+    Object& ball = AddMesh(engine(), meshes::Sphere(24, 16), {0, 0, 0}, 4, {0.2f, 0.6f, 0.2f});   // radius 2
+    ball.Get<MeshRenderer>()->occludes = true;
+    const Color red{0.9f, 0.1f, 0.1f};
+    AddMesh(engine(), meshes::Box(), {0, 0, 4}, 0.5f, red);      // straight behind the ball
+    AddMesh(engine(), meshes::Box(), {0, 0, -12}, 0.5f, red);    // behind the camera
+    AddMesh(engine(), meshes::Box(), {2.6f, 0, 2}, 0.5f, red);   // its centre just past the ball's edge
+    Picture pic = Capture();
+    EXPECT_EQ(runtime().renderer().Stats().meshesCulled, 2);
+    const Vec2 peek = WorldToPicture({2.6f * 10 / 12, 0, 0});   // where its centre shows
+    const auto c = pic.At(static_cast<int>(peek.x), static_cast<int>(peek.y));
+    EXPECT_GT(c.r, c.g + 60) << "the box past the edge is drawn";
+    ball.Get<MeshRenderer>()->occludes = false;
+    pic = Capture();
+    EXPECT_EQ(runtime().renderer().Stats().meshesCulled, 1);
+}
+
 TEST_F(SceneRender, SkyGradientFillsTheBackgroundAndItsRotationTurnsIt) {
     Open();
     Object& cam = AddCameraAndLight(engine());

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,13 @@ protected:
         EXPECT_TRUE(warnings_.empty()) << warnings_[0];
     }
 
+    // The warnings that report a lost save (a skipped backup is said each time, and is no loss).
+    size_t Failures() const {
+        return static_cast<size_t>(std::count_if(warnings_.begin(), warnings_.end(), [](const std::string& w) {
+            return w.find("previous copy could not be kept") == std::string::npos;
+        }));
+    }
+
     FaultyFileSystem faulty_{*disk_};
 };
 
@@ -86,8 +95,10 @@ TEST_F(StoreCrashTest, AFailureAtAnyStepOfAFlushLosesNoCommittedValue) {
                 ApplyNew(store);
                 faulty_.SetPartialWrites(true);
                 faulty_.FailAt(op, k);
-                EXPECT_FALSE(store.Flush());
-                EXPECT_TRUE(store.Dirty());
+                // The first rename keeps the previous copy: when only it fails the save goes on without one.
+                const bool saved = op == FsOp::Rename && k == 1;
+                EXPECT_EQ(store.Flush(), saved);
+                EXPECT_EQ(store.Dirty(), !saved);
                 ExpectOldOrNew(path, Generation(saves));
 
                 faulty_.Disarm();   // the same session saves again and succeeds
@@ -167,8 +178,10 @@ TEST_F(StoreCrashTest, WithTheWriterAFailedWriteIsReportedOnceAndTheNextFlushLos
                 faulty_.FailAt(op, 1, mode);
                 warnings_.clear();
                 EXPECT_TRUE(store.Flush());   // handed over: the frame learns nothing yet
-                EXPECT_FALSE(writer.WaitIdle());
-                EXPECT_EQ(warnings_.size(), 1u);
+                // The first rename keeps the previous copy: when only it fails the save goes on without one.
+                const bool saved = op == FsOp::Rename && mode == FaultMode::Once;
+                EXPECT_EQ(writer.WaitIdle(), saved);
+                EXPECT_EQ(Failures(), saved ? 0u : 1u);
                 ExpectOldOrNew(path, Generation(saves));
 
                 // Nothing new, but the failed write is tried again: once was the only failure.
@@ -179,7 +192,7 @@ TEST_F(StoreCrashTest, WithTheWriterAFailedWriteIsReportedOnceAndTheNextFlushLos
                 StoreEntries expected = kNew;
                 expected.insert(expected.begin() + 1, {"Later", "1"});
                 EXPECT_EQ(Reloaded(path), expected);
-                EXPECT_TRUE(warnings_.empty()) << "reported once, not per retry: " << warnings_[0];
+                EXPECT_EQ(Failures(), 0u) << "reported once, not per retry: " << warnings_[0];
             }
         }
     }

@@ -96,5 +96,43 @@ TEST_F(StoreSaveFailureTest, AFileWhereTheFolderShouldBeFailsEveryFlush) {
     EXPECT_NE(warnings_.back().find("not saved"), std::string::npos);
 }
 
+// Only the backup cannot be made: a folder holds its name, or the rename that keeps it fails
+// once. The save goes ahead, the older copy is not kept this time, and the log says why.
+TEST_F(StoreSaveFailureTest, ABackupThatCannotBeMadeIsSkippedAndTheSaveKept) {
+    struct Case { const char* name; bool folder; bool writer; };
+    const Case cases[] = {
+        {"a folder holds the backup's name", true, false},
+        {"a folder holds the backup's name, with the writer's thread", true, true},
+        {"the rename that keeps the previous copy fails once", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(StorePath() + ".bak");
+        std::filesystem::remove(StorePath());
+        if (c.folder) {
+            std::filesystem::create_directories(StorePath() + ".bak");
+            disk_->WriteAll(StorePath() + ".bak/keep", "someone's file");
+        }
+        Commit(StorePath(), {{"COINS", "1"}});   // a current good file, so the flush keeps a backup
+        FaultyFileSystem faulty(*disk_);
+        if (!c.folder) faulty.FailAt(FsOp::Rename, 1, FaultMode::Once);
+        SaveWriter writer(faulty);
+        KeyValueStore store(faulty, StorePath());
+        ASSERT_TRUE(store.Load());
+        if (c.writer) store.UseWriter(&writer);
+        warnings_.clear();
+        store.SetString("COINS", "2");
+        EXPECT_TRUE(c.writer ? store.FlushNow() : store.Flush());
+        EXPECT_FALSE(store.LastFlushFailed());
+        EXPECT_FALSE(TempLeft());
+        EXPECT_EQ(Reloaded(StorePath()), (StoreEntries{{"COINS", "2"}}));
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find("previous copy could not be kept"), std::string::npos) << warnings_[0];
+        if (c.folder) {
+            EXPECT_TRUE(std::filesystem::exists(StorePath() + ".bak/keep"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ts

@@ -2,6 +2,7 @@
 // stream and avatars, the end reports of a duel and of a room, the standings, room lists and the
 // rematch, and the peer messages that must change nothing.
 #include "gameplay/player_controller.h"
+#include "gameplay/block_manager.h"
 #include "gameplay/score_manager.h"
 #include "gameplay/main_controller.h"
 #include "platform/engine/engine.h"
@@ -13,15 +14,16 @@
 #include "services/localization_service.h"
 #include "services/match_flags.h"
 #include "twoplayer/avatar_name_tag.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/match_fixture.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,51 +34,13 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-class MatchTest : public TwoPlayerTest {
-protected:
-    void SetUp() override {
-        TwoPlayerTest::SetUp();
-        ASSERT_TRUE(ConnectNow());
-        EnterTwoPlayer();
-        RequestBodies();
-    }
-
-    void RunToPlay() {
-        TwoPlayerTest::RunToPlay();
-        Sent();
-    }
-    void StartDuel() {
-        TwoPlayerTest::StartDuel();
-        Sent();
-    }
-    void StartRoom() {
-        Peers(2);
-        net().matchMode = 1;
-        net().isRoomOwner = true;
-        net().roomState = 1;
-        match().StartRoomMatch();
-        RunToPlay();
-    }
-    void Receive(const std::string& message, const Endpoint& from = kPeerA) {
-        FromPeer(message, from);
-        Frames(3);   // taken from the socket, handled one frame later, answers sent in the next
-    }
-    std::vector<std::string> Sent() {   // peer texts without their check code
-        std::vector<std::string> texts;
-        for (const auto& s : PeerSends()) texts.push_back(s.datagram.substr(6));
-        return texts;
-    }
-    PeerInfo& PeerA() { return net().peers[1]; }
-    std::string Upper(const char* key) { return ToUpperInvariant(LocalizationService::Lookup(key)); }
-};
-
 // ---- Match start ---------------------------------------------------------------------------------
 
 TEST_F(MatchTest, AQuickMatchCountsDownThenEveryoneBuildsTheSeedsWallsAndPlays) {
     Peers(1);
     net().matchSeed = "4242";
-    net().BeginServiceMatch();
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    match().BeginServiceMatch();
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "4242");
     Frames(100);   // about 1.7 s: the stick went out, the host sent its identity
     EXPECT_THAT(Sent(), Contains("100" + std::to_string(play().attemptStickId)));
@@ -89,29 +53,29 @@ TEST_F(MatchTest, AClockAnswerMovesTheGuestsCountdownByHalfTheRoundTrip) {
     Peers(1);
     net().myIndex = 1;   // a guest of host 0
     net().matchSeed = "1";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     const double asked = E().time.Elapsed();
     RunUntil([&] { return E().time.Elapsed() - asked >= 0.2; }, 1);
     const double rtt = E().time.Elapsed() - asked;
     match().HandlePeerMessage("002" + fmt::format("{:.5f}", asked) + ",2.50000", 0);
-    EXPECT_NEAR(MatchFlags::matchPhase, 2.5 - rtt / 2 + 2, 1e-3);   // 4.4 for a 0.2 s round trip
+    EXPECT_NEAR(match().countdownLeft, 2.5 - rtt / 2, 1e-3);   // 2.4 for a 0.2 s round trip
     EXPECT_EQ(match().clockSynced, 1);
 
     // A second answer, one that would hold the start back for ever, or one after play began: no shift.
     match().clockSynced = 0;
     match().HandlePeerMessage("0020.00000,1e9", 0);
-    EXPECT_LE(MatchFlags::matchPhase, 5);
+    EXPECT_LE(match().countdownLeft, MatchSession::kCountdown);
     match().clockSynced = 0;
-    MatchFlags::matchPhase = 1;
+    MatchFlags::matchPhase = MatchPhase::Running;
     match().HandlePeerMessage("0020.00000,2.00000", 0);
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     EXPECT_EQ(match().clockSynced, 1);
 }
 
 TEST_F(MatchTest, TheHostAnswersAClockRequestWithItsSecondsLeft) {
     Peers(1);
     net().matchSeed = "1";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     Sent();
     match().HandlePeerMessage("00112.50000", 1);
     Frames(1);
@@ -190,6 +154,18 @@ TEST_F(MatchTest, PositionsAreTakenInSequenceAndTheFirstPlacesTheAvatarWithoutGl
     Receive("1205_0_2_3_1000_");
     Frames(32);
     EXPECT_NEAR(avatar.transform.LocalPosition().x, 5, 1e-4);
+}
+
+TEST_F(MatchTest, ADatagramThatArrivedBeforeAFrameIsHandledAndAnsweredInThatFrame) {
+    StartDuel();
+    Receive("1003");
+    Object& avatar = *PeerA().avatar;
+    FromPeer("1204_90_2_1_10_", kPeerA);
+    Frames(1);
+    EXPECT_NEAR(avatar.transform.LocalPosition().x, 4, 1e-4) << "the avatar moved in the frame after the datagram";
+    FromPeer("101?", kPeerA);   // a stick ask: its answer leaves in the same frame
+    Frames(1);
+    EXPECT_THAT(Sent(), Contains("100" + std::to_string(play().attemptStickId)));
 }
 
 // ---- Names over avatars and see-through avatars ------------------------------------------------
@@ -297,7 +273,9 @@ TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
         ++positions;
         const auto fields = t.substr(3);
         const int seq = std::stoi(fields.substr(fields.find('_', fields.find('_', fields.find('_') + 1) + 1) + 1));
-        EXPECT_EQ(seq, last + 1);
+        if (last > 0) {   // the first may have left while the match began
+            EXPECT_EQ(seq, last + 1);
+        }
         last = seq;
     }
     EXPECT_GE(positions, 25);   // one every few frames: at 60 frames a second, every fourth
@@ -309,7 +287,7 @@ TEST_F(MatchTest, TheOwnPositionGoesOutAtMostTwentyTimesASecond) {
 TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinChangesNothing) {
     StartDuel();
     Receive("0980");
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     Text& result = *match().resultText;
     EXPECT_TRUE(result.object().ActiveSelf());
     EXPECT_EQ(result.GetText(), Upper("^winner"));
@@ -324,7 +302,7 @@ TEST_F(MatchTest, InADuelTheOpponentsOutMakesThisPhoneTheWinnerAndItsLaterWinCha
     Receive("0990");
     EXPECT_EQ(match().succeeded, 1);
     EXPECT_EQ(result.GetText(), Upper("^winner"));
-    EXPECT_EQ(PeerA().state, 2);
+    EXPECT_EQ(PeerA().state, PeerState::Won);
     EXPECT_EQ(match().gamesPlayed, 0);   // a duel counts nothing
 }
 
@@ -332,9 +310,9 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
     StartRoom();
     Receive("0980", kPeerA);
     Frames(30);
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     Receive("0980", kPeerB);
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().succeeded, 1);
     EXPECT_EQ(match().gamesPlayed, 1);
     EXPECT_EQ(match().gamesWon, 1);
@@ -349,37 +327,39 @@ TEST_F(MatchTest, ARoomOfThreeEndsOnlyAfterTheSecondOutAndCountsOnePlayedAndOneW
     EXPECT_STREQ(main.launchBestLabel->object().Parent()->FindChild("Caption")->Get<LocalizedText>()->Key().c_str(), "^games_won");
 }
 
-TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsNoMatch) {
+TEST_F(MatchTest, AnOwnCrashShowsFailedMarksItselfOutAndCountsAPlayedMatch) {
     StartRoom();
     play().FailAttempt();
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
     EXPECT_EQ(match().resultText->color.g, 0);
-    EXPECT_EQ(net().peers[0].state, -1);
-    EXPECT_EQ(match().gamesPlayed, 0);
+    EXPECT_EQ(net().peers[0].state, PeerState::Out);
+    EXPECT_EQ(match().gamesPlayed, 1);
+    EXPECT_EQ(match().gamesWon, 0);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("0980"));
-    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=0 won=0"));
+    EXPECT_THAT(eventLines, Contains("event match_end result=failed place=3 played=1 won=0"));
     const std::string standings = match().standingsText->GetText();
     EXPECT_NE(standings.find("<size=30><color=#a9b3c6>#"), std::string::npos) << standings;
-    // Reports after the end change only the sender's state.
+    // Reports after the end change the sender's state and name the winner (LeavingTest), no count.
     Receive("0990", kPeerB);
-    EXPECT_EQ(net().peers[2].state, 2);
-    EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+    EXPECT_EQ(net().peers[2].state, PeerState::Won);
+    EXPECT_EQ(match().gamesPlayed, 1);
 }
 
 TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
     Peers(2);
-    const int states[] = {1, -1, 1}, scores[] = {2, 9, 5};
+    const PeerState states[] = {PeerState::Playing, PeerState::Out, PeerState::Playing};
+    const int scores[] = {2, 9, 5};
     for (size_t i = 0; i < 3; ++i) {
         net().peers[i].state = states[i];
         net().peers[i].score = scores[i];
         net().peers[i].name = fmt::format("P{}", i);   // (a concatenation here trips a false -Wrestrict of GCC 12)
-        net().peers[i].lastHeard = VexaP2PNet::clockSeconds;
+        net().peers[i].lastHeard = PeerTransport::clockSeconds;
     }
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText(), "#P2 (5)\n#P0 (2)\n<size=30><color=#a9b3c6>#P1 (9)</color></size>\n");
-    net().peers[2].lastHeard = VexaP2PNet::clockSeconds - 10;   // silent: shown, still first
+    net().peers[2].lastHeard = PeerTransport::clockSeconds - 10;   // silent: shown, still first
     match().RefreshStandings();
     EXPECT_EQ(match().standingsText->GetText().rfind("#P2 (5) " + LocalizationService::Lookup("^disconnected") + "\n", 0), 0u);
 }
@@ -390,21 +370,63 @@ TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
     Frames(1);
     EXPECT_THAT(Sent(), Contains("1101,0"));
     Receive("1104,0");   // three ahead: nothing
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     EXPECT_EQ(match().opponentScoreText->GetText(), "4");
     Receive("110x,0");
     EXPECT_EQ(match().opponentScore, 4);
     Receive("1105,0");   // four ahead: this phone loses
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     EXPECT_EQ(match().succeeded, 0);
     EXPECT_EQ(match().resultText->GetText(), Upper("^failed"));
+}
+
+// The margin rule of a duel, from both sides: a lead of exactly the margin decides nothing, one
+// point more decides the match. (The rule's own score is the local attempt's.)
+TEST_F(MatchTest, ADuelIsDecidedByALeadOfOneAboveTheMarginOnEitherSide) {
+    const int m = match().scoreMargin;
+    struct Case {
+        int own, theirs;
+        MatchPhase after;
+        int succeeded;   // when decided
+    } cases[] = {
+        {0, m, MatchPhase::Running, 0},        // they lead by the margin: nothing yet
+        {0, m + 1, MatchPhase::Idle, 0},       // by one more: this phone loses
+        {m, 0, MatchPhase::Running, 0},        // this phone leads by the margin: nothing yet
+        {m + 1, 0, MatchPhase::Idle, 1},       // by one more: it wins
+        {m + 2, 2, MatchPhase::Running, 0},    // their report comes first, then this phone's points
+        {m + 3, 2, MatchPhase::Idle, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} to {}", c.own, c.theirs));
+        StartDuel();
+        play().stickBlock->cellState = CellState::NoContacts;   // the points are the table's alone
+        Receive(fmt::format("110{},0", c.theirs));
+        if (c.own > 0) ScoreManager::Instance->AddScore(c.own);
+        RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 1);
+        EXPECT_EQ(MatchFlags::matchPhase, c.after);
+        if (c.after == MatchPhase::Idle) {
+            EXPECT_EQ(match().succeeded, c.succeeded);
+        }
+    }
+}
+
+TEST_F(MatchTest, AScoreReportAfterTheEndChangesNothing) {
+    StartDuel();
+    Receive("0980");
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
+    ASSERT_EQ(match().succeeded, 1);
+    Receive("1109,0");   // far ahead, but the match is over
+    Frames(5);
+    EXPECT_EQ(match().succeeded, 1);
+    EXPECT_EQ(match().resultText->GetText(), Upper("^winner"));
+    EXPECT_EQ(Events("event match_end "), 1);
 }
 
 // ---- Rooms -----------------------------------------------------------------------------------------
 
 TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     net().roomHostEndpoint = "1.2.3.4,5000";
-    net().EnterRoom();
+    match().EnterRoom();
     net().AddPeer("9.9.9.9,9");
     net().AddPeer("8.8.8.8,8");
     std::string hundreds;
@@ -413,7 +435,7 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
                                    std::string("1.2.3.4,5000,1|5.6.7.8,6000,1|")}) {
         match().HandlePeerMessage("011" + bad, 0);
         EXPECT_EQ(net().peers.size(), 3u);
-        EXPECT_EQ(net().peers[2].state, 0);
+        EXPECT_EQ(net().peers[2].state, PeerState::Lobby);
     }
     match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000,1|", 1);   // not from the owner
     EXPECT_EQ(net().myIndex, 0);
@@ -421,36 +443,36 @@ TEST_F(MatchTest, AGuestTakesTheOwnersListAndDropsListsNoOwnerWrites) {
     EXPECT_EQ(net().myIndex, 1);
     ASSERT_EQ(net().peers.size(), 3u);
     EXPECT_EQ(net().peers[1].endpoint, "5.6.7.8,6000");
-    EXPECT_EQ(net().peers[2].state, PeerInfo::kGone);   // no longer listed
+    EXPECT_EQ(net().peers[2].state, PeerState::Gone);   // no longer listed
     match().HandlePeerMessage("0111.2.3.4,5000|5.6.7.8,6000|", 0);   // no own entry: the index stays
     EXPECT_EQ(net().myIndex, 1);
 }
 
 TEST_F(MatchTest, AWaitingGuestSaysHelloEverySecondAndTheOwnerStartsItWithTheSeed) {
     net().roomHostEndpoint = "1.2.3.4,5000";
-    net().EnterRoom();
+    match().EnterRoom();
     Frames(70);   // the first hello at once, the second a second later
     int hellos = 0;
     for (const auto& t : Sent()) hellos += t.rfind("010", 0) == 0;
     EXPECT_EQ(hellos, 2);
     match().HandlePeerMessage("200abc def", 0);   // not a seed
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     match().HandlePeerMessage("200777", 0);
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     EXPECT_EQ(play().levelDescription, "777");
     RunToPlay();
     match().HandlePeerMessage("200888", 0);   // while the match runs
     EXPECT_EQ(play().levelDescription, "777");
-    EXPECT_EQ(MatchFlags::matchPhase, 1);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
 }
 
 TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOthers) {
     Peers(0);
     net().matchMode = 1;
     net().isRoomOwner = true;
-    net().roomState = 1;
+    net().roomState = RoomState::Open;
     match().StartRoomMatch();   // alone: nothing
-    EXPECT_EQ(MatchFlags::matchPhase, 0);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Idle);
     net().AddPeer("10.0.0.7,12128");
     net().AddPeer("10.0.0.8,13000");
     Sent();
@@ -471,18 +493,18 @@ TEST_F(MatchTest, TheOwnerListsMembersLeavesThemOutWhenTheyGoAndStartsOnlyWithOt
 TEST_F(MatchTest, ARematchStartsBothPhonesOnTheHostsSeedAndIsIgnoredOutsideItsWait) {
     StartDuel();
     Receive("0980");
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 2);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
     match().HandlePeerMessage("190A", 1);   // not waiting: ignored
     Frames(1);
     EXPECT_THAT(Sent(), Not(Contains("190A")));
     RunUntil([this] { return main().startAllowed > 0; }, 3);
 
     match().StartQuickMatch();   // the opponent was heard just now: ask it
-    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190A"));
     match().HandlePeerMessage("190A", 1);   // it asks too: the host picks the seed
-    EXPECT_EQ(MatchFlags::matchPhase, 5);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::Countdown);
     const std::string seed = net().matchSeed;
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190" + seed));
@@ -495,16 +517,16 @@ TEST_F(MatchTest, ARematchStartsBothPhonesOnTheHostsSeedAndIsIgnoredOutsideItsWa
 TEST_F(MatchTest, ARematchAskThatIsNotAnsweredSearchesAfterTwoSeconds) {
     StartDuel();
     Receive("0980");
-    RunUntil([this] { return MatchFlags::matchPhase == 0 && main().startAllowed > 0; }, 4);
+    RunUntil([this] { return MatchFlags::matchPhase == MatchPhase::Idle && main().startAllowed > 0; }, 4);
     net().myIndex = 1;   // the guest asks; the host never answers
     match().StartQuickMatch();
-    EXPECT_EQ(MatchFlags::matchPhase, 10);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     match().HandlePeerMessage("190A", 0);   // the host's own ask: asked again
     Frames(1);
     EXPECT_THAT(Sent(), Contains("190A"));
-    EXPECT_EQ(MatchFlags::matchPhase > 8, true);
+    EXPECT_EQ(MatchFlags::matchPhase, MatchPhase::RematchWait);
     RequestBodies();
-    RunUntil([] { return MatchFlags::matchPhase == 0; }, 3);
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 3);
     EXPECT_TRUE(net().peers.empty());
     EXPECT_THAT(RequestBodies(), Contains("000"));   // a search
 }

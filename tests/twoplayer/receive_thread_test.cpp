@@ -4,8 +4,8 @@
 #include "support/main_scene_fixture.h"
 #include "support/private_network.h"
 #include "platform/net/udp_socket.h"
-#include "twoplayer/player_p2p_net.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/match_session.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -33,12 +33,12 @@ protected:
         ASSERT_TRUE(service_ && peer_) << error;
         auto probe = UdpSocket::Bind({0, 0}, error);
         ASSERT_TRUE(probe);
-        VexaP2PNet::setup.portForRun = probe->LocalEndpoint().port;   // let go below, then bound by the game
-        VexaP2PNet::setup.serviceHost = "127.0.0.1";
-        VexaP2PNet::setup.servicePort = service_->LocalEndpoint().port;
+        PeerTransport::setup.portForRun = probe->LocalEndpoint().port;   // let go below, then bound by the game
+        PeerTransport::setup.serviceHost = "127.0.0.1";
+        PeerTransport::setup.servicePort = service_->LocalEndpoint().port;
     }
-    VexaP2PNet& net() { return *VexaP2PNet::Instance; }
-    Endpoint GameEndpoint() const { return {kLoopbackAddress, static_cast<uint16_t>(VexaP2PNet::setup.portForRun)}; }
+    PeerTransport& net() { return *PeerTransport::Instance; }
+    Endpoint GameEndpoint() const { return {kLoopbackAddress, static_cast<uint16_t>(PeerTransport::setup.portForRun)}; }
 
     // Frames with a little wall time in each, until done or about two seconds passed.
     bool FramesUntil(const std::function<bool()>& done) {
@@ -74,7 +74,7 @@ TEST_F(ReceiveThreadTest, RepliesAndCheckedPeerMessagesReachTheFrameAndTheRestIs
     // Service: too short, not UTF-8, then a real reply.
     for (std::string_view bytes : {std::string_view("00"), std::string_view("\xff\xfe\x01", 3), std::string_view("001")})
         service_->SendTo(GameEndpoint(), {bytes.data(), bytes.size()});
-    EXPECT_TRUE(FramesUntil([&] { return net().searchStep == 2; }));
+    EXPECT_TRUE(FramesUntil([&] { return net().searchStep == SearchStep::Queued; }));
     EXPECT_EQ(ServiceReceives(), "001A");
 
     // Peers: a listed sender's checked message is stamped and handed on; junk is not.
@@ -92,8 +92,8 @@ TEST_F(ReceiveThreadTest, RepliesAndCheckedPeerMessagesReachTheFrameAndTheRestIs
     EXPECT_TRUE(FramesUntil([&] { return net().peers[0].name == "Ann"; }));
     // Stamped in the frame that took it, one frame before the name was applied: the wall clock's
     // second may have turned in between.
-    EXPECT_GE(net().peers[0].lastHeard, VexaP2PNet::clockSeconds - 1);
-    EXPECT_LE(net().peers[0].lastHeard, VexaP2PNet::clockSeconds);
+    EXPECT_GE(net().peers[0].lastHeard, PeerTransport::clockSeconds - 1);
+    EXPECT_LE(net().peers[0].lastHeard, PeerTransport::clockSeconds);
 }
 
 TEST_F(ReceiveThreadTest, ShutdownStopsTheThreadPromptlyAndLaterDatagramsAreIgnored) {

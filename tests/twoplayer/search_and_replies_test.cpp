@@ -5,9 +5,9 @@
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 #include "services/localization_service.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -54,7 +54,7 @@ TEST_F(SearchTest, AnUnansweredSearchIsRepeatedFourTimesThenTheServiceCountsAsGo
     for (size_t i = 0; i < sentAt.size(); ++i) EXPECT_NEAR(sentAt[i], 2.0 * static_cast<double>(i), 0.25) << i;   // a frame more per round
     EXPECT_THAT(Messages(), ElementsAre(k404));
     EXPECT_NEAR(engine().time.Elapsed() - start, 10, 0.3);
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
     EXPECT_FALSE(net().searching);
     EXPECT_FALSE(net().connected);
 }
@@ -64,7 +64,7 @@ TEST_F(SearchTest, QueuedSearchAcknowledgesRepeatsTheAckAndGivesUpTheSameWay) {
     FromService("001");
     Frames(1);
     EXPECT_THAT(RequestBodies(), ElementsAre("000", "001A"));
-    EXPECT_EQ(net().searchStep, 2);
+    EXPECT_EQ(net().searchStep, SearchStep::Queued);
     FromService("001");   // a second "001" in step 2 sends nothing
     Frames(1);
     EXPECT_THAT(RequestBodies(), IsEmpty());
@@ -76,7 +76,7 @@ TEST_F(SearchTest, QueuedSearchAcknowledgesRepeatsTheAckAndGivesUpTheSameWay) {
     }
     EXPECT_EQ(acks, 4);
     EXPECT_THAT(Messages(), ElementsAre(k404));
-    EXPECT_EQ(net().searchStep, 0);
+    EXPECT_EQ(net().searchStep, SearchStep::Idle);
 }
 
 TEST_F(SearchTest, PollingStepAsksEveryTwoSecondsWithoutLimit) {
@@ -84,7 +84,7 @@ TEST_F(SearchTest, PollingStepAsksEveryTwoSecondsWithoutLimit) {
     FromService("002");
     Frames(1);
     RequestBodies();
-    EXPECT_EQ(net().searchStep, 3);
+    EXPECT_EQ(net().searchStep, SearchStep::Polling);
     game().Seconds(20.5f);
     const auto polls = RequestBodies();
     EXPECT_GE(polls.size(), 9u);
@@ -101,8 +101,8 @@ TEST_F(SearchTest, ARefusalEndsTheBatchAndDropsWhatCameAfterIt) {
     Frames(1);
     EXPECT_THAT(RequestBodies(), ElementsAre("001A"));
     EXPECT_THAT(Messages(), ElementsAre(k404));
-    EXPECT_EQ(net().searchStep, 0);   // "002" would have made it 3
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().searchStep, SearchStep::Idle);   // "002" would have made it 3
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
 }
 
 TEST_F(SearchTest, RateRefusalKeepsConnectFromRetryingUntilTheNextAction) {
@@ -110,11 +110,11 @@ TEST_F(SearchTest, RateRefusalKeepsConnectFromRetryingUntilTheNextAction) {
     FromService("-99");
     FromService("001");
     Frames(1);
-    EXPECT_EQ(net().serviceState, -1);
+    EXPECT_EQ(net().serviceState, ServiceState::Refused);
     EXPECT_TRUE(net().connected);
     EXPECT_THAT(Messages(), ElementsAre(k404));
     match().StartQuickMatch();   // the next two-player action resets both
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
     EXPECT_FALSE(net().connected);
     EXPECT_EQ(Messages().size(), 2u);
 }
@@ -127,11 +127,11 @@ TEST_F(SearchTest, RepliesWaitWhileTwoPlayerPlayIsOffAndAreHandledInOrderAfterwa
     FromService("002");
     Frames(10);
     EXPECT_THAT(RequestBodies(), IsEmpty());
-    EXPECT_EQ(net().searchStep, 1);
+    EXPECT_EQ(net().searchStep, SearchStep::Sent);
     play().isTwoPlayer = 1;
     Frames(1);
     EXPECT_THAT(RequestBodies(), ElementsAre("001A"));
-    EXPECT_EQ(net().searchStep, 3);
+    EXPECT_EQ(net().searchStep, SearchStep::Polling);
 }
 
 // ---- "003" / "004" -------------------------------------------------------------------------------
@@ -141,7 +141,7 @@ TEST_F(SearchTest, MatchFoundFillsThePeerListAndOnlyTheDirectKindRoutesToPeersAt
         SCOPED_TRACE(code);
         net().ClearPeers();   // with a duel opponent heard from just now, the press would ask for a rematch
         StartSearching();
-        MatchFlags::matchPhase = 5;   // a countdown runs: the match start does not take over here
+        MatchFlags::matchPhase = MatchPhase::Countdown;   // a countdown runs: the match start does not take over here
         FromService(std::string(code) + "0&1&12345&1.2.3.4,5000|5.6.7.8,6000|");
         Frames(1);
         EXPECT_EQ(net().hostIndex, 0);
@@ -151,8 +151,8 @@ TEST_F(SearchTest, MatchFoundFillsThePeerListAndOnlyTheDirectKindRoutesToPeersAt
         EXPECT_EQ(net().peers[0].endpoint, "1.2.3.4,5000");
         EXPECT_EQ(net().peerEndpoints[1], (Endpoint{0x05060708u, 6000}));
         EXPECT_EQ(net().directToPeers, std::string(code) == "004");
-        EXPECT_EQ(net().searchStep, 0);
-        MatchFlags::matchPhase = 0;
+        EXPECT_EQ(net().searchStep, SearchStep::Idle);
+        MatchFlags::matchPhase = MatchPhase::Idle;
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(SearchTest, MalformedMatchBodiesAreReportedAndEndTheSearch) {
         LogCapture log;
         Log::SetLevel(LogLevel::Debug);
         eventLines.clear();
-        net().serviceState = 1;
+        net().serviceState = ServiceState::Reachable;
         net().connected = true;
         StartSearching();
         FromService(std::string("004") + body);
@@ -207,7 +207,7 @@ TEST_F(SearchTest, MalformedMatchBodiesAreReportedAndEndTheSearch) {
         EXPECT_THAT(log.lines, ::testing::Contains("msg from service 004 is bad"));
         EXPECT_THAT(Messages(), ElementsAre(k404));
         EXPECT_TRUE(net().peers.empty());
-        EXPECT_EQ(net().searchStep, 0);
+        EXPECT_EQ(net().searchStep, SearchStep::Idle);
         Log::SetLevel(LogLevel::Warning);
     }
 }
@@ -221,26 +221,26 @@ TEST_F(SearchTest, RoomIdsWithoutAPartBeforeTheDotShowTheHintInsteadOfARequest) 
         SCOPED_TRACE(id);
         eventLines.clear();
         match().joinRoomIdText->SetText(id);
-        net().JoinRoom();
+        match().JoinRoom();
         EXPECT_THAT(Messages(), ElementsAre(hint));
         EXPECT_THAT(RequestBodies(), IsEmpty());
     }
     match().joinRoomIdText->SetText("12.123456");
-    net().JoinRoom();
+    match().JoinRoom();
     EXPECT_THAT(RequestBodies(), ElementsAre("11012.123456"));
     EXPECT_EQ(net().matchMode, 1);
     EXPECT_FALSE(net().isRoomOwner);
 }
 
 TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
-    net().CreateRoom();
+    match().CreateRoom();
     EXPECT_THAT(RequestBodies(), ElementsAre("100"));
     FromService("100");
     FromService("1021.654321,10.0.0.7,12128");
     Frames(1);
     EXPECT_THAT(RequestBodies(), ElementsAre("101A"));
     EXPECT_EQ(match().roomIdText->GetText(), "1.654321");
-    EXPECT_EQ(net().roomState, 1);
+    EXPECT_EQ(net().roomState, RoomState::Open);
     EXPECT_TRUE(net().directToPeers);
     ASSERT_EQ(net().peers.size(), 1u);
     EXPECT_EQ(net().peers[0].endpoint, "10.0.0.7,12128");
@@ -257,7 +257,7 @@ TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
     Frames(1);
     EXPECT_EQ(net().roomHostEndpoint, "10.0.0.7,12128");
     EXPECT_EQ(net().lastRoomId, "1.654321");
-    EXPECT_EQ(net().roomState, 2);
+    EXPECT_EQ(net().roomState, RoomState::Guest);
     EXPECT_THAT(eventLines, ::testing::Contains("event room_joined id=1.654321 owner=10.0.0.7,12128"));
 
     FromService("103");
@@ -269,10 +269,42 @@ TEST_F(SearchTest, RoomCreatedJoinedAndGreetingReplies) {
     EXPECT_EQ(net().roomHostEndpoint, "10.0.0.7,12128");
 }
 
+// A lost room request or answer: the request goes again every two seconds until it is answered,
+// four times in all at most.
+TEST_F(SearchTest, ARoomRequestGoesAgainUntilTheServiceAnswersIt) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string answer;   // empty: none ever comes
+    } cases[] = {{"create, made", "100", "1021.654321,10.0.0.7,12128"},
+                 {"create, full", "100", "103"},
+                 {"join, found", "11012.123456", "11010.0.0.7,12128"},
+                 {"join, not found", "11012.123456", "111"},
+                 {"create, unanswered", "100", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestBodies();
+        match().joinRoomIdText->SetText("12.123456");
+        if (c.request == "100") match().CreateRoom();
+        else match().JoinRoom();
+        RunUntil([] { return false; }, 4.5f);   // the first and two more
+        EXPECT_THAT(RequestBodies(), ElementsAre(c.request, c.request, c.request));
+        if (!c.answer.empty()) {
+            FromService(c.answer);
+            Frames(1);
+            EXPECT_FALSE(net().RoomRequestPending());
+        }
+        RunUntil([] { return false; }, 5);
+        const std::vector<std::string> later = RequestBodies();
+        EXPECT_EQ(std::count(later.begin(), later.end(), c.request), c.answer.empty() ? 1 : 0) << "four in all";
+        EXPECT_FALSE(net().RoomRequestPending());
+    }
+}
+
 TEST_F(SearchTest, RoomButtonsWithoutServiceSayItIsGone) {
-    net().serviceState = 0;
-    net().CreateRoom();
-    net().JoinRoom();
+    net().serviceState = ServiceState::NotConnected;
+    match().CreateRoom();
+    match().JoinRoom();
     EXPECT_THAT(Messages(), ElementsAre(k404, k404));
     EXPECT_THAT(RequestBodies(), IsEmpty());
 }

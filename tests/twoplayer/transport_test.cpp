@@ -6,9 +6,9 @@
 #include "platform/engine/ui.h"
 #include "platform/store/key_value_store.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -25,7 +25,7 @@ TEST_F(TwoPlayerTest, ConnectResolvesOpensAndReportsTheServiceRequestEnvelope) {
     wire().SetHost("rooms.test", 0x0A000001u);
     net().serviceHost = "rooms.test";
     ASSERT_TRUE(ConnectNow());
-    EXPECT_EQ(net().serviceState, 1);
+    EXPECT_EQ(net().serviceState, ServiceState::Reachable);
     EXPECT_EQ(net().serviceAddress, "10.0.0.1");
     EXPECT_EQ(net().localAddress, "10.0.0.5");
     EXPECT_EQ(wire().LocalEndpoint()->port, 12128);
@@ -78,7 +78,7 @@ TEST_F(TwoPlayerTest, AnUnresolvableServiceSaysItIsGoneOnce) {
     EXPECT_FALSE(ConnectNow());
     EXPECT_THAT(Messages(), ElementsAre("Error|Service is 404!"));
     EXPECT_THAT(log.lines, ::testing::Contains("Could not get IP for server URL "));
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
     EXPECT_FALSE(net().SocketOpen());
 }
 
@@ -86,11 +86,11 @@ TEST_F(TwoPlayerTest, APortInUseIsReportedUnlessTheGameMayTakeTheNextFreeOne) {
     wire().SetPortInUse(12128);
     EXPECT_FALSE(ConnectNow());
     EXPECT_THAT(Messages(), ElementsAre("ERROR|Can't build service.Please try to reset your port: 12128"));
-    EXPECT_EQ(net().serviceState, 0);
+    EXPECT_EQ(net().serviceState, ServiceState::NotConnected);
 
     // A second copy on this machine, the player never having chosen a port: the next one.
     eventLines.clear();
-    VexaP2PNet::setup.nextFreePort = true;
+    PeerTransport::setup.nextFreePort = true;
     wire().SetPortInUse(12129);
     ASSERT_TRUE(ConnectNow());
     EXPECT_THAT(Messages(), IsEmpty());
@@ -165,9 +165,9 @@ TEST_F(RoutingTest, TheFourRulesInTheirOrder) {
 
     net().directToPeers = true;
     EXPECT_THAT(SentTo("100" "3", -1), ElementsAre(kPeerA, kPeerB));
-    net().peers[1].state = PeerInfo::kGone;
+    net().peers[1].state = PeerState::Gone;
     EXPECT_THAT(SentTo("1003", -1), ElementsAre(kPeerB));
-    net().peers[1].state = -9;   // still present
+    net().peers[1].state = PeerState::Out;   // out of the match, still present
     EXPECT_THAT(SentTo("1003", -1), ElementsAre(kPeerA, kPeerB));
     EXPECT_THAT(SentTo("004", 2), ElementsAre(kPeerB));
     EXPECT_THAT(SentTo("004", 0), ElementsAre(me));
@@ -193,30 +193,31 @@ TEST_F(RoutingTest, VerifiedMessagesFromListedPeersReachTheInboxWithTheirIndex) 
     wire().Deliver(forged, kPeerB);                  // wrong check code: dropped
     wire().Deliver("12345678", kPeerB);              // too short
     Frames(1);
-    EXPECT_EQ(net().peers[2].lastHeard, VexaP2PNet::clockSeconds);
+    EXPECT_EQ(net().peers[2].lastHeard, PeerTransport::clockSeconds);
     EXPECT_EQ(net().peers.size(), 3u);
     EXPECT_THAT(eventLines, ::testing::Contains("event greeting from=10.0.0.7,12128"));
-    // The match logic took them in this frame's step: the inbox was drained after.
-    EXPECT_TRUE(match().peerInbox.Empty());
+    // The match session took them in this frame's network-in phase: nothing waits.
+    EXPECT_TRUE(net().events.Empty());
+    EXPECT_EQ(match().opponentScore, 1) << "the score report was handled in the frame it arrived before";
 }
 
 TEST_F(RoutingTest, AnOpenRoomAdmitsANewSenderAsTheNextPeerAndOnlyThen) {
     const Endpoint newcomer{0x0A00000Au, 5555};
     net().matchMode = 1;
     net().isRoomOwner = true;
-    net().roomState = 2;   // not taking members
+    net().roomState = RoomState::Guest;   // not taking members
     play().isTwoPlayer = 1;
     FromPeer("0100,Ann", newcomer);
     Frames(1);
     EXPECT_EQ(net().peers.size(), 3u);
 
-    net().roomState = 1;
-    MatchFlags::matchPhase = 5;   // countdown: no admission
+    net().roomState = RoomState::Open;
+    MatchFlags::matchPhase = MatchPhase::Countdown;   // countdown: no admission
     FromPeer("0100,Ann", newcomer);
     Frames(1);
     EXPECT_EQ(net().peers.size(), 3u);
 
-    MatchFlags::matchPhase = 0;
+    MatchFlags::matchPhase = MatchPhase::Idle;
     FromPeer("0030,Ann", newcomer);
     Frames(2);   // admitted in the first frame, its "003" handled in the next
     ASSERT_EQ(net().peers.size(), 4u);
@@ -265,7 +266,7 @@ TEST_F(TwoPlayerTest, DisplayNamesAndSanitizedNames) {
     EXPECT_EQ(DisplayName(peer), "#Ann");
     peer.signedIn = 1;
     EXPECT_EQ(DisplayName(peer), "Ann");
-    EXPECT_EQ(PlayerP2PNet::SanitizeName("a,b<c>d#e&f|g\th\ni\rj"), "a b c d e f g h i j");
+    EXPECT_EQ(MatchSession::SanitizeName("a,b<c>d#e&f|g\th\ni\rj"), "a b c d e f g h i j");
 }
 
 TEST_F(TwoPlayerTest, OwnEntryTakesTheNameFieldAndPeersStartUnnamed) {

@@ -3,9 +3,9 @@
 #include "gameplay/main_controller.h"
 #include "gameplay/player_controller.h"
 #include "services/match_flags.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -18,12 +18,12 @@ namespace ts::test {
 
 void TwoPlayerTest::BeforeStart() {
     network_ = std::make_shared<RecordingNetwork>();
-    VexaP2PNet::setup.makeNetwork = [n = network_] { return n; };
+    PeerTransport::setup.makeNetwork = [n = network_] { return n; };
     TwoPlayerEvents::AddListener([this](std::string_view, std::string_view line) { eventLines.emplace_back(line); });
 }
 
-VexaP2PNet& TwoPlayerTest::net() { return *VexaP2PNet::Instance; }
-PlayerP2PNet& TwoPlayerTest::match() { return *PlayerP2PNet::Instance; }
+PeerTransport& TwoPlayerTest::net() { return *PeerTransport::Instance; }
+MatchSession& TwoPlayerTest::match() { return *MatchSession::Instance; }
 
 void TwoPlayerTest::Frames(int n) {
     for (int i = 0; i < n; ++i) game().Frame();
@@ -53,18 +53,18 @@ void TwoPlayerTest::Peers(int others) {
 }
 
 void TwoPlayerTest::RunToPlay() {
-    RunUntil([] { return MatchFlags::matchPhase == 1; }, 6);
-    ASSERT_EQ(MatchFlags::matchPhase, 1);
+    RunUntil([] { return MatchFlags::Running(); }, 6);
+    ASSERT_EQ(MatchFlags::matchPhase, MatchPhase::Running);
     RunUntil([this] { return play().playPhase == PlayPhase::Running; }, 2);
 }
 
 void TwoPlayerTest::StartDuel() {
-    MatchFlags::matchPhase = 0;   // a match of an earlier case is left behind
+    MatchFlags::matchPhase = MatchPhase::Idle;   // a match of an earlier case is left behind
     main().gameState = GameState::Over;
     Peers(1);
     net().matchMode = 0;
     net().matchSeed = "4242";
-    net().BeginServiceMatch();
+    match().BeginServiceMatch();
     RunToPlay();
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 namespace ts {
-class VexaP2PNet;
-class PlayerP2PNet;
+class PeerTransport;
+class MatchSession;
 }  // namespace ts
 
 namespace ts::test {
@@ -19,8 +19,8 @@ namespace ts::test {
 class TwoPlayerTest : public MainSceneTest {
 protected:
     void BeforeStart() override;
-    VexaP2PNet& net();
-    PlayerP2PNet& match();
+    PeerTransport& net();
+    MatchSession& match();
     RecordingNetwork& wire() { return *network_; }
 
     bool ConnectNow();                           // Connect, frames until it ends; true when connected

@@ -18,9 +18,9 @@
 #include "platform/store/key_value_store.h"
 #include "support/window/screen_layout.h"
 #include "twoplayer/avatar_name_tag.h"
-#include "twoplayer/player_p2p_net.h"
+#include "twoplayer/match_session.h"
 #include "twoplayer/two_player_fixture.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
         Frames(2);
         FromService(fmt::format("10247.11,{},{}", "10.0.0.5", kOwnEndpoint.port));
         Frames(2);
-        ASSERT_EQ(net().roomState, 1);
+        ASSERT_EQ(net().roomState, RoomState::Open);
         FromPeer("0100,Ann", kPeerA);
         Frames(3);
         ASSERT_EQ(net().peers.size(), 2u);
@@ -107,7 +107,7 @@ TEST_F(TwoPlayerScreensTest, TheRoomOwnerLeavesItsRoomByTheCrossOrEscapeFreshOrA
         EXPECT_FALSE(PanelShown(10));
         EXPECT_TRUE(PanelShown(8));
         EXPECT_TRUE(SentLeaveTo(kPeerA));
-        EXPECT_EQ(net().roomState, 0);
+        EXPECT_EQ(net().roomState, RoomState::None);
         EXPECT_EQ(net().matchMode, 0);
         FromPeer("0100,Bob", kPeerB);   // a late joiner finds no room
         Frames(3);
@@ -133,7 +133,7 @@ TEST_F(TwoPlayerScreensTest, AQuickMatchAfterLeavingOneShowsItsSearch) {
 // A guest in a room waits for the owner to start, not for a search; a quick match searches again.
 TEST_F(TwoPlayerScreensTest, TheLobbyLineSaysWhatThisPhoneWaitsFor) {
     net().roomHostEndpoint = "10.0.0.7,12128";
-    net().EnterRoom();
+    match().EnterRoom();
     Frames(2);
     ASSERT_TRUE(match().waitingPanel->ActiveInHierarchy());
     ASSERT_NE(WaitingLine(), nullptr);
@@ -153,9 +153,9 @@ TEST_F(TwoPlayerScreensTest, StandingsOfThoseOutStayLegibleAndApart) {
         return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
     };
     Peers(2);
-    net().peers[1].state = -1;
+    net().peers[1].state = PeerState::Out;
     net().peers[1].name = "Out";
-    net().peers[2].state = 1;
+    net().peers[2].state = PeerState::Playing;
     net().peers[2].name = "In";
     match().RefreshStandings();
     const TextSpan* out = nullptr;
@@ -193,10 +193,10 @@ protected:
         auto probe = UdpSocket::Bind({0, 0}, error);   // a port the system gives out, as a test harness picks one
         ASSERT_TRUE(probe) << error;
         port_ = probe->LocalEndpoint().port;
-        VexaP2PNet::setup.serviceHost = "127.0.0.1";
-        VexaP2PNet::setup.servicePort = 9;   // nothing answers: the test needs only the socket
-        VexaP2PNet::setup.portForRun = port_;
-        VexaP2PNet::setup.nextFreePort = true;   // a port given for the run is not traded for another
+        PeerTransport::setup.serviceHost = "127.0.0.1";
+        PeerTransport::setup.servicePort = 9;   // nothing answers: the test needs only the socket
+        PeerTransport::setup.portForRun = port_;
+        PeerTransport::setup.nextFreePort = true;   // a port given for the run is not traded for another
     }
     std::vector<std::string> MessageTexts() {
         std::vector<std::string> texts;
@@ -214,7 +214,7 @@ TEST_F(RealPortTest, APortHeldForAMomentByAnotherSocketIsBoundOnceFree) {
     ASSERT_TRUE(holder) << error;
     LogCapture log;
     Log::SetLevel(LogLevel::Info);
-    VexaP2PNet& net = *VexaP2PNet::Instance;
+    PeerTransport& net = *PeerTransport::Instance;
     net.Connect();
     const std::string refused = fmt::format("two-player port {}: cannot bind 0.0.0.0:{}: address in use", port_, port_);
     auto wasRefused = [&] { return std::find(log.lines.begin(), log.lines.end(), refused) != log.lines.end(); };

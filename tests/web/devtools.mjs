@@ -17,14 +17,15 @@ async function waitFor(what, check, seconds) {
   }
 }
 
-// python3's static server on 127.0.0.1:port, serving folder; port 0 lets the system pick one, so
-// nothing else on the machine can hold it. The port it serves on is the returned process's `port`.
+// The game's static server (scripts/serve_site.py: compressed copies, cache lifetimes) on
+// 127.0.0.1:port, serving folder; port 0 lets the system pick one, so nothing else on the machine
+// can hold it. The port it serves on is the returned process's `port`.
 export async function startServer(folder, port = 0) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const script = new URL('../../scripts/serve_site.py', import.meta.url).pathname;
+  const server = spawn('python3', ['-u', script, folder, String(port), '127.0.0.1'], { stdio: ['ignore', 'pipe', 'ignore'] });
   let said = '';
   server.stdout.on('data', (chunk) => { said += chunk; });
-  server.port = Number(await waitFor('the web server\'s port', async () => said.match(/ port (\d+) /)?.[1], 20));
+  server.port = Number(await waitFor('the web server\'s port', async () => said.match(/ port (\d+)/)?.[1], 20));
   server.stdout.removeAllListeners('data').resume();
   await waitFor('the web server', async () => (await fetch(`http://127.0.0.1:${server.port}/index.html`)).ok, 20);
   return server;
@@ -156,13 +157,39 @@ export class Browser {
     return Buffer.from(r.data, 'base64');
   }
 
+  // A second tab of the same browser (same profile, so the same storage), driven on its own.
+  async newTab() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const list = await (await fetch(`http://127.0.0.1:${this.port}/json/list`)).json();
+    const tab = new Browser(this.proc, null, this.port);
+    tab.isTab = true;
+    await tab.connect(list.find((t) => t.id === targetId).webSocketDebuggerUrl);
+    return tab;
+  }
+
   async close() {
+    if (this.isTab) {
+      try { await this.send('Page.close'); } catch (e) { /* gone already */ }
+      this.ws.close();
+      return;
+    }
     try { await this.send('Browser.close'); } catch (e) { /* gone already */ }
     const running = () => this.proc.exitCode === null && this.proc.signalCode === null;
     if (running()) await Promise.race([new Promise((r) => this.proc.once('exit', r)), sleep(5000)]);
     if (running()) this.proc.kill('SIGKILL');
     rmSync(this.profile, { recursive: true, force: true });
   }
+}
+
+// Pixels of a screenshot inside a box given in fractions of the page, matching a test.
+export function count(shot, [x0, y0, x1, y1], test) {
+  let n = 0;
+  for (let y = Math.floor(y0 * shot.height); y < Math.floor(y1 * shot.height); y++)
+    for (let x = Math.floor(x0 * shot.width); x < Math.floor(x1 * shot.width); x++) {
+      const i = (y * shot.width + x) * 4;
+      if (test(shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2])) n++;
+    }
+  return n;
 }
 
 // RGBA pixels of a PNG (8-bit RGB or RGBA, not interlaced: what Chromium writes).

@@ -5,7 +5,7 @@
 // storage plays on with the notice.
 // The web server's and Chromium's ports are the system's picks (0); others may be named.
 //   node --experimental-websocket page_test.mjs SITE_DIR [HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]]
-import { Browser, decodePng, sleep, startServer } from './devtools.mjs';
+import { Browser, count, decodePng, sleep, startServer } from './devtools.mjs';
 import { tapButton } from './two_player_pages.mjs';
 import { mkdirSync, writeFileSync } from 'node:fs';
 
@@ -18,16 +18,6 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// Pixels of a screenshot inside a box given in fractions of the page, matching a test.
-function count(shot, [x0, y0, x1, y1], test) {
-  let n = 0;
-  for (let y = Math.floor(y0 * shot.height); y < Math.floor(y1 * shot.height); y++)
-    for (let x = Math.floor(x0 * shot.width); x < Math.floor(x1 * shot.width); x++) {
-      const i = (y * shot.width + x) * 4;
-      if (test(shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2])) n++;
-    }
-  return n;
-}
 const white = (r, g, b) => r > 225 && g > 225 && b > 225;
 // "Tap to start" pulses: its letters are light grey at their faintest.
 const light = (r, g, b) => r > 150 && g > 150 && b > 165 && Math.abs(r - g) < 30;
@@ -46,7 +36,7 @@ async function tapToStart(browser, name) {
   let most = 0;
   for (let i = 0; i < 4 && most <= 3000; i++) {
     if (i) await sleep(300);
-    most = Math.max(most, count(await shot(browser, name), [0.25, 0.725, 0.5, 0.77], light));
+    most = Math.max(most, count(await shot(browser, name), [0.25, 0.7, 0.5, 0.745], light));
   }
   return most;
 }

@@ -28,6 +28,9 @@ case "$check" in
   page)
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/page_test.mjs" "$web/site" "$@" ;;
+  life)
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/page_life_test.mjs" "$web/site" "$@" ;;
   duel)
     # The page against a headless desktop game through the room service's WebSocket door.
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }

@@ -75,12 +75,14 @@ void Engine::Step(float measuredSeconds) {
     routines.SetClock(time.Elapsed(), frame);
     input.SetScreenWidth(static_cast<float>(screen.width));
 
+    networkIn.Run();
     FixedSteps();
     ui.Process(world, input, screen.Size());
     world.RunStarts();
     world.RunUpdates();
     routines.ResumeFrame(time.Elapsed(), frame);
     tweens.Advance(time.Delta());
+    networkOut.Run();
     world.FlushDestroys(time.Elapsed());
     scenes.AdvanceAsync();
     if (scenes.ApplyPending(world)) {

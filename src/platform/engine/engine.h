@@ -1,6 +1,7 @@
 #pragma once
 // The engine: one per running game (and per test). Engine::Step states the order of a frame.
 #include "platform/engine/audio.h"
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/game_time.h"
 #include "platform/engine/input.h"
 #include "platform/engine/physics.h"
@@ -58,15 +59,19 @@ public:
     static Engine& Get();               // the running engine; asserts when there is none
     static bool Exists();
 
-    // One frame, in this order: time and input edges -> fixed physics steps (FixedUpdate, contacts) -> UI events
-    // -> Start, Update -> routines -> tweens -> deferred destroys -> scene switch -> render ->
-    // end-of-frame routines (capture).
+    // One frame, in this order: time and input edges -> network in -> fixed physics steps (FixedUpdate,
+    // contacts) -> UI events -> Start, Update -> routines -> tweens -> network out -> deferred destroys
+    // -> scene switch -> render -> end-of-frame routines (capture).
     void Step(float measuredSeconds);
     void Quit();                        // OnApplicationQuit everywhere, then the quit hooks in order
     void AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }   // services: flush what they keep
     bool QuitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
 
+    // What arrived since the last frame is taken in before anything of this frame reads it; what
+    // this frame's updates and routines queued leaves before the frame is drawn. Declared before
+    // the world, so they outlive the components whose hooks they hold.
+    FramePhase networkIn, networkOut;
     World world;
     Time time;
     Input input;

@@ -18,6 +18,9 @@ public:
     float maxDelta = 0.1f;                                  // a hitch never advances play by more than this
     bool paused = false;                                    // set by the backend on focus loss
     bool held = false;                                      // set by the game: its pause card is up
+    // Set by the game while a run is on that Back would pause (its card not up yet): a browser
+    // keeps a history entry for that Back, so it pauses the run instead of leaving the page.
+    bool pausable = false;
     bool Stopped() const { return paused || held; }          // no game time passes
     // Set by the game while others wait on it (a two-player session): the backend then stops
     // no clock on focus loss, or two windows on one machine could never play each other.

@@ -111,7 +111,7 @@ Vec3 Transform::Right() const { return glm::normalize(Rotation() * Vec3(1, 0, 0)
 
 // ---- Object --------------------------------------------------------------------------------
 
-Object::Object(World& world, std::string n) : name(std::move(n)), transform(*this), world_(world) {}
+Object::Object(World& world, std::string n) : transform(*this), name(std::move(n)), world_(world) {}
 Object::~Object() = default;
 
 // Asked for every component every frame, so the answer is kept until an activation or a parent

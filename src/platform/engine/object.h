@@ -64,12 +64,14 @@ private:
     void Changed();   // Moved, and the world matrices below are dirty
     void Moved();     // tells the contact pass about the colliders whose place under their root changed
 
+    // What a move reads and writes first (the dirty flag right after the owner's children, which
+    // marking dirty walks), the cached world matrix after it.
     Object& owner_;
+    mutable bool dirty_ = true;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Mat4 world_{1.f};
-    mutable bool dirty_ = true;
 };
 
 // Base of every behaviour and every piece of engine data attached to an object.
@@ -106,6 +108,7 @@ public:
 protected:
     Component() = default;
     bool receivesUpdate_ = true;   // engine data components turn this off to stay out of the update loop
+    bool receivesFixedUpdate_ = true;   // false when its type keeps the empty FixedUpdate (Add sets it)
 
 private:
     friend class World;
@@ -122,6 +125,16 @@ private:
 };
 
 class Object {
+    // What every update and every move reads first, ahead of the transform's local values, so
+    // that a pass over thousands of objects touches few cache lines of each.
+    Object* parent_ = nullptr;
+    RectTransform* rect_ = nullptr;
+    size_t collidersBelow_ = 0;         // colliders on this object and below: a move of a tree without any tells nobody
+    mutable int8_t activeCache_ = -1;   // ActiveInHierarchy: -1 unknown; valid only while every ancestor's is
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    std::vector<Object*> children_;
+
 public:
     Object(World& world, std::string name);
     ~Object();
@@ -132,9 +145,9 @@ public:
     Handle SlotHandle() const { return handle_; }
     bool IsAlive() const { return !destroyed_; }
 
+    Transform transform;
     std::string name;
     int layer = 0;
-    Transform transform;
     RectTransform* rect() const { return rect_; }   // set when the object has a RectTransform
 
     // Hierarchy.
@@ -174,16 +187,9 @@ private:
 
     World& world_;
     Handle handle_;
-    Object* parent_ = nullptr;
-    std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    RectTransform* rect_ = nullptr;
-    bool activeSelf_ = true;
-    mutable int8_t activeCache_ = -1;   // ActiveInHierarchy: -1 unknown; valid only while every ancestor's is
-    bool destroyed_ = false;
     bool keepOnLoad_ = false;
     size_t storeIndex_ = 0;
-    size_t collidersBelow_ = 0;         // colliders on this object and below: a move of a tree without any tells nobody
 };
 
 template <class T, class... A>
@@ -191,6 +197,8 @@ T& Object::Add(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "Add<T>: T must derive from Component");
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
+    // A type that does not override FixedUpdate stays out of the fixed step's pass.
+    ref.receivesFixedUpdate_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     Attach(std::move(c), ComponentTypeId<T>());
     return ref;
 }

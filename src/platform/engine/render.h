@@ -102,6 +102,9 @@ public:
     // Opaque meshes draw in rising order. A large backdrop that much else covers (the ball under
     // its cells) draws late, so the depth test drops its covered pixels before they are shaded.
     int drawOrder = 0;
+    // A closed, nearly round solid (the ball): meshes wholly hidden behind the sphere inside its
+    // vertices are not drawn. Only worth it for a large one that hides much.
+    bool occludes = false;
     // A material of this renderer alone (copied from the shared one on first use).
     Material& OwnMaterial();
 };

@@ -61,10 +61,11 @@ public:
 private:
     static constexpr size_t kChunkBits = 6, kChunk = size_t{1} << kChunkBits;
     // The generation is odd while the slot holds a value and even while it is free, so one
-    // comparison with an id (always odd) tells both that the slot is taken and by whom.
+    // comparison with an id (always odd) tells both that the slot is taken and by whom. It comes
+    // first, so a pass that asks it reads the same cache line as the value's first fields.
     struct Slot {
-        T value{};
         uint32_t generation = 0;
+        T value{};
     };
     static bool Live(const Slot& s) { return (s.generation & 1) != 0; }
     static constexpr bool kStable = Storage == SlotStorage::Stable;

@@ -75,27 +75,46 @@ enum class Tweens::Prop : uint8_t {
     ImageColor, TextColor, MaterialColor, ImageFill, Value, Sequence
 };
 
-struct Tweens::Tween {
-    TweenId self;
-    bool paused = false, captured = false, relative = false, inSequence = false;
-    Prop prop = Prop::Position;
-    uint8_t mask = axes::XYZ;
-    Handle object, component;
-    std::weak_ptr<Material> material;
-    const Material* materialKey = nullptr;
-    Vec4 from{0}, to{0}, goal{0};
-    float duration = 0, delay = 0, elapsed = 0, delayLeft = 0;
-    int loops = 1;
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::OutQuad;
-    float jumpPower = 0;
-    int jumps = 1;
+// What a frame reads of every tween comes first and is kept small, so the pass walks the pool in
+// memory order through few cache lines a tween; what only some tweens have (callbacks, a setter,
+// a sequence's children, a material) hangs off it, made when first set.
+struct Tweens::Extra {
     std::function<void()> onComplete;
     std::function<void(float)> setter;
     std::vector<Item> items;             // sequence children
     std::vector<Callback> callbacks;     // sequence callbacks
-    float seqLength = 0, seqLastStart = 0;
-    bool ownerless = false;
+    std::weak_ptr<Material> material;
+    const Material* materialKey = nullptr;
+    float seqLastStart = 0;              // of the sequence's last appended child
+    float jumpPower = 0;
+    int jumps = 1;
+};
+
+struct Tweens::Tween {
+    Handle object, component;
+    bool paused = false, captured = false, relative = false, inSequence = false, ownerless = false;
+    Prop prop = Prop::Position;
+    uint8_t mask = axes::XYZ;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    int loops = 1;
+    float duration = 0;                  // of one loop; a sequence's is the length of its children
+    float elapsed = 0, delayLeft = 0, delay = 0;
+    Vec4 from{0};
+    Vec4 to{0};                          // the goal as given until the start captures the value
+    TweenId self;
+    std::unique_ptr<Extra> extra;
+
+    Extra& More() {
+        if (!extra) extra = std::make_unique<Extra>();
+        return *extra;
+    }
+};
+
+// A tween's target as this frame's pass found it: null where the tween has none.
+struct Tweens::Live {
+    Object* object = nullptr;
+    Component* component = nullptr;
 };
 
 Tweens::Tweens() = default;
@@ -112,54 +131,56 @@ TweenRef Tweens::Make(Prop prop, Object* o, const Component* c, Vec4 goal, float
     t.mask = mask;
     t.object = o ? o->SlotHandle() : Handle{};
     t.component = c ? c->SlotHandle() : Handle{};
-    t.goal = goal;
+    t.to = goal;
     t.duration = seconds > 0 ? seconds : 0;
     return TweenRef(this, id);
 }
 
-inline bool Tweens::TargetAlive(const Tween& t) const {   // inline: asked of every tween every frame
+inline bool Tweens::Resolve(const Tween& t, Live& live) const {   // inline: asked of every tween every frame
     if (t.ownerless) return true;
     const ObjectSlots& slots = Engine::Get().world.Slots();
-    if (t.object && !slots.Get(t.object)) return false;
-    if (t.component && !slots.Get(t.component)) return false;
-    if (t.prop == Prop::MaterialColor && t.material.expired()) return false;
+    if (t.object && !(live.object = static_cast<Object*>(slots.Get(t.object)))) return false;
+    if (t.component && !(live.component = static_cast<Component*>(slots.Get(t.component)))) return false;
+    if (t.prop == Prop::MaterialColor && !(t.extra && !t.extra->material.expired())) return false;
     return true;
+}
+
+bool Tweens::TargetAlive(const Tween& t) const {
+    Live live;
+    return Resolve(t, live);
 }
 
 namespace {
 template <class T>
-T* Resolve(Handle h) {
-    void* p = Engine::Get().world.Slots().Get(h);
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(p);
-    else return p ? dynamic_cast<T*>(static_cast<Component*>(p)) : nullptr;
-}
+T* As(Component* c) { return c ? dynamic_cast<T*>(c) : nullptr; }
 Vec4 FromQuat(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 Quat ToQuat(Vec4 v) { return Quat(v.w, v.x, v.y, v.z); }
 }  // namespace
 
-Vec4 Tweens::Read(const Tween& t) const {
+Vec4 Tweens::Read(const Tween& t, const Live& live) const {
     switch (t.prop) {
-        case Prop::Position: return Vec4(Resolve<Object>(t.object)->transform.Position(), 0);
+        case Prop::Position: return Vec4(live.object->transform.Position(), 0);
         case Prop::LocalPosition:
-        case Prop::Jump: return Vec4(Resolve<Object>(t.object)->transform.LocalPosition(), 0);
+        case Prop::Jump: return Vec4(live.object->transform.LocalPosition(), 0);
         case Prop::AnchoredPosition: {
-            const RectTransform* r = Resolve<Object>(t.object)->rect();
+            const RectTransform* r = live.object->rect();
             return r ? Vec4(r->anchoredPosition, 0, 0) : Vec4(0);
         }
-        case Prop::Scale: return Vec4(Resolve<Object>(t.object)->transform.LocalScale(), 0);
-        case Prop::Rotation: return FromQuat(Resolve<Object>(t.object)->transform.Rotation());
-        case Prop::LocalRotation: return FromQuat(Resolve<Object>(t.object)->transform.LocalRotation());
-        case Prop::ImageColor: return Resolve<Image>(t.component)->color.ToVec4();
-        case Prop::TextColor: return Resolve<Text>(t.component)->color.ToVec4();
-        case Prop::MaterialColor: return t.material.lock()->color.ToVec4();
-        case Prop::ImageFill: return Vec4(Resolve<Image>(t.component)->fillAmount, 0, 0, 0);
+        case Prop::Scale: return Vec4(live.object->transform.LocalScale(), 0);
+        case Prop::Rotation: return FromQuat(live.object->transform.Rotation());
+        case Prop::LocalRotation: return FromQuat(live.object->transform.LocalRotation());
+        case Prop::ImageColor: return As<Image>(live.component)->color.ToVec4();
+        case Prop::TextColor: return As<Text>(live.component)->color.ToVec4();
+        case Prop::MaterialColor: return t.extra->material.lock()->color.ToVec4();
+        case Prop::ImageFill: return Vec4(As<Image>(live.component)->fillAmount, 0, 0, 0);
         case Prop::Value:
         case Prop::Sequence: return t.from;
     }
     return Vec4(0);
 }
 
-void Tweens::Write(Tween& t, Vec4 v) {
+void Tweens::Write(Tween& t, const Live& live, const Vec4& goal) {
+    Vec4 v = goal;
     // Axes outside the mask keep their live value.
     auto masked = [&](Vec4 current) {
         for (int i = 0; i < 4; ++i)
@@ -168,74 +189,71 @@ void Tweens::Write(Tween& t, Vec4 v) {
     };
     switch (t.prop) {
         case Prop::Position: {
-            Object* o = Resolve<Object>(t.object);
+            Object* o = live.object;
             o->transform.SetPosition(Vec3(masked(Vec4(o->transform.Position(), 0))));
             break;
         }
         case Prop::LocalPosition:
         case Prop::Jump: {
-            Object* o = Resolve<Object>(t.object);
+            Object* o = live.object;
             o->transform.SetLocalPosition(Vec3(masked(Vec4(o->transform.LocalPosition(), 0))));
             break;
         }
         case Prop::AnchoredPosition: {
-            if (RectTransform* r = Resolve<Object>(t.object)->rect()) r->anchoredPosition = Vec2(masked(Vec4(r->anchoredPosition, 0, 0)));
+            if (RectTransform* r = live.object->rect()) r->anchoredPosition = Vec2(masked(Vec4(r->anchoredPosition, 0, 0)));
             break;
         }
         case Prop::Scale: {
-            Object* o = Resolve<Object>(t.object);
+            Object* o = live.object;
             o->transform.SetLocalScale(Vec3(masked(Vec4(o->transform.LocalScale(), 0))));
             break;
         }
-        case Prop::Rotation: Resolve<Object>(t.object)->transform.SetRotation(ToQuat(v)); break;
-        case Prop::LocalRotation: Resolve<Object>(t.object)->transform.SetLocalRotation(ToQuat(v)); break;
+        case Prop::Rotation: live.object->transform.SetRotation(ToQuat(v)); break;
+        case Prop::LocalRotation: live.object->transform.SetLocalRotation(ToQuat(v)); break;
         case Prop::ImageColor: {
-            Image* i = Resolve<Image>(t.component);
+            Image* i = As<Image>(live.component);
             i->color = Color::FromVec4(masked(i->color.ToVec4()));
             break;
         }
         case Prop::TextColor: {
-            Text* x = Resolve<Text>(t.component);
+            Text* x = As<Text>(live.component);
             x->color = Color::FromVec4(masked(x->color.ToVec4()));
             break;
         }
         case Prop::MaterialColor: {
-            auto m = t.material.lock();
+            auto m = t.extra->material.lock();
             m->color = Color::FromVec4(masked(m->color.ToVec4()));
             break;
         }
-        case Prop::ImageFill: Resolve<Image>(t.component)->fillAmount = v.x; break;
+        case Prop::ImageFill: As<Image>(live.component)->fillAmount = v.x; break;
         case Prop::Value:
-            if (t.setter) t.setter(v.x);
+            if (t.extra && t.extra->setter) t.extra->setter(v.x);
             break;
         case Prop::Sequence: break;
     }
 }
 
-void Tweens::Capture(Tween& t) {
+void Tweens::Capture(Tween& t, const Live& live) {
     if (t.captured) return;
     t.captured = true;
-    if (t.prop == Prop::Value || t.prop == Prop::Sequence) {
-        t.to = t.goal;
-        return;
-    }
-    t.from = Read(t);
+    if (t.prop == Prop::Value || t.prop == Prop::Sequence) return;   // `to` is the goal
+    t.from = Read(t, live);
     if (t.prop == Prop::Rotation || t.prop == Prop::LocalRotation) {
-        Quat goal = EulerToQuat(Vec3(t.goal));
+        Quat goal = EulerToQuat(Vec3(t.to));
         if (t.relative) goal = ToQuat(t.from) * goal;
         t.to = FromQuat(goal);
         return;
     }
-    t.to = t.relative ? t.from + t.goal : t.goal;
+    if (t.relative) t.to += t.from;
 }
 
 float Tweens::TotalLength(const Tween& t) const {
-    const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+    const float one = t.duration;
     return t.loops < 0 ? INFINITY : one * static_cast<float>(t.loops);
 }
 
-void Tweens::Apply(Tween& t, float time) {
-    const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+void Tweens::Apply(Tween& t, const Live& live, float time) {
+    const float one = t.duration;
     int loop = 0;
     float local = time;
     if (one > 0) {
@@ -250,17 +268,19 @@ void Tweens::Apply(Tween& t, float time) {
     if (t.loopType == LoopType::Yoyo && (loop % 2) == 1) u = 1 - u;
 
     if (t.prop == Prop::Sequence) {
+        if (!t.extra) return;
         const float at = u * one;
-        for (const Item& item : t.items) {
+        for (const Item& item : t.extra->items) {
             Tween* child = Find(item.id);
             if (!child) continue;
             if (at < item.start && !child->captured) continue;
-            if (!TargetAlive(*child)) continue;
-            Capture(*child);
+            Live target;
+            if (!Resolve(*child, target)) continue;
+            Capture(*child, target);
             const float len = TotalLength(*child);
-            Apply(*child, u >= 1 ? len : std::clamp(at - item.start, 0.f, len));   // the end lands exactly
+            Apply(*child, target, u >= 1 ? len : std::clamp(at - item.start, 0.f, len));   // the end lands exactly
         }
-        for (Callback& cb : t.callbacks)
+        for (Callback& cb : t.extra->callbacks)
             if (!cb.done && at >= cb.at) {
                 cb.done = true;
                 if (cb.fn) cb.fn();
@@ -274,22 +294,24 @@ void Tweens::Apply(Tween& t, float time) {
         to += (t.to - t.from) * static_cast<float>(loop);
     }
     if (t.prop == Prop::Rotation || t.prop == Prop::LocalRotation) {
-        Write(t, FromQuat(glm::slerp(ToQuat(from), ToQuat(to), e)));
+        Write(t, live, FromQuat(glm::slerp(ToQuat(from), ToQuat(to), e)));
         return;
     }
     Vec4 v = e == 1.f ? to : from + (to - from) * e;   // the goal itself, not a rounding of it
     if (t.prop == Prop::Jump) {
         // Hops on y over a straight path; each hop is a parabola of the given height.
-        const float hop = u * static_cast<float>(t.jumps);
+        const float hop = u * static_cast<float>(t.extra->jumps);
         const float f = hop - std::floor(hop);
         v = from + (to - from) * u;
-        if (u < 1) v.y += t.jumpPower * 4 * f * (1 - f);
+        if (u < 1) v.y += t.extra->jumpPower * 4 * f * (1 - f);
     }
-    Write(t, v);
+    Write(t, live, v);
 }
 
-inline bool Tweens::Step(Tween& t, float dt) {   // inline: the tween pass is hot and calls it once
-    if (!TargetAlive(t)) return false;
+inline bool Tweens::Step(Tween& t, float dt, bool& alive) {   // inline: the tween pass is hot and calls it once
+    Live live;
+    alive = Resolve(t, live);
+    if (!alive) return false;
     if (t.paused) return true;
     if (t.delayLeft > 0) {
         t.delayLeft -= dt;
@@ -297,33 +319,36 @@ inline bool Tweens::Step(Tween& t, float dt) {   // inline: the tween pass is ho
         dt = -t.delayLeft;
         t.delayLeft = 0;
     }
-    Capture(t);
+    Capture(t, live);
     t.elapsed += dt;
     const float total = TotalLength(t);
-    Apply(t, std::min(t.elapsed, total));
+    Apply(t, live, std::min(t.elapsed, total));
     return t.elapsed < total;
 }
 
 void Tweens::Release(Tween& t) {
     if (!Find(t.self)) return;
-    for (const Item& item : t.items)
-        if (Tween* child = Find(item.id)) Release(*child);
+    if (t.extra)
+        for (const Item& item : t.extra->items)
+            if (Tween* child = Find(item.id)) Release(*child);
     pool_.Erase(t.self);
-    t.onComplete = nullptr;
-    t.setter = nullptr;
-    t.items.clear();
-    t.callbacks.clear();
+    if (Extra* x = t.extra.get()) {   // kept for the slot's next tween to drop: a callback may be running
+        x->onComplete = nullptr;
+        x->setter = nullptr;
+        x->items.clear();
+        x->callbacks.clear();
+    }
 }
 
 void Tweens::Finish(Tween& t, bool complete, bool callback) {
-    if (complete && TargetAlive(t)) {
+    if (Live live; complete && Resolve(t, live)) {
         t.delayLeft = 0;
-        Capture(t);
-        const float one = t.prop == Prop::Sequence ? t.seqLength : t.duration;
+        Capture(t, live);
+        const float one = t.duration;
         const float end = t.loops < 0 ? (std::floor(t.elapsed / std::max(one, 1e-6f)) + 1) * one : TotalLength(t);
-        Apply(t, end);
+        Apply(t, live, end);
     }
-    auto done = callback ? std::move(t.onComplete) : std::function<void()>{};
+    auto done = callback && t.extra ? std::move(t.extra->onComplete) : std::function<void()>{};
     Release(t);
     if (done) done();   // last: it may start new tweens
 }
@@ -333,9 +358,9 @@ void Tweens::Advance(float dt) {
     for (size_t i = 0; i < count; ++i) {
         Tween* t = pool_.AtSlot(i);
         if (!t || t->inSequence) continue;
-        if (Step(*t, dt)) continue;
-        const bool completed = TargetAlive(*t);
-        Finish(*t, false, completed);   // a dead target ends quietly
+        bool alive = false;
+        if (Step(*t, dt, alive)) continue;
+        Finish(*t, false, alive && TargetAlive(*t));   // a dead target ends quietly, even one its last step ended
     }
 }
 
@@ -362,7 +387,7 @@ int Tweens::Kill(const Component& target, bool complete) {
 }
 
 int Tweens::Kill(const Material& target, bool complete) {
-    return KillWhere([&target](const Tween& t) { return t.materialKey == &target; }, complete);
+    return KillWhere([&target](const Tween& t) { return t.extra && t.extra->materialKey == &target; }, complete);
 }
 
 void Tweens::Kill(TweenId id, bool complete) {
@@ -398,8 +423,8 @@ TweenRef Tweens::LocalRotate(Object& o, Vec3 e, float s) { return Make(Prop::Loc
 TweenRef Tweens::Jump(Object& o, Vec3 to, float power, int jumps, float s) {
     TweenRef r = Make(Prop::Jump, &o, nullptr, Vec4(to, 0), s, axes::XYZ);
     Tween* t = Find(r.Id());
-    t->jumpPower = power;
-    t->jumps = jumps < 1 ? 1 : jumps;
+    t->More().jumpPower = power;
+    t->More().jumps = jumps < 1 ? 1 : jumps;
     t->ease = Ease::Linear;
     return r;
 }
@@ -413,8 +438,8 @@ TweenRef Tweens::Fill(Image& i, float amount, float s) { return Make(Prop::Image
 TweenRef Tweens::Color(const std::shared_ptr<Material>& m, Object& holder, ts::Color to, float s) {
     TweenRef r = Make(Prop::MaterialColor, &holder, nullptr, to.ToVec4(), s, axes::All);
     Tween* t = Find(r.Id());
-    t->material = m;
-    t->materialKey = m.get();
+    t->More().material = m;
+    t->More().materialKey = m.get();
     return r;
 }
 
@@ -422,7 +447,7 @@ TweenRef Tweens::Value(Object& holder, float from, float to, float s, std::funct
     TweenRef r = Make(Prop::Value, &holder, nullptr, Vec4(to, 0, 0, 0), s, axes::X);
     Tween* t = Find(r.Id());
     t->from = Vec4(from, 0, 0, 0);
-    t->setter = std::move(set);
+    t->More().setter = std::move(set);
     return r;
 }
 
@@ -461,7 +486,7 @@ TweenRef& TweenRef::SetRelative(bool relative) {
 }
 TweenRef& TweenRef::OnComplete(std::function<void()> fn) {
     if (owner_)
-        if (auto* t = owner_->Find(id_)) t->onComplete = std::move(fn);
+        if (auto* t = owner_->Find(id_)) t->More().onComplete = std::move(fn);
     return *this;
 }
 bool TweenRef::IsActive() const { return owner_ && owner_->IsActive(id_); }
@@ -473,28 +498,28 @@ TweenRef& TweenRef::Insert(float at, TweenRef child) {
     if (!seq || !c || seq->prop != Tweens::Prop::Sequence || c == seq) return *this;
     c->inSequence = true;
     const float len = owner_->TotalLength(*c);
-    seq->items.push_back({child.Id(), at + c->delay});
-    seq->seqLength = std::max(seq->seqLength, at + c->delay + (std::isinf(len) ? 0.f : len));
+    seq->More().items.push_back({child.Id(), at + c->delay});
+    seq->duration = std::max(seq->duration, at + c->delay + (std::isinf(len) ? 0.f : len));
     return *this;
 }
 TweenRef& TweenRef::Append(TweenRef child) {
     auto* seq = owner_ ? owner_->Find(id_) : nullptr;
     if (!seq) return *this;
-    const float at = seq->seqLength;
-    seq->seqLastStart = at;
+    const float at = seq->duration;
+    seq->More().seqLastStart = at;
     return Insert(at, child);
 }
 TweenRef& TweenRef::Join(TweenRef child) {
     auto* seq = owner_ ? owner_->Find(id_) : nullptr;
     if (!seq) return *this;
-    return Insert(seq->seqLastStart, child);
+    return Insert(seq->More().seqLastStart, child);
 }
 TweenRef& TweenRef::AppendInterval(float s) {
-    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->seqLength += s > 0 ? s : 0;
+    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->duration += s > 0 ? s : 0;
     return *this;
 }
 TweenRef& TweenRef::AppendCallback(std::function<void()> fn) {
-    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->callbacks.push_back({seq->seqLength, std::move(fn), false});
+    if (auto* seq = owner_ ? owner_->Find(id_) : nullptr) seq->More().callbacks.push_back({seq->duration, std::move(fn), false});
     return *this;
 }
 

@@ -18,7 +18,7 @@ class Image;
 class Text;
 struct Material;
 
-enum class Ease {
+enum class Ease : uint8_t {
     Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
     InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo,
     InCirc, OutCirc, InOutCirc, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic,
@@ -26,7 +26,7 @@ enum class Ease {
 };
 float EaseValue(Ease ease, float t);      // t in [0, 1]; 0 -> 0 and 1 -> 1 for every ease
 
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 
 namespace axes {
 constexpr uint8_t X = 1, Y = 2, Z = 4, W = 8, XY = 3, XYZ = 7, All = 15;
@@ -98,6 +98,8 @@ public:
 private:
     friend class TweenRef;
     struct Tween;
+    struct Extra;
+    struct Live;
     struct Item { TweenId id; float start; };
     struct Callback { float at; std::function<void()> fn; bool done; };
     enum class Prop : uint8_t;
@@ -105,13 +107,14 @@ private:
     TweenRef Make(Prop prop, Object* o, const Component* c, Vec4 to, float seconds, uint8_t mask);
     Tween* Find(TweenId id);
     const Tween* Find(TweenId id) const;
+    bool Resolve(const Tween& t, Live& live) const;   // false when a target is gone
     bool TargetAlive(const Tween& t) const;
-    Vec4 Read(const Tween& t) const;
-    void Write(Tween& t, Vec4 v);
-    void Capture(Tween& t);
-    void Apply(Tween& t, float elapsedInTween);
+    Vec4 Read(const Tween& t, const Live& live) const;
+    void Write(Tween& t, const Live& live, const Vec4& v);
+    void Capture(Tween& t, const Live& live);
+    void Apply(Tween& t, const Live& live, float elapsedInTween);
     float TotalLength(const Tween& t) const;
-    bool Step(Tween& t, float dt);                  // false when it ended
+    bool Step(Tween& t, float dt, bool& alive);     // false when it ended; alive: its target still is
     void Finish(Tween& t, bool complete, bool callback);
     void Release(Tween& t);
     template <class Match> int KillWhere(Match match, bool complete);

@@ -16,6 +16,7 @@ uint32_t NextComponentTypeId() {
 
 World::World() {
     behaviours_.reserve(1024);
+    fixedBehaviours_.reserve(256);
     pendingStart_.reserve(256);
     startScratch_.reserve(256);
 }
@@ -66,6 +67,7 @@ void World::Attached(Component& c, uint32_t typeId) {
     }
     if (c.receivesUpdate_) {
         behaviours_.push_back(&c);
+        if (c.receivesFixedUpdate_) fixedBehaviours_.push_back(&c);
         pendingStart_.push_back(&c);
     }
     if (buildDepth_ == 0 && c.object_->ActiveInHierarchy()) {
@@ -198,10 +200,10 @@ void World::RunUpdates() {
     }
 }
 
-void World::RunFixedUpdates() {
-    const size_t count = behaviours_.size();
+void World::RunFixedUpdates() {   // only types with a FixedUpdate: at scale, the others are most
+    const size_t count = fixedBehaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = fixedBehaviours_[i];
         if (c->destroyed_ || !c->started_ || !c->enabled || !c->object_->ActiveInHierarchy()) continue;
         c->FixedUpdate();
     }
@@ -254,6 +256,7 @@ void World::DropDestroyedFromLists() {
     if (!behavioursHaveGaps_) return;
     auto dead = [](Component* c) { return c->destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+    fixedBehaviours_.erase(std::remove_if(fixedBehaviours_.begin(), fixedBehaviours_.end(), dead), fixedBehaviours_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
     pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
     behavioursHaveGaps_ = false;

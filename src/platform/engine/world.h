@@ -97,6 +97,7 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     std::vector<Component*> behaviours_;        // receive Start and Update, in creation order
+    std::vector<Component*> fixedBehaviours_;   // those of them whose type has a FixedUpdate
     std::vector<Component*> pendingStart_, startScratch_;
     std::vector<Component*> pendingAwake_;
     std::vector<std::vector<Component*>> byType_;

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the frame just drawn (the back buffer, before it is shown) into a PNG or a texture. The
-// PNG is written by the backend's encoder (SDL2_image on the desktop, stb in the browser).
+// PNG is written by the backend's encoder (libpng on the desktop, stb in the browser).
 #include "platform/device/device.h"
 
 #include <cstdint>

@@ -61,49 +61,84 @@ void main() {
 }
 )";
 
-// The sky's view direction is linear over the screen before it is normalised, so the vertices
-// work it out (the turn by "_Rotation" is already in the matrix) and each pixel only
-// normalises and shades.
+// The overdraw count: each fragment drawn adds one to the red channel (blending adds).
+constexpr const char* kCountFragment = R"(
+precision mediump float;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(1.0 / 255.0, 0.0, 0.0, 1.0); }
+)";
+
+// The sky is a grid over the screen. Its view direction is linear over the screen before it is
+// normalised, and its colour changes slowly with it, so a plain sky is shaded at the grid's
+// vertices and a pixel only takes the interpolated colour: on a software rasteriser the sky is
+// half the screen's pixels. A panorama still needs its lookup per pixel.
+constexpr const char* kSkyColor = R"(
+vec3 SkyColor(vec3 d, vec3 top, vec3 bottom) {   // d of unit length
+    float t = clamp(d.y * 0.5 + 0.5, 0.0, 1.0);
+    vec3 col = mix(bottom, top, t * t * (3.0 - 2.0 * t));
+    // A soft glow low on one side of the sky, so that its turning shows.
+    float g = max(d.z, 0.0);
+    g = g * g;
+    return col + vec3(g * g * g * (1.0 - abs(d.y)) * 0.12);
+}
+)";
+
 constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProj;   // of the camera's rotation and the sky's turn
+#ifdef TEXTURED
 out vec3 vDirection;
+#else
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform vec4 uTint;
+uniform float uFlat;             // above 0.5: a plain colour, uTop (a camera that clears to it)
+out vec3 vColor;
+#endif
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    int quad = gl_VertexID / 6, corner = gl_VertexID % 6;   // two triangles a grid cell
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(quad % SKY_COLUMNS + cx) / float(SKY_COLUMNS), float(quad / SKY_COLUMNS + cy) / float(SKY_ROWS)) * 2.0 - 1.0;
     vec4 w = uInverseViewProj * vec4(p, 1.0, 1.0);
+#ifdef TEXTURED
     vDirection = w.xyz / w.w;
+#else
+    vec3 d = normalize(w.xyz / w.w);
+    vColor = (uFlat > 0.5 ? uTop.rgb : SkyColor(d, uTop.rgb, uBottom.rgb)) * uTint.rgb;
+#endif
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(
-precision highp float;
+out vec4 oColor;
+// The soft edge of a pillarboxed play area: x and y its left and right edges in window pixels,
+// z the width over which the sky fades out inwards; w above 0.5 turns it on.
+uniform vec4 uFade;
+float FadeAlpha() {
+    if (uFade.w < 0.5) return 1.0;
+    return 1.0 - smoothstep(0.0, uFade.z, min(gl_FragCoord.x - uFade.x, uFade.y - gl_FragCoord.x));
+}
+#ifdef TEXTURED
 in vec3 vDirection;
 uniform vec4 uTop;
 uniform vec4 uBottom;
 uniform vec4 uTint;
+uniform float uFlat;
 uniform sampler2D uTexture;      // an optional panorama (equirectangular)
-// The soft edge of a pillarboxed play area: x and y its left and right edges in window pixels,
-// z the width over which the sky fades out inwards; w above 0.5 turns it on.
-uniform vec4 uFade;
-uniform float uFlat;             // above 0.5: a plain colour, uTop (a camera that clears to it)
-out vec4 oColor;
 void main() {
     vec3 d = vDirection * inversesqrt(dot(vDirection, vDirection));
-    float t = clamp(d.y * 0.5 + 0.5, 0.0, 1.0);
-    vec3 col = mix(uBottom.rgb, uTop.rgb, t * t * (3.0 - 2.0 * t));
-    // A soft glow low on one side of the sky, so that its turning shows.
-    float g = max(d.z, 0.0);
-    g = g * g;
-    col += vec3(g * g * g * (1.0 - abs(d.y)) * 0.12);
-#ifdef TEXTURED
+    vec3 col = SkyColor(d, uTop.rgb, uBottom.rgb);
     vec2 uv = vec2(atan(d.x, d.z) * 0.15915494 + 0.5, asin(clamp(d.y, -1.0, 1.0)) * 0.31830989 + 0.5);
     col *= texture(uTexture, uv).rgb;
-#endif
     if (uFlat > 0.5) col = uTop.rgb;
-    float alpha = 1.0;
-    if (uFade.w > 0.5) alpha = 1.0 - smoothstep(0.0, uFade.z, min(gl_FragCoord.x - uFade.x, uFade.y - gl_FragCoord.x));
-    oColor = vec4(col * uTint.rgb, alpha);
+    oColor = vec4(col * uTint.rgb, FadeAlpha());
 }
+#else
+in vec3 vColor;
+void main() { oColor = vec4(vColor, FadeAlpha()); }
+#endif
 )";
 
 constexpr const char* kBillboardVertex = R"(
@@ -203,11 +238,22 @@ const MeshProgram& Shaders::Mesh(bool lit, bool textured) {
     return m;
 }
 
+const MeshProgram& Shaders::Counting() {
+    if (counting_.program) return counting_;
+    std::string log;
+    counting_.program = Link("", kMeshVertex, kCountFragment, log);
+    if (!counting_.program) Failed(log);
+    return counting_;
+}
+
 const SkyProgram& Shaders::Sky(bool textured) {
     SkyProgram& s = sky_[textured ? 1 : 0];
     if (s.program) return s;
     std::string log;
-    s.program = Link(textured ? "#define TEXTURED\n" : "", kSkyVertex, kSkyFragment, log);
+    const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + "#define SKY_COLUMNS " +
+                                std::to_string(kSkyColumns) + "\n#define SKY_ROWS " + std::to_string(kSkyRows) +
+                                "\nprecision highp float;\n" + kSkyColor;
+    s.program = Link(defines, kSkyVertex, kSkyFragment, log);
     if (!s.program) Failed(log);
     s.inverseViewProj = U(s.program, "uInverseViewProj");
     s.top = U(s.program, "uTop");
@@ -264,6 +310,7 @@ bool Shaders::Build(std::string& log) {
 
 void Shaders::Forget() {
     for (auto& m : mesh_) m.program.Forget();
+    counting_.program.Forget();
     for (auto& s : sky_) s.program.Forget();
     billboards_.program.Forget();
     colored_.program.Forget();

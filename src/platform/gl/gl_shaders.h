@@ -20,7 +20,10 @@ struct MeshProgram {      // lit or unlit, with or without a texture
     GLint lightDir = -1, lightColor = -1, ambient = -1, texture = -1;
 };
 
-struct SkyProgram {       // a full-screen triangle at the far plane
+// The sky's grid over the screen, drawn at the far plane: its vertices come from gl_VertexID.
+inline constexpr int kSkyColumns = 8, kSkyRows = 32, kSkyVertices = kSkyColumns * kSkyRows * 6;
+
+struct SkyProgram {
     Program program;
     GLint inverseViewProj = -1, top = -1, bottom = -1, tint = -1, texture = -1, fade = -1, flat = -1;
 };
@@ -46,6 +49,7 @@ class Shaders {
 public:
     bool Build(std::string& log);
     const MeshProgram& Mesh(bool lit, bool textured);
+    const MeshProgram& Counting();                      // meshes adding 1/255 of red per fragment
     const SkyProgram& Sky(bool textured);
     const BillboardProgram& Billboards();
     const ColorProgram& Colored();
@@ -55,6 +59,7 @@ public:
 private:
     void Failed(const std::string& log);
     MeshProgram mesh_[4];
+    MeshProgram counting_;
     SkyProgram sky_[2];
     BillboardProgram billboards_;
     ColorProgram colored_;

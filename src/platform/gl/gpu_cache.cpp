@@ -3,6 +3,9 @@
 
 #include "platform/gl/gl_shaders.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ts {
 
 // ---- meshes ------------------------------------------------------------------------------------
@@ -41,6 +44,17 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         glBindVertexArray(gpu.vao.get());
     }
     const size_t n = mesh.vertices.size();
+    Vec3 lo = mesh.vertices[0], hi = mesh.vertices[0];
+    for (const Vec3& p : mesh.vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    gpu.center = (lo + hi) * 0.5f;
+    float far2 = 0, near2 = INFINITY;
+    for (const Vec3& p : mesh.vertices) {
+        const Vec3 d = p - gpu.center;
+        far2 = std::max(far2, glm::dot(d, d)), near2 = std::min(near2, glm::dot(d, d));
+    }
+    gpu.radius = std::sqrt(far2);
+    // The faces between vertices lie a little inside them: 2 % covers a sphere of 24 segments.
+    gpu.innerRadius = std::sqrt(near2) * 0.98f;
     interleaved_.resize(n * 8);
     for (size_t i = 0; i < n; ++i) {
         float* v = &interleaved_[i * 8];

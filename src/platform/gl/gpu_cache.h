@@ -17,6 +17,10 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     uint32_t version = 0;
     std::weak_ptr<Mesh> owner;
+    // Of the vertices as uploaded, in the mesh's space: the sphere around them all (what the
+    // renderer culls by), and the one inside them all, for a mesh drawn as an occluder.
+    Vec3 center{0};
+    float radius = 0, innerRadius = 0;
 };
 
 class MeshCache {

@@ -31,6 +31,7 @@ CameraView Renderer::ViewOf(const Camera& camera, int width, int height) const {
     v.view = camera.View();
     v.projection = camera.Projection(static_cast<float>(v.width) / static_cast<float>(v.height));
     v.viewProj = v.projection * v.view;
+    v.orthographic = camera.orthographic;
     const Transform& t = camera.transform();
     v.position = t.Position();
     v.right = t.Right();
@@ -55,8 +56,8 @@ void Renderer::DrawCamera(const Engine& engine, const Camera& camera, bool first
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         UsePlayArea(engine.viewport);
     }
-    const bool sky = camera.clearToSky && engine.renderSettings.skybox;
-    const Color& bg = camera.backgroundColor;
+    const bool sky = camera.clearToSky && engine.renderSettings.skybox && !counting_;
+    const Color& bg = counting_ ? Color(0, 0, 0, 0) : camera.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
@@ -64,7 +65,7 @@ void Renderer::DrawCamera(const Engine& engine, const Camera& camera, bool first
     scene_.DrawMeshes(engine, view, ctx);
     if (sky && clearColor) scene_.DrawSky(engine, camera, view, ctx);
     scene_.DrawTransparent(ctx);
-    effects_.Draw(engine, view, ctx);
+    if (!counting_) effects_.Draw(engine, view, ctx);
     stats_.cameras++;
     if (camera.targetTexture) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -81,7 +82,7 @@ void Renderer::DrawBars(const Engine& engine, const Camera& camera) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera.clearToSky || !engine.renderSettings.skybox) return;
+    if (!camera.clearToSky || !engine.renderSettings.skybox || counting_) return;
     RenderContext ctx{shaders_, meshes_, textures_, stats_};
     scene_.DrawSky(engine, camera, ViewOf(camera, v.windowWidth, v.windowHeight), ctx);
 }
@@ -147,7 +148,7 @@ void Renderer::Draw(const Engine& engine) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     RenderContext ctx{shaders_, meshes_, textures_, stats_};
-    ui_.Draw(engine, ctx, texts_, frame_);
+    if (!counting_) ui_.Draw(engine, ctx, texts_, frame_);
     glDisable(GL_SCISSOR_TEST);   // capture and the next frame start from the whole window
     if (frame_ % 120 == 0) {   // now and then, let go of what nothing draws any more
         meshes_.Purge();

@@ -26,6 +26,9 @@ public:
     void Release();                           // deletes every GL object (the context is still current)
 
     const FrameStats& Stats() const { return stats_; }   // of the last frame
+    // The overdraw measure: frames show, in red, how many mesh fragments each pixel was shaded
+    // by (1/255 each), on black where the sky would be; no sky, effects or UI.
+    void CountOverdraw(bool on) { counting_ = on; scene_.SetCounting(on); }
     FontSource& Fonts() { return fonts_; }
     TextCache& Texts() { return texts_; }
     MeshCache& Meshes() { return meshes_; }
@@ -51,6 +54,7 @@ private:
     std::vector<const Camera*> cameras_;
     uint64_t frame_ = 0;
     bool fontsOpen_ = false;
+    bool counting_ = false;
     bool ready_ = false;
 };
 

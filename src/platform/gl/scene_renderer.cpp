@@ -25,11 +25,57 @@ void PointInstances(size_t firstInstance) {
     glVertexAttribPointer(gl::kUvTransform, 4, GL_FLOAT, GL_FALSE, kInstanceStride, at(29));
 }
 
+float MaxScale(const Mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+float MinScale(const Mat4& m) {
+    return std::sqrt(std::min({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+// The view volume's six planes, normals inward (not of unit length), of a view-projection matrix.
+void FrustumPlanes(const Mat4& vp, Vec4 (&planes)[6]) {
+    auto row = [&vp](int i) { return Vec4(vp[0][i], vp[1][i], vp[2][i], vp[3][i]); };
+    for (int i = 0; i < 3; ++i) {
+        planes[i * 2] = row(3) + row(i);
+        planes[i * 2 + 1] = row(3) - row(i);
+    }
+}
+
+bool OutsideView(const Vec4 (&planes)[6], Vec3 center, float radius) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), center) + p.w < -radius * glm::length(Vec3(p))) return true;
+    return false;
+}
+
+// Wholly hidden by an opaque ball seen from the eye: inside the cone of the sight lines that
+// touch the ball, and no nearer than the circle where they touch it (every sight line in the cone
+// has entered the ball by then). All in cosines: cos(theta + beta) >= cos(alpha).
+bool BehindBall(Vec3 eye, Vec3 ball, float ballRadius, Vec3 center, float radius) {
+    const Vec3 toBall = ball - eye;
+    const float d2 = glm::dot(toBall, toBall);
+    if (d2 <= ballRadius * ballRadius) return false;   // the eye is inside it
+    const float d = std::sqrt(d2);
+    const Vec3 axis = toBall / d;
+    const Vec3 v = center - eye;
+    const float l = glm::length(v);
+    if (l <= radius) return false;
+    const float along = glm::dot(v, axis);
+    if (along - radius < d - ballRadius * ballRadius / d) return false;
+    const float cosTheta = along / l, sinTheta = std::sqrt(std::max(0.f, 1 - cosTheta * cosTheta));
+    const float sinBeta = radius / l, cosBeta = std::sqrt(1 - sinBeta * sinBeta);
+    const float cosAlpha = std::sqrt(1 - ballRadius * ballRadius / d2);
+    return cosTheta * cosBeta - sinTheta * sinBeta >= cosAlpha;
+}
+
 }  // namespace
 
 void SceneRenderer::Collect(const Engine& engine, const CameraView& view, RenderContext& ctx) {
     opaque_.clear();
     transparent_.clear();
+    occluders_.clear();
+    Vec4 planes[6];
+    FrustumPlanes(view.viewProj, planes);
     uint32_t order = 0;
     engine.world.Each<MeshRenderer>([&](const MeshRenderer& r) {
         ++order;
@@ -39,6 +85,14 @@ void SceneRenderer::Collect(const Engine& engine, const CameraView& view, Render
         const Material& m = *r.material;
         const GLuint texture = m.texture ? ctx.textures.Get(m.texture, true) : 0;
         const Mat4& model = r.object().transform.LocalToWorld();
+        const Vec3 center = Vec3(model * Vec4(mesh->center, 1));
+        const float radius = mesh->radius * MaxScale(model);
+        if (OutsideView(planes, center, radius)) {
+            ctx.stats.meshesCulled++;
+            return;
+        }
+        if (r.occludes && !IsTransparent(m) && !view.orthographic && occluders_.size() < kMaxOccluders)
+            occluders_.push_back({center, mesh->innerRadius * MinScale(model), &r});
         Draw d{};
         d.program = (m.shader == ShaderKind::Lit ? 2u : 0u) + (texture ? 1u : 0u);
         d.mirrored = glm::determinant(glm::mat3(model)) < 0;
@@ -48,14 +102,29 @@ void SceneRenderer::Collect(const Engine& engine, const CameraView& view, Render
         d.depth = (view.view * model[3]).z;
         d.order = order;
         d.drawOrder = r.drawOrder;
+        d.center = center;
+        d.radius = radius;
         (IsTransparent(m) ? transparent_ : opaque_).push_back(d);
     });
+    if (!occluders_.empty()) {
+        auto hidden = [&](const Draw& d) {
+            for (const Occluder& o : occluders_)
+                if (o.renderer != d.renderer && BehindBall(view.position, o.center, o.radius, d.center, d.radius)) {
+                    ctx.stats.meshesCulled++;
+                    return true;
+                }
+            return false;
+        };
+        opaque_.erase(std::remove_if(opaque_.begin(), opaque_.end(), hidden), opaque_.end());
+        transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(), hidden), transparent_.end());
+    }
     std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         if (a.program != b.program) return a.program < b.program;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        if (a.depth != b.depth) return a.depth > b.depth;   // near first: what it hides fails the depth test unshaded
         return a.order < b.order;
     });
     std::sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) {
@@ -102,9 +171,12 @@ void SceneRenderer::SetLighting(const Engine& engine) {
 void SceneRenderer::DrawRange(const std::vector<Draw>& list, size_t first, size_t count, size_t firstInstance,
                               RenderContext& ctx) {
     const Draw& d = list[first];
-    const gl::MeshProgram& p = ctx.shaders.Mesh(d.program >= 2, (d.program & 1) != 0);
+    const gl::MeshProgram& p = counting_ ? ctx.shaders.Counting() : ctx.shaders.Mesh(d.program >= 2, (d.program & 1) != 0);
     if (!p.program) return;
-    if (p.program.get() != boundProgram_) {
+    if (counting_ && p.program.get() != boundProgram_) {
+        glUseProgram(p.program.get());
+        boundProgram_ = p.program.get();
+    } else if (p.program.get() != boundProgram_) {
         glUseProgram(p.program.get());
         boundProgram_ = p.program.get();
         if (!(programsReady_ & (1u << d.program))) {   // this camera's light, once per program
@@ -135,6 +207,10 @@ void SceneRenderer::DrawMeshes(const Engine& engine, const CameraView& view, Ren
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (counting_) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (size_t i = 0; i < opaque_.size();) {
@@ -148,6 +224,7 @@ void SceneRenderer::DrawMeshes(const Engine& engine, const CameraView& view, Ren
         i = j;
     }
     glBindVertexArray(0);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::DrawTransparent(RenderContext& ctx) {
@@ -157,6 +234,7 @@ void SceneRenderer::DrawTransparent(RenderContext& ctx) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (counting_) glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_CULL_FACE);
     // Far to near; neighbours of one kind still share a draw.
     for (size_t i = 0; i < transparent_.size();) {
@@ -225,7 +303,7 @@ void SceneRenderer::DrawSkyPass(const Engine& engine, const Camera& camera, cons
     }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, gl::kSkyVertices);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

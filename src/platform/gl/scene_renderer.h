@@ -1,6 +1,8 @@
 #pragma once
-// A camera's 3D pass: opaque meshes in instanced batches of one program, texture and mesh, the
-// sky where nothing was drawn, then transparent meshes from far to near.
+// A camera's 3D pass: opaque meshes in instanced batches of one program, texture and mesh, each
+// batch near to far, the sky where nothing was drawn, then transparent meshes from far to near.
+// Meshes outside the view, or wholly behind an occluding ball (`MeshRenderer::occludes`), are
+// left out.
 #include "platform/engine/engine.h"
 #include "platform/gl/render_context.h"
 
@@ -17,6 +19,9 @@ public:
     void DrawEdgeFade(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade);
     void DrawTransparent(RenderContext& ctx);   // after DrawMeshes of the same camera
     void Forget();
+    // Counting: every mesh fragment that passes the depth test adds 1/255 to the red channel
+    // instead of its colour (the overdraw measure; the caller clears to black and skips the sky).
+    void SetCounting(bool on) { counting_ = on; }
 
 private:
     struct Draw {
@@ -28,20 +33,30 @@ private:
         float depth;                 // view-space z (more negative is farther)
         uint32_t order;              // creation order: the tie-break that keeps frames stable
         int drawOrder;               // the renderer's: opaque draws rise through it
+        Vec3 center;                 // of the sphere around it, in the world
+        float radius;
     };
     void DrawSkyPass(const Engine& engine, const Camera& camera, const CameraView& view, RenderContext& ctx, Vec4 fade, bool flat);
+    struct Occluder {
+        Vec3 center;
+        float radius;
+        const MeshRenderer* renderer;
+    };
+    static constexpr size_t kMaxOccluders = 4;
     void Collect(const Engine& engine, const CameraView& view, RenderContext& ctx);
     void WriteInstances(const CameraView& view);
     void SetLighting(const Engine& engine);
     void DrawRange(const std::vector<Draw>& list, size_t first, size_t count, size_t firstInstance, RenderContext& ctx);
 
     std::vector<Draw> opaque_, transparent_;
+    std::vector<Occluder> occluders_;
     std::vector<float> instances_;
     size_t transparentBase_ = 0;     // instance index of the first transparent draw
     gl::StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
-    gl::VertexArray emptyVao_;       // the sky's triangle needs no vertex inputs
+    gl::VertexArray emptyVao_;       // the sky's grid needs no vertex inputs
     GLuint boundProgram_ = 0;
     uint32_t programsReady_ = 0;     // mesh programs given this camera's light
+    bool counting_ = false;
     Vec3 toLight_{0, 1, 0}, lightColor_{1, 1, 1}, ambient_{0, 0, 0};
 };
 

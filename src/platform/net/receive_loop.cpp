@@ -18,6 +18,12 @@ ReceiveLoop::ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd, 
     thread_ = std::thread([this] { Run(); });
 }
 
+ReceiveLoop::ReceiveLoop(UdpSocket& socket, BatchHandler batch, Idle idle)
+    : socket_(socket), batch_(std::move(batch)), idle_(std::move(idle)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wakeFd_ < 0) std::abort();
+    thread_ = std::thread([this] { Run(); });
+}
+
 ReceiveLoop::~ReceiveLoop() {
     Stop();
     ::close(wakeFd_);
@@ -32,7 +38,7 @@ void ReceiveLoop::Stop() {
 }
 
 void ReceiveLoop::Run() {
-    constexpr size_t kBatch = 32;
+    constexpr size_t kBatch = 64;   // as many as one recvmmsg of UdpSocket takes
     const std::unique_ptr<ReceivedDatagram[]> batch(new ReceivedDatagram[kBatch]);   // once per thread
     pollfd fds[2] = {{socket_.Descriptor(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const auto idle = [this] {
@@ -60,19 +66,30 @@ void ReceiveLoop::Run() {
         for (int burst = 0; burst < 8; ++burst) {
             count = socket_.ReceiveMany({batch.get(), kBatch});
             if (count == 0) break;
-            for (size_t i = 0; i < count; ++i) {
-                try {
-                    handler_(std::span<const char>(batch[i].bytes, batch[i].size), batch[i].from);
-                } catch (...) {
-                }
-            }
-            try {
-                if (batchEnd_) batchEnd_();
-            } catch (...) {
-            }
+            Take({batch.get(), count});
         }
         drained = count == 0;
         if (drained) idle();
+    }
+}
+
+void ReceiveLoop::Take(std::span<const ReceivedDatagram> batch) {
+    if (batch_) {
+        try {
+            batch_(batch);
+        } catch (...) {
+        }
+        return;
+    }
+    for (const ReceivedDatagram& d : batch) {
+        try {
+            handler_(std::span<const char>(d.bytes, d.size), d.from);
+        } catch (...) {
+        }
+    }
+    try {
+        if (batchEnd_) batchEnd_();
+    } catch (...) {
     }
 }
 

@@ -23,8 +23,14 @@ public:
     // thread waits again, so a server can finish what it left pending for the next batch.
     using Idle = std::function<void()>;
 
+    // Called on the receive thread with every batch read in one system call, for a server that
+    // takes a lock once per batch rather than once per datagram. What it throws is swallowed
+    // there too, and the rest of that batch with it.
+    using BatchHandler = std::function<void(std::span<const ReceivedDatagram> batch)>;
+
     // Starts the thread. The socket must outlive the loop (Stop, or destroy the loop, first).
     ReceiveLoop(UdpSocket& socket, Handler handler, BatchEnd batchEnd = {}, Idle idle = {});
+    ReceiveLoop(UdpSocket& socket, BatchHandler batch, Idle idle = {});
     ~ReceiveLoop();
     ReceiveLoop(const ReceiveLoop&) = delete;
     ReceiveLoop& operator=(const ReceiveLoop&) = delete;
@@ -36,10 +42,12 @@ public:
 
 private:
     void Run();
+    void Take(std::span<const ReceivedDatagram> batch);
 
     UdpSocket& socket_;
     Handler handler_;
     BatchEnd batchEnd_;
+    BatchHandler batch_;
     Idle idle_;
     int wakeFd_ = -1;   // an eventfd: a write makes poll() return
     std::thread thread_;

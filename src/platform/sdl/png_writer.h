@@ -1,5 +1,5 @@
 #pragma once
-// PNG files of captured frames through SDL2_image.
+// PNG files of captured frames, through libpng.
 #include <cstdint>
 #include <string>
 #include <vector>

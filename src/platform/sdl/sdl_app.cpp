@@ -3,6 +3,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/sdl/desktop_runtime.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
 
@@ -15,7 +16,7 @@ bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!wayland || !*wayland)) return false;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return StartSdlSystems(SDL_INIT_VIDEO);
 }
 
 int RunWindowed(const WindowOptions& options, const std::function<void(Engine&)>& boot,

@@ -4,7 +4,21 @@
 #include "platform/engine/log.h"
 #include "platform/sdl/window_icon.h"
 
+#include <cstdlib>
+
 namespace ts {
+
+bool StartSdlSystems(Uint32 systems) {
+    // Without a session bus the bus library searches the PATH for its launcher and forks it, at
+    // every start, to make one; the video's use of the bus (the screen saver) is not worth a bus
+    // the game had to start. The address stays set only while the video starts, so programs
+    // the game opens later (a link's browser) see the environment as it was.
+    const bool noBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool started = SDL_InitSubSystem(systems) == 0;
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return started;
+}
 
 SdlLibrary::SdlLibrary() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");       // touches arrive once, as touches
@@ -12,7 +26,7 @@ SdlLibrary::SdlLibrary() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the phone's Back reaches the game as a key
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     const Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (SDL_InitSubSystem(wanted) != 0) {
+    if (!StartSdlSystems(wanted)) {
         error_ = SDL_GetError();
         return;
     }

@@ -8,6 +8,9 @@
 namespace ts {
 
 // SDL itself, started for video, events, timers and gamepads; stopped when it goes.
+// SDL_InitSubSystem without starting a session bus for the video when the desktop has none.
+bool StartSdlSystems(Uint32 systems);
+
 class SdlLibrary {
 public:
     SdlLibrary();

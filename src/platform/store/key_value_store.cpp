@@ -58,6 +58,13 @@ bool SameValue(const StoreValue& a, const StoreValue& b) {
     return a == b;
 }
 
+void KeepPreviousCopy(FileSystem& files, const std::string& path) {
+    if (!IsGoodStoreFile(files, path)) return;
+    const std::string backup_path = path + ".bak";
+    if (!files.Rename(path, backup_path))
+        Log::Warn("Save store {}: the previous copy could not be kept as {}; saving without it", path, backup_path);
+}
+
 bool FlushFailed(const std::string& path, std::string_view step) {
     Log::Warn("Save store {} was not saved: {} failed", path, step);
     return false;
@@ -72,6 +79,10 @@ bool FlushFailed(const std::string& path, std::string_view step) {
 // made the backup, so a good backup is never replaced by a bad one.
 // A failed step after the temp file exists removes it: on a full disk it would be an empty or
 // cut file that no load reads, only taking the space a later flush needs.
+// The backup is a second line of defence, never a condition of the save: when the current file
+// cannot become the backup (a folder or an unwritable entry holds its name), the new file still
+// replaces the current one in one rename, so a good copy is on disk at every moment; only the
+// older copy is not kept this time.
 bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view bytes, std::string& failed) {
     const std::string dir = ParentDirectory(path);
     const std::string temp_path = path + ".tmp";
@@ -79,15 +90,20 @@ bool WriteStoreFile(FileSystem& files, const std::string& path, std::string_view
         failed = "creating its folder";
         return false;
     }
-    if (!files.WriteAll(temp_path, bytes)) failed = "writing " + temp_path;
-    else if (!files.Sync(temp_path)) failed = "syncing " + temp_path;
-    else if (IsGoodStoreFile(files, path) && !files.Rename(path, path + ".bak")) failed = "keeping the previous copy";
-    else if (!files.Rename(temp_path, path)) failed = "renaming " + temp_path;
-    else if (!files.SyncDir(dir)) {
-        failed = "syncing its folder";   // the temp file already has the store's name
-        return false;
+    if (!files.WriteAll(temp_path, bytes)) {
+        failed = "writing " + temp_path;
+    } else if (!files.Sync(temp_path)) {
+        failed = "syncing " + temp_path;
     } else {
-        return true;
+        KeepPreviousCopy(files, path);
+        if (!files.Rename(temp_path, path)) {
+            failed = "renaming " + temp_path;
+        } else if (!files.SyncDir(dir)) {
+            failed = "syncing its folder";   // the temp file already has the store's name
+            return false;
+        } else {
+            return true;
+        }
     }
     files.Remove(temp_path);
     return false;

@@ -66,6 +66,10 @@ const char* OnBeforeUnload(int type, const void* event, void* user) {
 }
 
 EM_JS(int, ts_page_hidden, (), { return document.hidden ? 1 : 0; });
+// The page's Back (web/shell.js): a history entry stands for the pause while a run is on; the
+// browser's Back takes it and the page calls ts_page_back, so a second Back leaves.
+EM_JS(void, ts_page_back_target, (void* runtime), { if (Module.tsHistory) Module.tsHistory.target = runtime; });
+EM_JS(void, ts_page_back_guard, (int wanted), { if (Module.tsHistory) Module.tsHistory.guard(wanted !== 0); });
 
 constexpr double kSettleMs = 1000;   // a changed setting is on storage within about this long
 
@@ -130,6 +134,8 @@ bool BrowserRuntime::Open(std::string& error) {
     FollowCanvasSize();
     RegisterEvents();
     if (ts_page_hidden()) SetFocus(false);
+    ts_page_back_target(this);
+    storage_.Attach(this);
     lastFrame_ = emscripten_get_now();
     return true;
 }
@@ -210,11 +216,14 @@ void BrowserRuntime::KeyEvent(int type, const EmscriptenKeyboardEvent& e) {
 void BrowserRuntime::SetFocus(bool focused) {
     if (focused_ == focused) return;
     focused_ = focused;
-    engine_->time.paused = !focused;
     if (focused) {
+        // A hidden tab gets no frames, so the game has not seen the pause yet: the first frame
+        // back still runs paused (the pause card opens there) and the clock goes on after it.
+        unpauseAfterFrame_ = true;
         audio_->ResumeAll();
         lastFrame_ = emscripten_get_now();
     } else {
+        engine_->time.paused = true;
         audio_->PauseAll();
         input_.ReleaseAll(engine_->input);
         SaveNow();
@@ -225,6 +234,78 @@ void BrowserRuntime::SaveNow() {
     if (!prefs_->FlushNow()) Log::Warn("could not save settings");
     files_->TakeChanged();
     storage_.Persist();
+}
+
+namespace {
+
+// A saved file's path as the page lists it, relative to the folder: nothing that climbs out of it.
+bool PlainName(std::string_view name) {
+    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = std::min(name.find('/', at), name.size());
+        const std::string_view part = name.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+constexpr size_t kMaxMergedFiles = 256;
+
+}  // namespace
+
+// The page's list of files, each with its three copies (a name that is not a plain path inside the
+// folder is left alone).
+SaveFolderCopies BrowserRuntime::ReadSaveCopies() {
+    FileSystem& disk = *files_;
+    const std::string list = disk.ReadAll(kMergeNames).value_or("");
+    SaveFolderCopies folder;
+    for (size_t at = 0; at < list.size() && folder.size() < kMaxMergedFiles;) {
+        const size_t end = std::min(list.find('\n', at), list.size());
+        const std::string name = list.substr(at, end - at);
+        at = end + 1;
+        if (!PlainName(name)) {
+            Log::Warn("storage: a stored file named \"{}\" is left alone", name.substr(0, 60));
+            continue;
+        }
+        folder[name] = SaveCopies{disk.ReadAll(std::string(kBaseCopies) + "/" + name), disk.ReadAll(options_.dataDirectory + "/" + name),
+                                  disk.ReadAll(std::string(kStoredCopies) + "/" + name)};
+    }
+    return folder;
+}
+
+bool BrowserRuntime::MergeSaves() {
+    // The store's newest values go into the file first, so the merge sees all this tab changed.
+    if (prefs_->Dirty() && !prefs_->FlushNow()) Log::Warn("could not save settings");
+    const SaveFolderCopies folder = ReadSaveCopies();
+    MergedFolder merged;
+    if (options_.mergeSaves) merged = options_.mergeSaves(folder);
+    else
+        for (const auto& [name, copies] : folder) merged[name] = MergeCopies(copies);
+    bool changed = false, storeChanged = false;
+    for (const auto& [name, bytes] : merged) {
+        const auto copies = folder.find(name);
+        if (copies == folder.end() || bytes == copies->second.mine) continue;
+        const std::string path = options_.dataDirectory + "/" + name;
+        if (bytes) files_->MakeDirs(path.substr(0, path.rfind('/')));
+        if (!(bytes ? files_->WriteAll(path, *bytes) : files_->Remove(path))) {
+            Log::Warn("storage: could not take in the stored {}", name);
+            continue;
+        }
+        changed = true;
+        storeChanged = storeChanged || path == prefs_->Path();
+    }
+    files_->TakeChanged();   // the page writes back what the folder holds now
+    if (storeChanged) {
+        prefs_->Load();
+        if (options_.savesReloaded) options_.savesReloaded(*engine_);
+    }
+    return changed;
+}
+
+void BrowserRuntime::Back() {
+    input_.KeyEvent(engine_->input, "BrowserBack", true, false);
+    input_.KeyEvent(engine_->input, "BrowserBack", false, false);
 }
 
 void BrowserRuntime::ContextLost() {
@@ -251,6 +332,14 @@ void BrowserRuntime::Frame() {
     const float seconds = static_cast<float>(std::clamp((now - lastFrame_) / 1000.0, 0.0, 1.0));
     lastFrame_ = now;
     engine_->Step(seconds);
+    if (unpauseAfterFrame_) {
+        unpauseAfterFrame_ = false;
+        engine_->time.paused = !focused_;
+    }
+    if (engine_->time.pausable != backGuard_) {
+        backGuard_ = engine_->time.pausable;
+        ts_page_back_guard(backGuard_ ? 1 : 0);
+    }
     if (perFrame) perFrame(*engine_);
     // A tab can be closed at any moment and a phone ends background tabs without a word, so a
     // setting the game changed but did not flush yet is flushed soon, not at a quit that never comes.
@@ -262,3 +351,12 @@ void BrowserRuntime::Frame() {
 }
 
 }  // namespace ts
+
+// The page's write-back has the stored copies ready: 1 when this tab's folder took something in.
+extern "C" EMSCRIPTEN_KEEPALIVE int ts_saves_merge(void* runtime) {
+    return runtime && static_cast<ts::BrowserRuntime*>(runtime)->MergeSaves() ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ts_page_back(void* runtime) {
+    if (runtime) static_cast<ts::BrowserRuntime*>(runtime)->Back();
+}

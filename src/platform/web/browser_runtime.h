@@ -43,9 +43,12 @@ public:
     void ContextLost();
     void ContextRestored();
     void SaveNow();                  // the settings flushed and the folder written back, now
+    bool MergeSaves();               // the stored copies merged into this tab's folder; true when it changed
+    void Back();                     // the browser's Back took the page's history entry of a run
 
 private:
     bool CreateContext(std::string& error);
+    SaveFolderCopies ReadSaveCopies();
     void RegisterEvents();
 
     BrowserOptions options_;
@@ -62,7 +65,7 @@ private:
     WebInput input_;
     CanvasSpace space_;
     double lastFrame_ = 0, lastFlush_ = 0;
-    bool focused_ = true, contextLost_ = false;
+    bool focused_ = true, contextLost_ = false, unpauseAfterFrame_ = false, backGuard_ = false;
 };
 
 }  // namespace ts

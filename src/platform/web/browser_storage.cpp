@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-
 namespace ts {
 namespace {
 
@@ -13,6 +12,8 @@ EM_JS(void, ts_storage_reason, (char* out, int size), {
 });
 EM_JS(void, ts_storage_persist, (), { if (Module.tsStorage) Module.tsStorage.persist(); });
 EM_JS(int, ts_storage_persisted, (), { return Module.tsStorage ? Module.tsStorage.persisted : 0; });
+EM_JS(int, ts_storage_failing, (), { return Module.tsStorage && Module.tsStorage.failing ? 1 : 0; });
+EM_JS(void, ts_storage_attach, (void* runtime), { if (Module.tsStorage) Module.tsStorage.target = runtime; });
 
 }  // namespace
 
@@ -27,5 +28,9 @@ std::string BrowserStorage::Reason() const {
 void BrowserStorage::Persist() { ts_storage_persist(); }
 
 int BrowserStorage::Persisted() const { return ts_storage_persisted(); }
+
+bool BrowserStorage::Failing() const { return ts_storage_failing() != 0; }
+
+void BrowserStorage::Attach(void* runtime) { ts_storage_attach(runtime); }
 
 }  // namespace ts

@@ -1,8 +1,11 @@
 #pragma once
-// The saves in the browser: the data folder is an IndexedDB-backed folder (IDBFS) that the page
-// mounts and loads before the game starts (web/shell.js). Writes land in memory; after a frame
-// that changed a file, the folder is written back to IndexedDB, one write-back at a time. A
-// browser that refuses storage (a private window) leaves the folder in memory: the game plays on.
+// The saves in the browser: the data folder lives in memory, loaded from IndexedDB before the
+// game starts (web/saves.js). After a frame that changed a file the page writes the folder back,
+// one write-back at a time: under a lock shared by the site's tabs it reads what is stored, has
+// the game merge that with what this tab changed (BrowserRuntime::MergeSaves), writes what
+// differs, and tells the other tabs, which merge it in the same way. A failed write is tried
+// again, later and later. A browser that refuses storage (a private window) leaves the folder in
+// memory: the game plays on.
 #include "platform/files/file_system.h"
 
 #include <memory>
@@ -16,7 +19,16 @@ public:
     std::string Reason() const;
     void Persist();                  // write the folder back (or once more after the one running)
     int Persisted() const;           // write-backs finished so far, for tests and the log
+    bool Failing() const;            // the last few write-backs failed (they are being retried)
+    void Attach(void* runtime);      // whose MergeSaves the page calls
 };
+
+// Where the page puts the other copies of the saved files for a merge: the stored ones under
+// kStoredCopies, the ones this tab last read or wrote under kBaseCopies; kMergeNames lists the
+// files, one relative path a line.
+inline constexpr const char* kStoredCopies = "/saves/stored";
+inline constexpr const char* kBaseCopies = "/saves/base";
+inline constexpr const char* kMergeNames = "/saves/names";
 
 // The disk file system, telling whoever asks that a file changed since the last question.
 class PersistedFileSystem : public FileSystem {

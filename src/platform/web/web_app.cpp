@@ -12,18 +12,27 @@ namespace {
 EM_JS(void, ts_page_notice, (const char* text), { if (Module.tsNotice) Module.tsNotice(UTF8ToString(text)); });
 EM_JS(void, ts_page_failed, (const char* text), { if (Module.tsFailed) Module.tsFailed(UTF8ToString(text)); });
 EM_JS(void, ts_page_started, (), { if (Module.tsStarted) Module.tsStarted(); });
+EM_JS(void, ts_page_home, (), { if (Module.tsHomeAt === undefined) Module.tsHomeAt = performance.now(); });
 
 struct Running {
     std::unique_ptr<BrowserRuntime> runtime;
     std::function<void(Engine&)> storageRefused;
-    bool first = true;
+    bool first = true, failingShown = false;
 };
+
+// Writes the page retries: said once while they keep failing, and again if they fail again later.
+void TellFailingWrites(Running& r) {
+    const bool failing = r.runtime->storage().Failing();
+    if (failing && !r.failingShown && r.storageRefused) r.storageRefused(r.runtime->engine());
+    r.failingShown = failing;
+}
 
 void OneFrame(void* user) {
     auto& r = *static_cast<Running*>(user);
     r.runtime->Frame();
+    TellFailingWrites(r);
     if (!r.first) return;
-    r.first = false;   // the home panel is up: the page may take its loading screen away
+    r.first = false;   // the game draws: the page takes its own loading screen away
     ts_page_started();
     if (r.storageRefused && r.runtime->storage().Refused()) r.storageRefused(r.runtime->engine());
 }
@@ -31,6 +40,8 @@ void OneFrame(void* user) {
 }  // namespace
 
 void ShowPageNotice(const std::string& text) { ts_page_notice(text.c_str()); }
+
+void MarkPageHome() { ts_page_home(); }
 
 void RunInBrowser(const BrowserOptions& options, const std::function<void(Engine&)>& boot,
                   std::function<void(Engine&)> storageRefused, std::function<void(Engine&)> perFrame) {

@@ -34,6 +34,22 @@ std::string& BuildOut(std::string& out) { return Fixed(out, "0980"); }
 std::string& BuildRematchAsk(std::string& out) { return Fixed(out, "190A"); }
 bool IsRematchAsk(std::string_view body) { return body == "A"; }
 
+bool RepeatedUntilGot(std::string_view text) {
+    const PeerText t = SplitPeerText(text);
+    return t.code == peer_code::kStartSeed || t.code == peer_code::kWon || t.code == peer_code::kOut ||
+           t.code == peer_code::kRematch || t.code == peer_code::kLeft;
+}
+
+bool CopiesAreOneMessage(std::string_view text) {
+    return RepeatedUntilGot(text) && !(SplitPeerText(text).code == peer_code::kRematch && IsRematchAsk(SplitPeerText(text).body));
+}
+
+std::string& BuildGot(std::string& out, std::string_view got) {
+    out.assign(peer_code::kGot);
+    out.append(got);
+    return out;
+}
+
 std::string& BuildClockAsk(std::string& out, double clock) {
     out.assign(peer_code::kClockAsk);
     AppendF5(out, clock);

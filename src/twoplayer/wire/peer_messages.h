@@ -29,7 +29,20 @@ inline constexpr std::string_view kStartSeed = "200";     // the room's level se
 inline constexpr std::string_view kWon = "099";           // body "0"
 inline constexpr std::string_view kOut = "098";           // body "0"
 inline constexpr std::string_view kRematch = "190";       // body "A" asks, a seed answers
+// The receipt of a message its sender repeats until it is got (the kinds below): the body is
+// the text got. A copy of the game that does not know it ignores it, as every unknown code.
+inline constexpr std::string_view kGot = "097";
 }  // namespace peer_code
+
+// The messages a match cannot do without: their sender repeats them until the receipt comes, or
+// a few times over at most two seconds (a peer that sends no receipts). Positions are not among
+// them: the next one covers a lost one.
+bool RepeatedUntilGot(std::string_view text);
+// Of those, the ones whose copies are one message: a receiver takes the first copy of a text from
+// a sender and drops the others that follow within the repeat window. A rematch ask is not: a
+// phone asks again on purpose once the other waits too.
+bool CopiesAreOneMessage(std::string_view text);
+std::string& BuildGot(std::string& out, std::string_view got);   // "097" + the text got
 
 inline constexpr size_t kMaxRoomMembers = 16;
 inline constexpr size_t kShownNameLength = 15;   // longer names are cut and get ".."

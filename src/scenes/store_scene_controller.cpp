@@ -1,5 +1,5 @@
 // The store scene: the coin balance, back up and restore.
-#include "scenes/store_scene_ctroller.h"
+#include "scenes/store_scene_controller.h"
 
 #include "platform/engine/instance_rule.h"
 #include "scenes/menu_scene_helpers.h"
@@ -10,12 +10,12 @@
 
 namespace ts {
 
-void StoreSceneCtroller::Awake() {
+void StoreSceneController::Awake() {
     if (!ClaimInstance(Instance, *this, InstanceLifetime::Scene)) return;
     BtnManager::RegisterSceneActions(std::string(scene_names::kStore), [] { return static_cast<SceneButtonActions*>(Instance.get()); });
 }
 
-void StoreSceneCtroller::Start() {
+void StoreSceneController::Start() {
     if (Instance.get() != this) return;
     GlobalGameHelper::PlaceMenuCamera(1);
     GlobalHelper::HideBanner();
@@ -23,17 +23,17 @@ void StoreSceneCtroller::Start() {
     for (const Ref<Object>& part : entrances) GrowIn(part.get(), kEntranceSeconds);
 }
 
-void StoreSceneCtroller::Update() {
+void StoreSceneController::Update() {
     RetakeInstance(Instance, *this);
     PressBackButton(backButtons);
 }
 
-void StoreSceneCtroller::AddCoins(int amount) {
+void StoreSceneController::AddCoins(int amount) {
     const int coins = ChangeCoinsSaturated(amount);
     if (Instance && Instance->coinsText) Instance->coinsText->SetText(CoinLabelText(coins));
 }
 
-void StoreSceneCtroller::MarkDone(Object& button, bool done) {
+void StoreSceneController::MarkDone(Object& button, bool done) {
     if (auto* manager = button.Get<BtnManager>()) manager->StopBlink();
     Image* image = button.Get<Image>();
     if (!image) return;
@@ -42,7 +42,7 @@ void StoreSceneCtroller::MarkDone(Object& button, bool done) {
     if (auto sprite = E().resources.LoadSprite(kDoneSprite)) image->sprite = sprite;
 }
 
-bool StoreSceneCtroller::RunButtonAction(const ButtonAction& action) {
+bool StoreSceneController::RunButtonAction(const ButtonAction& action) {
     if (action.actionId == kBackUp) {
         for (int part : {0, 1, 2}) GlobalGameHelper::PushCloudCopy(part);
     } else if (action.actionId == kRestore) {

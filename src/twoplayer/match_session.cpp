@@ -1,5 +1,5 @@
-// PlayerP2PNet's names, port and identities, its frame step and the inbox of peer messages.
-#include "twoplayer/player_p2p_net.h"
+// MatchSession's names, port and identities, its frame step and the inbox of peer messages.
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
@@ -8,87 +8,90 @@
 #include "build_settings/build_settings.h"
 #include "services/global_market_helper.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 
 #include <fmt/format.h>
 
 namespace ts {
+namespace {
+constexpr int kNetworkInOrder = 10;   // after the transport has taken the frame's arrivals in
+}  // namespace
 
-void PlayerP2PNet::Awake() {
+void MatchSession::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     if (Instance.get() != this) return;
     standings.reserve(kMaxRoomMembers);
-    peerInbox.Reserve(64, 64);
     handling_.Reserve(64, 64);
+    transport = object().Get<PeerTransport>();
+    if (PeerTransport* net = transport.get()) {
+        net->events.Reserve(64, 64);
+        net->ownName = [this] { return NameFieldText(); };
+    }
     scratch_.reserve(128);
+    networkIn_ = FramePhaseHook(E().networkIn, kNetworkInOrder, [this] { NetworkIn(); });
     MatchFlags::reportMatchEnd = [] {
         if (Instance) Instance->ShowMatchResult();
     };
     MatchFlags::reportScore = [](int score) {
-        if (Instance && matchPhase == 1) Instance->ReportScore(score, 0);
+        if (Instance && matchPhase == MatchPhase::Running) Instance->ReportScore(score, 0);
     };
 }
 
-void PlayerP2PNet::Start() {
+void MatchSession::Start() {
     if (lobbyPanel) lobbyPanel->SetActive(false);
     if (TextField* port = portField.get()) {
         port->onEndEdit = [](const std::string& text) {
-            if (VexaP2PNet* net = VexaP2PNet::Instance.get()) net->ApplyPortText(text);
+            if (MatchSession* match = Instance.get())
+                if (PeerTransport* net = match->transport.get()) net->ApplyPortText(text);
         };
-        ShowPort(ReadPort());
+        if (const PeerTransport* net = transport.get()) ShowPort(net->ReadPort());
     }
     FillNameField();
     if (TextField* name = nameField.get()) {
         name->onEndEdit = [](const std::string& text) {
-            if (PlayerP2PNet* match = Instance.get()) match->EndNameEdit(text);
+            if (MatchSession* match = Instance.get()) match->EndNameEdit(text);
         };
     }
 }
 
-void PlayerP2PNet::OnDestroy() {
+void MatchSession::OnDestroy() {
     if (Instance.get() != this) return;
+    networkIn_.Reset();
+    if (PeerTransport* net = transport.get()) net->ownName = nullptr;
     Instance = nullptr;
     MatchFlags::reportMatchEnd = nullptr;
     MatchFlags::reportScore = nullptr;
 }
 
-double PlayerP2PNet::Clock() const { return E().time.Elapsed(); }
+double MatchSession::Clock() const { return E().time.Elapsed(); }
 
-PeerInfo* PlayerP2PNet::Peer(int index) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || index < 0 || index >= static_cast<int>(net->peers.size())) return nullptr;
-    return &net->peers[static_cast<size_t>(index)];
+PeerInfo* MatchSession::Peer(int index) {
+    PeerTransport* net = transport.get();
+    return net ? net->Peer(index) : nullptr;
 }
 
-PeerInfo* PlayerP2PNet::OwnPeer() {
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
+PeerInfo* MatchSession::OwnPeer() {
+    const PeerTransport* net = transport.get();
     return net ? Peer(net->myIndex) : nullptr;
 }
 
 // ---- Names, port, identities -------------------------------------------------------------------
 
-std::string PlayerP2PNet::SanitizeName(std::string_view name) { return ts::SanitizeName(name); }
+std::string MatchSession::SanitizeName(std::string_view name) { return ts::SanitizeName(name); }
 
-int PlayerP2PNet::ReadPort() {
-    if (VexaP2PNet::setup.portForRun > 0) return VexaP2PNet::setup.portForRun;
-    const VexaP2PNet* net = VexaP2PNet::Instance.get();
-    const int fallback = net ? net->localPort : DefaultBuildSettings().localPort;
-    return Prefs().GetInt(keys::kP2PPort.name, fallback);
-}
-
-void PlayerP2PNet::ShowPort(int port) {
+void MatchSession::ShowPort(int port) {
     TextField* field = portField.get();
     if (!field) return;
     field->text = fmt::format("{}", port);
     if (field->label) field->label->SetText(field->text);
 }
 
-std::string PlayerP2PNet::NameFieldText() const { return nameField ? nameField->text : std::string(); }
+std::string MatchSession::NameFieldText() const { return nameField ? nameField->text : std::string(); }
 
-std::string PlayerP2PNet::JoinRoomIdText() const { return joinRoomIdText ? joinRoomIdText->GetText() : std::string(); }
+std::string MatchSession::JoinRoomIdText() const { return joinRoomIdText ? joinRoomIdText->GetText() : std::string(); }
 
-void PlayerP2PNet::FillNameField() {
+void MatchSession::FillNameField() {
     TextField* field = nameField.get();
     if (!field) return;
     field->text = GlobalMarketHelper::SignedIn() ? GlobalMarketHelper::UserName()
@@ -96,7 +99,7 @@ void PlayerP2PNet::FillNameField() {
     if (field->label) field->label->SetText(field->text);
 }
 
-void PlayerP2PNet::EndNameEdit(const std::string& text) {
+void MatchSession::EndNameEdit(const std::string& text) {
     if (GlobalMarketHelper::SignedIn()) {   // a signed-in player cannot rename
         FillNameField();
         return;
@@ -105,50 +108,60 @@ void PlayerP2PNet::EndNameEdit(const std::string& text) {
     Prefs().Flush();
 }
 
-void PlayerP2PNet::ApplyIdentity(std::string_view identity, int peerIndex) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
-    if (!net || identity.empty() || identity.find(',') == std::string_view::npos) return;
-    if (peerIndex < 0 || peerIndex >= static_cast<int>(net->peers.size())) return;
-    // A flag that is not 0 or 1 marks a text no copy of the game wrote: it is not kept.
-    const auto parsed = ParseIdentity(identity);
-    if (!parsed) return;
-    net->RememberIdentity(peerIndex, identity);
-    PeerInfo& peer = net->peers[static_cast<size_t>(peerIndex)];
-    peer.signedIn = parsed->signedIn;
-    // Labels read "<...>" as markup: a name from the wire is sanitized again before it is shown.
-    peer.name = ShownName(ts::SanitizeName(parsed->name));
-    ShowAvatarName(peer);
+void MatchSession::ApplyIdentity(std::string_view identity, int peerIndex) {
+    PeerTransport* net = transport.get();
+    if (net && net->ApplyIdentity(identity, peerIndex)) ShowAvatarName(*Peer(peerIndex));
 }
 
-void PlayerP2PNet::SendIdentity(int target) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::SendIdentity(int target) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     net->SendToPeer(BuildIdentity(scratch_, peer_code::kIdentity, GlobalMarketHelper::SignedIn(), NameFieldText()), target);
 }
 
 // ---- Frame step and inbox ----------------------------------------------------------------------
 
-void PlayerP2PNet::Update() {
+void MatchSession::Update() {
+    if (MatchFlags::PlayMode() == 1) ShowMemberList();
     SendPosition();
     RunCountdown();
+    CheckSilence();
     ShowLiveness();
-    DrainInbox();
 }
 
-void PlayerP2PNet::QueuePeerMessage(std::string_view text, int peerIndex) { peerInbox.Append(text, {}, peerIndex); }
+void MatchSession::NetworkIn() { DrainEvents(); }
 
-// Each message is handled one frame after the frame that took it from the inbox, in arrival order.
-void PlayerP2PNet::DrainInbox() {
-    for (size_t i = 0; i < handling_.Size() && Instance.get() == this && VexaP2PNet::Instance; ++i)
-        HandleNow(handling_[i].text, handling_[i].peer);
+// In arrival order, in the frame whose network-in phase took them from the socket. What the
+// handlers make the transport tell (a room entered again, say) waits for the next frame.
+void MatchSession::DrainEvents() {
+    PeerTransport* net = transport.get();
+    if (!net) return;
+    handling_.Swap(net->events);
+    for (size_t i = 0; i < handling_.Size() && transport; ++i) HandleEvent(handling_[i]);
     handling_.Clear();
-    handling_.Swap(peerInbox);
 }
 
-void PlayerP2PNet::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
+void MatchSession::HandleEvent(const MessageQueue::Entry& event) {
+    PeerTransport& net = *transport;
+    switch (static_cast<TransportEvent>(event.kind)) {
+        case TransportEvent::PeerMessage: HandleNow(event.text, event.peer); break;
+        case TransportEvent::PeerAdmitted: ++net.peerListDirty; break;   // listed before its first hello is answered
+        case TransportEvent::MatchFound: BeginServiceMatch(); break;
+        case TransportEvent::RoomCreated:
+            if (roomIdText) roomIdText->SetText(event.text);
+            break;
+        case TransportEvent::RoomFound:
+            net.lastRoomId = JoinRoomIdText();
+            EnterRoom();
+            break;
+        case TransportEvent::PortChosen: ShowPort(net.localPort); break;
+    }
+}
 
-void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::HandlePeerMessage(std::string_view text, int peerIndex) { HandleNow(text, peerIndex); }
+
+void MatchSession::HandleNow(std::string_view text, int peerIndex) {
+    PeerTransport* net = transport.get();
     const PeerText message = SplitPeerText(text);
     // A message from an index that is gone (the list changed since) reaches no one.
     if (!net || message.code == peer_code::kGreeting || !Peer(peerIndex)) return;
@@ -158,9 +171,11 @@ void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
     else if (code == peer_code::kClockReply) ApplyClock(body);
     else if (code == peer_code::kIdentity) ApplyIdentity(body, peerIndex);
     else if (code == peer_code::kIdentityAsk) SendIdentity(peerIndex);
-    else if (code == peer_code::kLeft) net->PeerLeft(peerIndex);
+    else if (code == peer_code::kLeft) PeerLeft(peerIndex);
     else if (code == peer_code::kJoinIdentity) JoinHello(peerIndex, body);
-    else if (code == peer_code::kRoomList) net->TakeRoomList(peerIndex, body);
+    else if (code == peer_code::kRoomList) {
+        if (net->TakeRoomList(peerIndex, body)) RefreshStandings();
+    }
     else if (code == peer_code::kStartSeed) GuestSeed(peerIndex, body);
     else if (code == peer_code::kRematch) Rematch(peerIndex, body);
     else if (code == peer_code::kStick) CreateAvatar(peerIndex, body);
@@ -172,12 +187,12 @@ void PlayerP2PNet::HandleNow(std::string_view text, int peerIndex) {
 
 // ---- One-shot timers ---------------------------------------------------------------------------
 
-void PlayerP2PNet::After(float seconds, TimerAction action) {
+void MatchSession::After(float seconds, TimerAction action) {
     if (timerCount_ >= kMaxTimers) return;
     timers_[timerCount_++] = Timer{seconds, action};
 }
 
-void PlayerP2PNet::FixedUpdate() {
+void MatchSession::FixedUpdate() {
     for (size_t i = 0; i < timerCount_;) {
         timers_[i].left -= Time::kFixedStep;
         if (timers_[i].left > 1e-4f) {
@@ -190,14 +205,14 @@ void PlayerP2PNet::FixedUpdate() {
     }
 }
 
-void PlayerP2PNet::RunTimer(TimerAction action) {
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+void MatchSession::RunTimer(TimerAction action) {
+    PeerTransport* net = transport.get();
     if (!net) return;
     switch (action) {
         case TimerAction::QuickSync: QuickSyncTick(); break;
         case TimerAction::AnnounceStick: AnnounceStick(); break;
         case TimerAction::SendStartSeed:
-            if (MatchFlags::play) net->SendToPeer(BuildStartSeed(scratch_, MatchFlags::play->CurrentLevelDescription()), -1);
+            if (MatchFlags::play) net->SendUntilGot(BuildStartSeed(scratch_, MatchFlags::play->CurrentLevelDescription()), -1);
             break;
         case TimerAction::SendRoomList: net->SendRoomList(-1); break;
         case TimerAction::RoomClockRequest: RoomClockRequest(); break;

@@ -1,5 +1,5 @@
-// PlayerP2PNet while a match runs: the own position stream and the other players' avatars.
-#include "twoplayer/player_p2p_net.h"
+// MatchSession while a match runs: the own position stream and the other players' avatars.
+#include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
@@ -8,7 +8,7 @@
 #include "services/resource_paths.h"
 #include "twoplayer/avatar_name_tag.h"
 #include "twoplayer/two_player_events.h"
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
 #include "twoplayer/wire/wire_numbers.h"
 
@@ -44,19 +44,19 @@ void MakeSeeThrough(Object& root) {
 
 }  // namespace
 
-int PlayerP2PNet::ModelIdFor(int stickId) {
+int MatchSession::ModelIdFor(int stickId) {
     return stickId >= 0 && stickId < GlobalGameHelper::StickCount ? stickId : 0;
 }
 
-void PlayerP2PNet::SendPosition() {
+void MatchSession::SendPosition() {
     if (sendTimer > 0) {
         sendTimer -= E().time.Delta();
         return;
     }
     const MatchPlay* play = MatchFlags::play;
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    PeerTransport* net = transport.get();
     Object* stick = play ? play->Stick() : nullptr;
-    if (matchPhase != 1 || !net || !stick || play->ScreenGameState() != 1) return;
+    if (matchPhase != MatchPhase::Running || !net || !stick || play->ScreenGameState() != 1) return;
     ++positionSeq;
     const Vec3 at = stick->transform.LocalPosition();
     const float yaw = stick->transform.LocalEulerAngles().y;
@@ -65,7 +65,7 @@ void PlayerP2PNet::SendPosition() {
     sendTimer += kPositionInterval;
 }
 
-void PlayerP2PNet::CreateAvatar(int peerIndex, std::string_view body) {
+void MatchSession::CreateAvatar(int peerIndex, std::string_view body) {
     PeerInfo* peer = Peer(peerIndex);
     const MatchPlay* play = MatchFlags::play;
     if (!peer || peer->avatar || !play || !play->StickHolder()) return;
@@ -92,14 +92,14 @@ void PlayerP2PNet::CreateAvatar(int peerIndex, std::string_view body) {
     peer->avatar = avatar;
 }
 
-void PlayerP2PNet::ShowAvatarName(const PeerInfo& peer) {
+void MatchSession::ShowAvatarName(const PeerInfo& peer) {
     if (Object* avatar = peer.avatar.get())
         if (auto* tag = avatar->Get<AvatarNameTag>()) tag->SetName(DisplayName(peer));
 }
 
-void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {
+void MatchSession::MovePeer(int peerIndex, std::string_view body) {
     PeerInfo* peer = Peer(peerIndex);
-    VexaP2PNet* net = VexaP2PNet::Instance.get();
+    PeerTransport* net = transport.get();
     if (!peer || !net) return;
     Object* avatar = peer->avatar.get();
     if (!avatar) {   // positions wait for the avatar; its stick id is asked for
@@ -115,7 +115,7 @@ void PlayerP2PNet::MovePeer(int peerIndex, std::string_view body) {
     E().tweens.Kill(*avatar);
     const Vec3 to{p->x, 0, p->z};
     const Vec3 turn{0, p->yaw, 0};
-    if (previous <= 0 || peer->state != 1) {
+    if (previous <= 0 || peer->state != PeerState::Playing) {
         avatar->transform.SetLocalPosition(to);
         avatar->transform.SetLocalEulerAngles(turn);
         return;

@@ -1,14 +1,15 @@
 #pragma once
-// PlayerP2PNet: the two-player mode of the main scene on top of VexaP2PNet: the name and port
+// MatchSession: the two-player mode of the main scene on top of PeerTransport: the name and port
 // fields, the identities of the peer list, the inbox of verified peer messages, the lobbies, the
 // match start with its countdown, the match itself (positions, avatars, standings) and its result.
 // The match phase itself is MatchFlags::matchPhase, which the play code reads; everything the
 // match needs of the play goes through MatchFlags::play (services/match_play.h), so this
 // directory includes no gameplay header.
 //
-// Split by job: player_p2p_net.cpp (names, identities, the frame step and the inbox),
+// Split by job: match_session.cpp (names, identities, the frame step and the inbox),
 // match_start.cpp (lobbies, match starts, clock alignment, countdown, rematch),
-// match_play.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
+// match_avatars.cpp (positions and avatars), match_result.cpp (end reports, standings, result).
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
@@ -26,19 +27,19 @@ namespace ts {
 
 class Text;
 class TextField;
-class VexaP2PNet;
+class PeerTransport;
 
-class PlayerP2PNet : public Component {
+class MatchSession : public Component {
 public:
     struct Statics {
-        Ref<PlayerP2PNet> Instance;
+        Ref<MatchSession> Instance;
     };
-    static inline StaticState<Statics> statics{"PlayerP2PNet"};
-    static inline Ref<PlayerP2PNet>& Instance = statics.value.Instance;
-    static inline float& matchPhase = MatchFlags::matchPhase;   // 0 idle, 10..8 rematch wait, 5..2 countdown, 1 running
+    static inline StaticState<Statics> statics{"MatchSession"};
+    static inline Ref<MatchSession>& Instance = statics.value.Instance;
+    static inline MatchPhase& matchPhase = MatchFlags::matchPhase;
 
     static constexpr float kCountdown = 3;          // seconds from a match start to play
-    static constexpr float kRematchWait = 10;       // matchPhase while waiting for a rematch answer
+    static constexpr float kRematchWait = 2;        // seconds a rematch ask waits for its answer
     static constexpr float kPositionInterval = 0.05f;
     static constexpr float kMaxGlide = 0.5f;        // an avatar never glides longer than this
     static constexpr int kSilentSeconds = 10;       // a peer not heard from this long shows as disconnected
@@ -48,11 +49,14 @@ public:
     int opponentScore = 0;                          // the duel opponent's last reported score
     float sendTimer = 0;
     int positionSeq = 0;
+    float countdownLeft = 0;                        // seconds to play, while the countdown runs
+    float rematchWaitLeft = 0;                      // seconds the rematch ask still waits
     double matchStartTime = 0;                      // engine clock at which the countdown ends, as the host sees it
     float clockSynced = 0;                          // 1 once a clock answer was applied in this match start
     int scoreMargin = 3;                            // a lead of scoreMargin + 1 wins a duel
     std::vector<PeerInfo> standings;                // a sorted copy of the peers
-    MessageQueue peerInbox{1024};                   // verified peer messages with their peer index
+    // The transport this session runs on: the sibling component on the same object.
+    Ref<PeerTransport> transport;
 
     // Designer references.
     Ref<Object> lobbyPanel, waitingPanel, roomStandingsPanel, duelPanel;
@@ -63,12 +67,10 @@ public:
     Ref<Text> opponentStatusText;                   // the duel opponent's connection, when silent
     Ref<Text> countdownText;                        // the seconds to the start
 
-    // Names, port, identities (player_p2p_net.cpp).
+    // Names, port, identities (match_session.cpp).
     // Separators of any message (comma, "<", ">", "#", "&", "|", tab, line ends) become spaces.
     static std::string SanitizeName(std::string_view name);
-    static int ReadPort();                          // "P2PPort", default the transport's localPort
     void ApplyIdentity(std::string_view identity, int peerIndex);
-    void QueuePeerMessage(std::string_view text, int peerIndex);
     std::string NameFieldText() const;
     std::string JoinRoomIdText() const;
     void ShowPort(int port);                        // the port field shows it
@@ -77,8 +79,7 @@ public:
 
     // Lobby and match start (match_start.cpp).
     void StartQuickMatch();                         // enters the quick-match lobby
-    void ServiceMatchBegun();                       // BeginServiceMatch's countdown part
-    void RoomEntered();                             // EnterRoom's lobby part
+    void BeginServiceMatch();                       // a match was found or a rematch agreed: greetings, countdown
     void ShowRoomLobby();
     void StartRoomMatch();                          // the owner starts the room's match
     void HostStartMatch();
@@ -87,10 +88,12 @@ public:
     void QuickSyncTick();
     void AnnounceStick();
     void RoomClockRequest();
+    void StartCountdown();
     void RunCountdown();                            // the frame step's countdown
     void BeginPlay();
+    void RuleOnEarlyEnd();
 
-    // Match play (match_play.cpp).
+    // Match play (match_avatars.cpp).
     void SendPosition();                            // the frame step's position sending
     void CreateAvatar(int peer, std::string_view body);   // "100"
     void MovePeer(int peer, std::string_view body);       // "120"
@@ -106,13 +109,29 @@ public:
     void ReportScore(int score, int n);
     void FinishMatch();
     void ShowMatchResult();
+    // Leaving (match_leaving.cpp): the player leaves the match or its lobby (the ✕, the menus);
+    // the others are told, and no avatar stays behind the menus.
+    void LeaveMatch();
+    void RemoveAvatars();
+    static constexpr double kQuietMark = 1;         // seconds without a message: an own end waits for the verdict
+    static constexpr double kForfeitSilence = 4;    // seconds of silence in a running match: that phone forfeits
     int Place() const;                              // this phone's place in the match just ended
+
+    // Rooms (match_rooms.cpp).
+    void CreateRoom();
+    void JoinRoom();
+    void ShareRoom();
+    void EnterRoom();                               // a guest takes its place in the room
+    void ReopenRoom();                              // the owner opens the same room again
+    void PeerLeft(int peer);                        // "-10"
+    void ShowMemberList();                          // the owner's member list, when it changed
 
     void HandlePeerMessage(std::string_view text, int peerIndex);
 
     void Awake() override;
     void Start() override;
-    void Update() override;                         // positions, countdown, inbox
+    void Update() override;                         // positions, countdown, liveness
+    void NetworkIn();                               // the frame's peer messages, handled before its updates
     void FixedUpdate() override;                    // the one-shot timers
     void OnDestroy() override;
 
@@ -127,7 +146,8 @@ private:
     void EndNameEdit(const std::string& text);
     void After(float seconds, TimerAction action);
     void RunTimer(TimerAction action);
-    void DrainInbox();
+    void DrainEvents();
+    void HandleEvent(const MessageQueue::Entry& event);
     void HandleNow(std::string_view text, int peerIndex);
     void AnswerClock(int peer, std::string_view body);
     void ApplyClock(std::string_view body);
@@ -137,6 +157,13 @@ private:
     void ShowLiveness();                            // once a second: silent peers, the search time
     void EmitCountdown();
     void ShowResultText(std::string_view text, Color color);
+    void ShowResult();
+    void CountMatch();
+    bool OthersInMatch() const;                     // another phone of the list was in this match
+    bool OthersAllQuiet() const;                    // every other still playing has been quiet past kQuietMark
+    double QuietFor(const PeerInfo& peer) const;    // seconds since it was heard, counted from the match's start
+    void CheckSilence();                            // the frame step: forfeits, walkovers and a waiting verdict
+    void SettleVerdict(bool won);
     PeerInfo* Peer(int index);
     PeerInfo* OwnPeer();
     double Clock() const;
@@ -144,12 +171,17 @@ private:
 
     std::array<Timer, kMaxTimers> timers_{};
     size_t timerCount_ = 0;
-    MessageQueue handling_{1024};                   // last frame's inbox, handled this frame
+    MessageQueue handling_{2048};                   // the transport's events being handled
+    FramePhaseHook networkIn_;
     std::string scratch_;                           // reused message text
     std::string standingsScratch_;
     int shownCountdown_ = -1;
     int shownSecond_ = 0;
     double searchStart_ = -1;
+    std::string lastStartSeed_;                     // the room seed this guest last started with
+    bool counted_ = false;                          // this match counted in gamesPlayed
+    double playBeganAt_ = 0;                        // real time of BeginPlay
+    double verdictSince_ = 0;
     Ref<Object> nameLayer_;                         // made with the first avatar of the scene
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// StoreSceneCtroller: the store scene. It shows the coin balance and runs the two progress
+// StoreSceneController: the store scene. It shows the coin balance and runs the two progress
 // buttons: back up (the unlocked sticks, the highest world and every world's progress go to the
 // game-services store) and restore (the stored progress is merged into the saved game, never
 // lowering it). A used button shows its done mark.
@@ -11,13 +11,13 @@
 
 namespace ts {
 
-class StoreSceneCtroller : public Component, public SceneButtonActions {
+class StoreSceneController : public Component, public SceneButtonActions {
 public:
     struct Statics {
-        Ref<StoreSceneCtroller> Instance;
+        Ref<StoreSceneController> Instance;
     };
-    static inline StaticState<Statics> statics{"StoreSceneCtroller"};
-    static inline Ref<StoreSceneCtroller>& Instance = statics.value.Instance;
+    static inline StaticState<Statics> statics{"StoreSceneController"};
+    static inline Ref<StoreSceneController>& Instance = statics.value.Instance;
     static constexpr int kRestore = 2, kBackUp = 3;
     static constexpr const char* kDoneSprite = "Zorvik/Images/Btn/Btn_Done";
 

@@ -1,14 +1,14 @@
-// VexaP2PNet's peer list: adding, clearing, identities.
-#include "twoplayer/vexa_p2p_net.h"
+// PeerTransport's peer list: adding, clearing, identities.
+#include "twoplayer/peer_transport.h"
 
+#include "platform/engine/engine.h"
 #include "services/global_market_helper.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_messages.h"
 
 namespace ts {
 
-void VexaP2PNet::AddPeer(std::string_view endpoint) {
+void PeerTransport::AddPeer(std::string_view endpoint) {
     const size_t comma = endpoint.find(',');
     if (comma == std::string_view::npos) return;
     // A text that names no reachable endpoint would only ever be sent nothing: keep it out.
@@ -18,12 +18,13 @@ void VexaP2PNet::AddPeer(std::string_view endpoint) {
     peer.endpoint.assign(endpoint);
     peer.index = static_cast<int>(peers.size());
     peer.lastHeard = clockSeconds;
+    peer.heardAt = Engine::Exists() ? E().time.Realtime() : 0;
     peers.push_back(std::move(peer));
     peerEndpoints.push_back(*parsed);
     RefreshPeerIdentity(static_cast<int>(peers.size()) - 1);
 }
 
-void VexaP2PNet::AddPeerList(std::string_view list) {
+void PeerTransport::AddPeerList(std::string_view list) {
     while (!list.empty()) {
         const size_t bar = list.find('|');
         const std::string_view entry = list.substr(0, bar);
@@ -33,12 +34,12 @@ void VexaP2PNet::AddPeerList(std::string_view list) {
     }
 }
 
-void VexaP2PNet::ClearPeers() {
+void PeerTransport::ClearPeers() {
     peers.clear();
     peerEndpoints.clear();
 }
 
-void VexaP2PNet::RefreshPeerIdentity(int index) {
+void PeerTransport::RefreshPeerIdentity(int index) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return;
     PeerInfo& peer = peers[static_cast<size_t>(index)];
     // A guest that has not learned its own index yet treats entry 0, the owner, as remote.
@@ -46,24 +47,41 @@ void VexaP2PNet::RefreshPeerIdentity(int index) {
     if (remote) {
         const std::string identity = LookupIdentity(peer.endpoint);
         if (identity.find(',') != std::string::npos) {
-            if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->ApplyIdentity(identity, index);
+            ApplyIdentity(identity, index);
             return;
         }
         peer.name = identity;
         peer.signedIn = 0;
         return;
     }
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    peer.name = SanitizeName(match ? match->NameFieldText() : std::string());
+    peer.name = SanitizeName(ownName ? ownName() : std::string());
     peer.signedIn = GlobalMarketHelper::SignedIn() ? 1 : 0;
 }
 
-std::string VexaP2PNet::LookupIdentity(const std::string& endpoint) const {
+std::string PeerTransport::LookupIdentity(const std::string& endpoint) const {
     const auto it = peerIdentities.find(endpoint);
     return it == peerIdentities.end() ? std::string("#") : it->second;
 }
 
-void VexaP2PNet::RememberIdentity(int index, std::string_view identity) {
+PeerInfo* PeerTransport::Peer(int index) {
+    if (index < 0 || index >= static_cast<int>(peers.size())) return nullptr;
+    return &peers[static_cast<size_t>(index)];
+}
+
+bool PeerTransport::ApplyIdentity(std::string_view identity, int peerIndex) {
+    if (identity.empty() || identity.find(',') == std::string_view::npos || !Peer(peerIndex)) return false;
+    // A flag that is not 0 or 1 marks a text no copy of the game wrote: it is not kept.
+    const auto parsed = ParseIdentity(identity);
+    if (!parsed) return false;
+    RememberIdentity(peerIndex, identity);
+    PeerInfo& peer = peers[static_cast<size_t>(peerIndex)];
+    peer.signedIn = parsed->signedIn;
+    // Labels read "<...>" as markup: a name from the wire is sanitized again before it is shown.
+    peer.name = ShownName(ts::SanitizeName(parsed->name));
+    return true;
+}
+
+void PeerTransport::RememberIdentity(int index, std::string_view identity) {
     if (index < 0 || index >= static_cast<int>(peers.size())) return;
     peerIdentities[peers[static_cast<size_t>(index)].endpoint] = std::string(identity);
 }

@@ -1,11 +1,10 @@
-// VexaP2PNet's room lists: the owner's member list and its "011", a guest taking it over, the
+// PeerTransport's room lists: the owner's member list and its "011", a guest taking it over, the
 // guest's hello every second, and members leaving.
-#include "twoplayer/vexa_p2p_net.h"
+#include "twoplayer/peer_transport.h"
 
 #include "platform/engine/engine.h"
 #include "services/global_market_helper.h"
 #include "services/match_flags.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -21,8 +20,8 @@ bool InTwoPlayer() { return MatchFlags::play && MatchFlags::play->TwoPlayerFlag(
 
 }  // namespace
 
-void VexaP2PNet::SendRoomList(int target) {
-    const bool open = isRoomOwner && MatchFlags::matchPhase == 0 && roomState == 1 && !peers.empty();
+void PeerTransport::SendRoomList(int target) {
+    const bool open = isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle && roomState == RoomState::Open && !peers.empty();
     if (!open) {
         SendToPeer(BuildGreeting(roomText_), target);
         return;
@@ -32,11 +31,11 @@ void VexaP2PNet::SendRoomList(int target) {
 }
 
 // "011" from the owner: this guest takes the list over and learns its own index.
-void VexaP2PNet::TakeRoomList(int peer, std::string_view body) {
+bool PeerTransport::TakeRoomList(int peer, std::string_view body) {
     // Only the owner (peer 0) lists the room.
-    if (isRoomOwner || matchMode != 1 || !InTwoPlayer() || peer != 0) return;
+    if (isRoomOwner || matchMode != 1 || !InTwoPlayer() || peer != 0) return false;
     const auto list = ParseRoomList(body);   // no comma, empty entries, too many, two own ones: dropped
-    if (!list) return;
+    if (!list) return false;
     const size_t n = list->members.size();
     if (list->ownIndex >= 0) myIndex = list->ownIndex;
     for (size_t i = 0; i < n; ++i) {
@@ -49,27 +48,24 @@ void VexaP2PNet::TakeRoomList(int peer, std::string_view body) {
                 known.endpoint = endpoint;
                 known.name.assign(1, '#');
             }
-            known.state = 0;
+            known.state = PeerState::Lobby;
         } else {
             AddPeer(endpoint);
         }
     }
     for (size_t a = 0; a < n && a < peers.size(); ++a) RefreshPeerIdentity(static_cast<int>(a));
-    for (size_t a = n; a < peers.size(); ++a) peers[a].state = PeerInfo::kGone;
-    if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->RefreshStandings();
+    for (size_t a = n; a < peers.size(); ++a) peers[a].state = PeerState::Gone;
+    return true;
 }
 
 // In the frame step while this guest waits in a room.
-void VexaP2PNet::RunRoomHello() {
-    if (matchMode != 1 || roomState != 2) return;
+void PeerTransport::RunRoomHello() {
+    if (matchMode != 1 || roomState != RoomState::Guest) return;
     if (requestTimer < kHelloInterval) {
         requestTimer += E().time.Delta();
         return;
     }
-    const PlayerP2PNet* match = PlayerP2PNet::Instance.get();
-    SendToPeer(BuildIdentity(roomText_, peer_code::kJoinIdentity, GlobalMarketHelper::SignedIn(),
-                             match ? match->NameFieldText() : std::string()),
-               0);
+    SendToPeer(BuildIdentity(roomText_, peer_code::kJoinIdentity, GlobalMarketHelper::SignedIn(), ownName ? ownName() : std::string()), 0);
     if (peers.size() >= 2) {
         for (size_t i = 0; i < peers.size(); ++i) {
             if (!peers[i].Present() || peers[i].name != "#") continue;
@@ -80,18 +76,44 @@ void VexaP2PNet::RunRoomHello() {
     requestTimer = 0;
 }
 
-// "-10": in the open room the owner forgets the member; anywhere else it is marked gone.
-void VexaP2PNet::PeerLeft(int peer) {
-    if (peer < 0 || peer >= static_cast<int>(peers.size())) return;
-    if (MatchFlags::matchPhase == 0 && matchMode == 1 && isRoomOwner) {
-        if (peer == myIndex) return;   // the owner's own entry never leaves by a message
-        peers.erase(peers.begin() + peer);
-        peerEndpoints.erase(peerEndpoints.begin() + peer);
-        ++peerListDirty;
-    } else {
-        peers[static_cast<size_t>(peer)].state = PeerInfo::kGone;
+void PeerTransport::RemovePeer(int index) {
+    if (index < 0 || index >= static_cast<int>(peers.size())) return;
+    peers.erase(peers.begin() + index);
+    peerEndpoints.erase(peerEndpoints.begin() + index);
+    ++peerListDirty;
+}
+
+bool PeerTransport::EnterRoomPeers() {
+    directToPeers = true;
+    matchMode = 1;
+    roomState = RoomState::Guest;
+    isRoomOwner = false;
+    if (!peers.empty() && peers[0].endpoint == roomHostEndpoint) {   // the same room again
+        peers[0].state = PeerState::Lobby;
+        for (size_t i = 1; i < peers.size(); ++i) {
+            peers[i].state = PeerState::Gone;
+            peers[i].score = 0;
+        }
+        requestTimer = 1;   // the first hello goes out in the next frame step
+        return false;
     }
-    if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("peer_left", {{"peer", fmt::format("{}", peer)}});
+    peerIdentities.clear();
+    ClearPeers();
+    AddPeer(roomHostEndpoint);   // the owner is peer 0
+    requestTimer = 1;
+    return true;
+}
+
+void PeerTransport::OpenRoomAgain() {
+    const std::string own = peers.empty() ? std::string() : peers[0].endpoint;
+    matchMode = 1;
+    roomState = RoomState::Open;
+    ClearPeers();
+    directToPeers = true;
+    myIndex = 0;
+    AddPeer(own);
+    if (!peers.empty()) peers[0].name = SanitizeName(ownName ? ownName() : std::string());
+    ++peerListDirty;
 }
 
 }  // namespace ts

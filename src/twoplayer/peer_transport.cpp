@@ -1,5 +1,5 @@
-// VexaP2PNet's connection, socket, receive hand-over, sending and frame step.
-#include "twoplayer/vexa_p2p_net.h"
+// PeerTransport's connection, socket, receive hand-over, sending and frame step.
+#include "twoplayer/peer_transport.h"
 
 #include "services/match_flags.h"
 #include "platform/engine/engine.h"
@@ -11,9 +11,9 @@
 #include "build_settings/build_settings.h"
 #include "services/global_helper.h"
 #include "services/persisted_keys.h"
-#include "twoplayer/player_p2p_net.h"
 #include "twoplayer/service_address.h"
 #include "twoplayer/two_player_events.h"
+#include "checksums/hashing.h"
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -29,6 +29,8 @@ namespace {
 
 constexpr size_t kMaxPendingSends = 512;   // a frame's worth of messages is far below this
 constexpr int kNextFreePortTries = 32;
+constexpr int kNetworkInOrder = 0;        // the transport takes arrivals in before the match reads them
+constexpr int kNetworkOutOrder = 100;     // and sends after the match queued its messages
 constexpr double kBusyPortSeconds = 0.5;   // wall time a port held by another socket is asked again
 
 uint64_t EndpointKey(const Endpoint& e) { return (static_cast<uint64_t>(e.address) << 16) | e.port; }
@@ -46,7 +48,7 @@ struct LookupResult {
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
-void VexaP2PNet::Awake() {
+void PeerTransport::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
     const BuildSettings& build = DefaultBuildSettings();
     localPort = build.localPort;
@@ -66,9 +68,13 @@ void VexaP2PNet::Awake() {
     if (!network_) network_ = std::make_shared<UdpNetwork>();
     receive_ = std::make_shared<ReceiveSide>(keys_);
     pending_.reserve(32);
+    networkIn_ = FramePhaseHook(E().networkIn, kNetworkInOrder, [this] { NetworkIn(); });
+    networkOut_ = FramePhaseHook(E().networkOut, kNetworkOutOrder, [this] { NetworkOut(); });
 }
 
-void VexaP2PNet::OnDestroy() {
+void PeerTransport::OnDestroy() {
+    networkIn_.Reset();
+    networkOut_.Reset();
     Shutdown();
     if (Instance.get() != this) return;
     Instance = nullptr;
@@ -77,21 +83,21 @@ void VexaP2PNet::OnDestroy() {
 
 // ---- Connect -----------------------------------------------------------------------------------
 
-void VexaP2PNet::Connect() {
+void PeerTransport::Connect() {
     if (runsLocalService_ && setup.startLocalService) setup.startLocalService();
     if (connectRoutine_) StopRoutine(connectRoutine_);
     connecting_ = false;
     connectRoutine_ = StartRoutine(ConnectRoutine());
 }
 
-Routine VexaP2PNet::ConnectRoutine() {
+Routine PeerTransport::ConnectRoutine() {
     if (connected) co_return;
     connecting_ = true;
     co_await NextFrame();
     ClearPeers();
     if (!connected) {
         Shutdown();
-        localPort = PlayerP2PNet::ReadPort();
+        localPort = ReadPort();
         // Both address questions may block for seconds: a worker asks them while frames go on.
         auto lookup = std::make_shared<LookupResult>();
         const double deadline = E().time.Realtime() + setup.lookupSeconds;
@@ -133,9 +139,9 @@ Routine VexaP2PNet::ConnectRoutine() {
                 busy = OpenSocket();
             }
             if (!SocketOpen())
-                ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", PlayerP2PNet::ReadPort()), "ERROR");
+                ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", ReadPort()), "ERROR");
             if (SocketOpen()) {
-                serviceState = 1;
+                serviceState = ServiceState::Reachable;
                 connected = true;
                 serviceEndpoint = Endpoint{*service, static_cast<uint16_t>(servicePort)};
                 receive_->service.store(EndpointKey(*serviceEndpoint), std::memory_order_release);
@@ -147,7 +153,7 @@ Routine VexaP2PNet::ConnectRoutine() {
     connecting_ = false;
 }
 
-void VexaP2PNet::EmitConnected() {
+void PeerTransport::EmitConnected() {
     if (!TwoPlayerEvents::Listening()) return;
     TwoPlayerEvents::Emit("connected", {{"service", fmt::format("{}:{}", serviceAddress, servicePort)},
                                         {"port", fmt::format("{}", localPort)}});
@@ -155,7 +161,7 @@ void VexaP2PNet::EmitConnected() {
 
 // ---- Socket ------------------------------------------------------------------------------------
 
-bool VexaP2PNet::TryBind(int port, std::string& error) {
+bool PeerTransport::TryBind(int port, std::string& error) {
     if (port <= 0 || port > 65535) {
         error = "not a port";
         return false;
@@ -168,8 +174,8 @@ bool VexaP2PNet::TryBind(int port, std::string& error) {
                           error);
 }
 
-bool VexaP2PNet::OpenSocket() {
-    const int port = PlayerP2PNet::ReadPort();
+bool PeerTransport::OpenSocket() {
+    const int port = ReadPort();
     std::string error;
     if (TryBind(port, error)) return false;
     const bool busy = PortWasBusy(error);
@@ -180,7 +186,7 @@ bool VexaP2PNet::OpenSocket() {
         for (int next = port + 1; next <= port + kNextFreePortTries && next <= 65535; ++next) {
             if (!TryBind(next, error)) continue;
             localPort = next;
-            if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->ShowPort(next);
+            Tell(TransportEvent::PortChosen, fmt::format("{}", next));
             return false;
         }
     }
@@ -188,7 +194,7 @@ bool VexaP2PNet::OpenSocket() {
     return busy;
 }
 
-void VexaP2PNet::Shutdown() {
+void PeerTransport::Shutdown() {
     connected = false;
     network_->Close();   // stops and joins the receive thread, then closes the socket
     receive_->service.store(0, std::memory_order_release);
@@ -204,11 +210,12 @@ void VexaP2PNet::Shutdown() {
     Log::Debug("vexa p2p disconnect");
 }
 
-void VexaP2PNet::ServiceUnavailable() {
-    serviceState = 0;
-    if (searchStep != 0) {
+void PeerTransport::ServiceUnavailable() {
+    serviceState = ServiceState::NotConnected;
+    roomRequest_.clear();
+    if (searchStep != SearchStep::Idle) {
         requestTimer = 0;
-        searchStep = 0;
+        searchStep = SearchStep::Idle;
         retryCount = 0;
     }
     connected = false;
@@ -216,12 +223,12 @@ void VexaP2PNet::ServiceUnavailable() {
     ShowMessageBox("Service is 404!", "Error");
 }
 
-void VexaP2PNet::ShowMessageBox(const std::string& text, const std::string& title) {
+void PeerTransport::ShowMessageBox(const std::string& text, const std::string& title) {
     TwoPlayerEvents::Emit("message", {{"title", title}, {"text", text}});
     GlobalHelper::ShowMessageBox(text, title, std::nullopt, 0);
 }
 
-void VexaP2PNet::ShowMessage(const std::string& text) {
+void PeerTransport::ShowMessage(const std::string& text) {
     TwoPlayerEvents::Emit("message", {{"title", ""}, {"text", text}});
     GlobalHelper::ShowMessage(text);
 }
@@ -229,7 +236,7 @@ void VexaP2PNet::ShowMessage(const std::string& text) {
 // ---- Receive thread ----------------------------------------------------------------------------
 
 // Runs on the receive thread: only the datagram-level checks, then one locked append.
-void VexaP2PNet::ReceiveSide::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
+void PeerTransport::ReceiveSide::OnDatagram(std::span<const char> datagram, const Endpoint& from) {
     const uint64_t serviceKey = service.load(std::memory_order_acquire);
     if (serviceKey != 0 && EndpointKey(from) == serviceKey) {
         const std::string_view text(datagram.data(), datagram.size());
@@ -246,61 +253,127 @@ void VexaP2PNet::ReceiveSide::OnDatagram(std::span<const char> datagram, const E
 
 // ---- Sending -----------------------------------------------------------------------------------
 
-void VexaP2PNet::SendToService(std::string_view body) {
+void PeerTransport::SendToService(std::string_view body) {
     if (!SocketOpen() || !serviceEndpoint) return;
     const ServiceRequestFields fields{matchMode, localAddress, localPort, body};
     const auto datagram = BuildServiceRequest(keys_, fields, E().random.Range(kMinNonce, kMaxNonce + 1));
     if (datagram) network_->Send(*serviceEndpoint, *datagram);
 }
 
-std::string VexaP2PNet::PeerCheckCode(std::string_view text) {
-    const VexaP2PNet* net = Instance.get();
+std::string PeerTransport::PeerCheckCode(std::string_view text) {
+    const PeerTransport* net = Instance.get();
     if (net) return ts::PeerCheckCode(net->keys_, text);
     return ts::PeerCheckCode(setup.keys ? *setup.keys : WireKeys::FromSettings(DefaultBuildSettings()), text);
 }
 
-// The message goes out in the next frame step, so a handler that answers and changes the routing
-// in the same frame sends with the routing it ends the frame with.
-void VexaP2PNet::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
+// The message goes out in the frame's network-out phase, so a handler that answers and changes the
+// routing in the same frame sends with the routing it ends the frame with.
+void PeerTransport::SendToPeer(std::string_view text, int target, std::string_view endpoint) {
     if (pendingCount_ >= kMaxPendingSends) return;
     if (pendingCount_ == pending_.size()) pending_.emplace_back();
     PendingSend& send = pending_[pendingCount_++];
     send.text.assign(text);
     send.target = target;
     send.endpoint.assign(endpoint);
-    send.frame = E().time.FrameCount();
+    send.untilGot = false;
 }
 
-void VexaP2PNet::SendDuePeerMessages() {
-    const uint64_t frame = E().time.FrameCount();
-    size_t due = 0;
-    while (due < pendingCount_ && pending_[due].frame < frame) SendNow(pending_[due++]);
-    if (due == 0) return;
-    // Keep the ones queued this frame at the front; their slots keep their storage.
-    for (size_t i = due; i < pendingCount_; ++i) std::swap(pending_[i - due], pending_[i]);
-    pendingCount_ -= due;
+void PeerTransport::SendUntilGot(std::string_view text, int target, std::string_view endpoint) {
+    const size_t before = pendingCount_;
+    SendToPeer(text, target, endpoint);
+    if (pendingCount_ > before) pending_[pendingCount_ - 1].untilGot = true;
 }
 
-void VexaP2PNet::SendNow(const PendingSend& send) {
+void PeerTransport::ForgetRepeats(std::string_view code) {
+    size_t kept = 0;
+    for (size_t i = 0; i < repeatCount_; ++i)
+        if (SplitPeerText(repeats_[i].text).code != code) std::swap(repeats_[kept++], repeats_[i]);
+    repeatCount_ = kept;
+}
+
+void PeerTransport::SendCopy(const Endpoint& to, std::string_view text, bool untilGot) {
+    SendDatagram(to, text);
+    if (!untilGot) return;
+    // A second copy of the same text to the same phone (a start seed sent twice, say) restarts
+    // its repeats rather than doubling them.
+    Repeat* slot = nullptr;
+    for (size_t i = 0; i < repeatCount_ && !slot; ++i)
+        if (repeats_[i].to == to && repeats_[i].text == text) slot = &repeats_[i];
+    if (!slot) {
+        if (repeatCount_ >= kMaxRepeats) return;   // far more than a match has in flight: sent once
+        slot = &repeats_[repeatCount_++];
+        slot->text.assign(text);
+        slot->to = to;
+    }
+    slot->firstAt = E().time.Realtime();
+    slot->sent = 1;
+}
+
+void PeerTransport::SendRepeats() {
+    const double now = E().time.Realtime();
+    for (size_t i = 0; i < repeatCount_;) {
+        Repeat& r = repeats_[i];
+        if (r.sent < kRepeats && now - r.firstAt >= kRepeatAfter[r.sent]) {
+            SendDatagram(r.to, r.text);
+            ++r.sent;
+        }
+        if (r.sent >= kRepeats) {   // the last copy went: a peer that sends no receipts has had its share
+            std::swap(r, repeats_[--repeatCount_]);
+            continue;
+        }
+        ++i;
+    }
+}
+
+// A receipt: that phone needs no more copies of the text.
+void PeerTransport::Got(const Endpoint& from, std::string_view text) {
+    for (size_t i = 0; i < repeatCount_;) {
+        if (repeats_[i].to == from && repeats_[i].text == text) {
+            std::swap(repeats_[i], repeats_[--repeatCount_]);
+            continue;
+        }
+        ++i;
+    }
+}
+
+bool PeerTransport::IsCopy(const Endpoint& from, std::string_view text) {
+    const double now = E().time.Realtime();
+    const uint64_t key = EndpointKey(from);
+    const uint32_t hash = HashText(text);
+    for (const Taken& t : taken_)
+        if (t.from == key && t.hash == hash && now - t.at < kCopyWindow) return true;
+    taken_[takenNext_] = Taken{key, hash, now};
+    takenNext_ = (takenNext_ + 1) % kTakenKept;
+    return false;
+}
+
+void PeerTransport::SendQueuedPeerMessages() {
+    for (size_t i = 0; i < pendingCount_; ++i) SendNow(pending_[i]);   // the slots keep their storage
+    pendingCount_ = 0;
+    SendRepeats();
+}
+
+void PeerTransport::SendNow(const PendingSend& send) {
     const int count = static_cast<int>(peers.size());
     if (send.target == -2) {
         if (send.endpoint.find(',') == std::string::npos) return;
-        if (const auto to = ParseEndpointText(send.endpoint)) SendDatagram(*to, send.text);
+        if (const auto to = ParseEndpointText(send.endpoint)) SendCopy(*to, send.text, send.untilGot);
         return;
     }
     if (!directToPeers) {
-        if (hostIndex >= 0 && hostIndex < count) SendDatagram(peerEndpoints[static_cast<size_t>(hostIndex)], send.text);
+        if (hostIndex >= 0 && hostIndex < count) SendCopy(peerEndpoints[static_cast<size_t>(hostIndex)], send.text, send.untilGot);
         return;
     }
     if (send.target == -1) {
         for (int i = 0; i < count; ++i)
-            if (i != myIndex && peers[static_cast<size_t>(i)].Present()) SendDatagram(peerEndpoints[static_cast<size_t>(i)], send.text);
+            if (i != myIndex && peers[static_cast<size_t>(i)].Present())
+                SendCopy(peerEndpoints[static_cast<size_t>(i)], send.text, send.untilGot);
         return;
     }
-    if (send.target >= 0 && send.target < count) SendDatagram(peerEndpoints[static_cast<size_t>(send.target)], send.text);
+    if (send.target >= 0 && send.target < count) SendCopy(peerEndpoints[static_cast<size_t>(send.target)], send.text, send.untilGot);
 }
 
-void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
+void PeerTransport::SendDatagram(const Endpoint& to, std::string_view text) {
     char datagram[kMaxDatagram];
     const size_t size = BuildPeerDatagram(keys_, text, datagram);
     if (size > 0) network_->Send(to, {datagram, size});
@@ -308,61 +381,84 @@ void VexaP2PNet::SendDatagram(const Endpoint& to, std::string_view text) {
 
 // ---- Frame step --------------------------------------------------------------------------------
 
-void VexaP2PNet::Update() {
+void PeerTransport::NetworkIn() {
     clockSeconds = GlobalHelper::UnixSeconds();
     // The service and the other phones keep their clocks when this window loses the focus: a
     // search, countdown or match that stopped here would drop this phone or stall the others.
     E().time.keepRunningUnfocused = NeedsRealTime() && MatchFlags::PlayMode() > 0;
-    SendDuePeerMessages();
     TakePeerMessages();
-    if (MatchFlags::PlayMode() != 1) return;   // service replies wait for two-player play
-    RunSearchTimers();
-    ShowMemberList();
-    RunRoomHello();
-    DrainServiceInbox();
+    if (MatchFlags::PlayMode() == 1) DrainServiceInbox();   // service replies wait for two-player play
 }
 
-int VexaP2PNet::PeerIndexOf(const Endpoint& sender) const {
+void PeerTransport::NetworkOut() { SendQueuedPeerMessages(); }
+
+void PeerTransport::Update() {
+    if (MatchFlags::PlayMode() != 1) return;
+    RunSearchTimers();
+    RunRoomRequestTimer();
+    RunRoomHello();
+}
+
+void PeerTransport::Heard(PeerInfo& peer) {
+    peer.lastHeard = clockSeconds;
+    peer.heardAt = E().time.Realtime();
+}
+
+int PeerTransport::PeerIndexOf(const Endpoint& sender) const {
     for (size_t i = 0; i < peerEndpoints.size(); ++i)
         if (peerEndpoints[i] == sender) return static_cast<int>(i);
     return -1;
 }
 
-bool VexaP2PNet::AdmitsNewMember() const {
-    return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == 0 &&
-           roomState == 1 && peers.size() < kMaxRoomMembers;
+bool PeerTransport::AdmitsNewMember() const {
+    return matchMode == 1 && MatchFlags::PlayMode() > 0 && isRoomOwner && MatchFlags::matchPhase == MatchPhase::Idle &&
+           roomState == RoomState::Open && peers.size() < kMaxRoomMembers;
 }
 
-void VexaP2PNet::TakePeerMessages() {
+void PeerTransport::TakePeerMessages() {
     {
         std::lock_guard lock(receive_->peerMutex);
         peerBatch_.Swap(receive_->peerArrivals);
     }
     for (size_t i = 0; i < peerBatch_.Size(); ++i) {
         const MessageQueue::Entry& arrival = peerBatch_[i];
+        const PeerText message = SplitPeerText(arrival.text);
+        if (message.code == peer_code::kGot) {   // a receipt is the transport's own: it joins nobody
+            Got(arrival.from, message.body);
+            if (const int heard = PeerIndexOf(arrival.from); heard >= 0) Heard(peers[static_cast<size_t>(heard)]);
+            continue;
+        }
         int index = PeerIndexOf(arrival.from);
-        if (index < 0 && AdmitsNewMember()) {
+        // A leave from a phone that is not listed is a late copy from one that went: it joins nobody.
+        if (index < 0 && message.code != peer_code::kLeft && AdmitsNewMember()) {
             AddPeer(FormatEndpointText(arrival.from));
             index = PeerIndexOf(arrival.from);
-            if (index >= 0 && TwoPlayerEvents::Listening())
-                TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
+            if (index >= 0) {
+                Tell(TransportEvent::PeerAdmitted, {}, index);
+                if (TwoPlayerEvents::Listening())
+                    TwoPlayerEvents::Emit("room_member", {{"peer", fmt::format("{}", index)}, {"endpoint", peers[static_cast<size_t>(index)].endpoint}});
+            }
         }
         if (index < 0) continue;
-        peers[static_cast<size_t>(index)].lastHeard = clockSeconds;
-        if (TwoPlayerEvents::Listening() && SplitPeerText(arrival.text).code == peer_code::kGreeting)
+        Heard(peers[static_cast<size_t>(index)]);
+        if (TwoPlayerEvents::Listening() && message.code == peer_code::kGreeting)
             TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
-        if (PlayerP2PNet* match = PlayerP2PNet::Instance.get()) match->QueuePeerMessage(arrival.text, index);
+        if (RepeatedUntilGot(arrival.text)) {
+            SendDatagram(arrival.from, BuildGot(receiptText_, arrival.text));   // every copy: a receipt may be lost too
+            if (CopiesAreOneMessage(arrival.text) && IsCopy(arrival.from, arrival.text)) continue;
+        }
+        Tell(TransportEvent::PeerMessage, arrival.text, index);
     }
     peerBatch_.Clear();
 }
 
-void VexaP2PNet::DrainServiceInbox() {
+void PeerTransport::DrainServiceInbox() {
     {
         std::lock_guard lock(receive_->serviceMutex);
         serviceBatch_.Swap(receive_->serviceInbox);
     }
     for (size_t i = 0; i < serviceBatch_.Size(); ++i) {
-        if (Instance.get() != this || !PlayerP2PNet::Instance) break;
+        if (Instance.get() != this) break;
         const auto reply = SplitServiceReply(serviceBatch_[i].text);
         if (!reply) continue;
         bool endBatch = false;
@@ -374,7 +470,12 @@ void VexaP2PNet::DrainServiceInbox() {
 
 // ---- Port setting ------------------------------------------------------------------------------
 
-void VexaP2PNet::ApplyPortText(const std::string& text) {
+int PeerTransport::ReadPort() const {
+    if (setup.portForRun > 0) return setup.portForRun;
+    return Prefs().GetInt(keys::kP2PPort.name, localPort);
+}
+
+void PeerTransport::ApplyPortText(const std::string& text) {
     // A port is 1..65535; a larger number would wrap into some other port when bound.
     int port = 0;
     bool whole = text.size() >= 3;
