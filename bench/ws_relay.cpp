@@ -39,7 +39,8 @@ Spread Percentiles(std::vector<double> v) {
     return {at(0.50), at(0.99)};
 }
 
-std::string Search(int port) { return *BuildServiceRequest(kKeys, {0, "127.0.0.1", port, "000"}, 222); }
+std::string Request(int port, std::string_view body) { return *BuildServiceRequest(kKeys, {0, "127.0.0.1", port, body}, 222); }
+std::string Search(int port) { return Request(port, "000"); }
 
 // A desktop game that answers every datagram from anyone with the same bytes.
 struct EchoPhone {
@@ -72,6 +73,8 @@ bool PairWith(test::PageClient& page, EchoPhone& game, const Endpoint& service) 
     const Endpoint desk = game.socket->LocalEndpoint();
     page.Send({}, Search(1));
     game.socket->SendTo(service, Search(desk.port));
+    page.Send({}, Request(1, "001A"));
+    game.socket->SendTo(service, Request(desk.port, "001A"));
     std::this_thread::sleep_for(1100ms);
     page.Send({}, Search(1));
     game.socket->SendTo(service, Search(desk.port));

@@ -19,7 +19,7 @@ origins=()
 [ -n "$lan" ] && origins=(--ws-origin "http://$lan:$port")
 # Every page speaks from the service's own address, so that address gets the allowance of many phones.
 build/release/tapsphere-rooms --listen "0.0.0.0:$udp_port" --ws "0.0.0.0:$ws_port" "${origins[@]}" \
-  --address-rate 100 --address-searchers 200 --prefix-searchers 400 &
+  --address-rate 100 --address-searchers 200 --prefix-searchers 400 --address-rooms 100 &
 rooms=$!
 trap 'kill "$rooms" 2>/dev/null; wait "$rooms" 2>/dev/null' EXIT INT TERM
 echo

@@ -47,6 +47,7 @@ ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
     }
     if (o.addressSearchers > 0) config.quickMatch.perAddress = static_cast<size_t>(o.addressSearchers);
     if (o.prefixSearchers > 0) config.quickMatch.perPrefix = static_cast<size_t>(o.prefixSearchers);
+    if (o.addressRooms > 0) config.rooms.perAddress = static_cast<size_t>(o.addressRooms);
     if (o.prefixBits > 0) config.quickMatch.prefixBits = o.prefixBits;
     return config;
 }

@@ -75,6 +75,10 @@ protected:
         desktop.Request(service, "000");
         EXPECT_EQ(page.ReceiveFrom(kService), "001");
         EXPECT_EQ(desktop.Reply(), "001");
+        page.Send(kService, Request("001A"));
+        desktop.Request(service, "001A");
+        EXPECT_EQ(page.ReceiveFrom(kService), "002");
+        EXPECT_EQ(desktop.Reply(), "002");
         std::this_thread::sleep_for(1100ms);   // both settle into the queue
         page.Send(kService, Request("000"));
         EXPECT_TRUE(page.ReceiveFrom(kService));   // settled: it pairs with the next to settle
@@ -129,6 +133,8 @@ TEST_F(WsRelayTest, TwoPagesPairAndReachEachOther) {
     ASSERT_NE(ann.Self(), bob.Self());
     for (PageClient* p : {&ann, &bob}) p->Send(kService, Request("000"));
     for (PageClient* p : {&ann, &bob}) EXPECT_EQ(p->ReceiveFrom(kService), "001");
+    for (PageClient* p : {&ann, &bob}) p->Send(kService, Request("001A"));
+    for (PageClient* p : {&ann, &bob}) EXPECT_EQ(p->ReceiveFrom(kService), "002");
     std::this_thread::sleep_for(1100ms);
     ann.Send(kService, Request("000"));
     EXPECT_TRUE(ann.ReceiveFrom(kService));
@@ -156,11 +162,11 @@ TEST_F(WsRelayTest, ARoomOfAPageADesktopGameAndAnotherPage) {
     desktop.Request(server_->LocalEndpoint(), "110" + created->roomId, 1);
     EXPECT_EQ(desktop.Reply(), BuildEndpointReply(reply_code::kRoomFound, owner.Self()));
     EXPECT_EQ(owner.ReceiveFrom(kService), BuildEndpointReply(reply_code::kGreetPeer, desktop.Local()));
+    // The owner's credit is spent: its "101A" (the answer to the service's sign-of-life ask) pays
+    // for the next greeting.
+    owner.Send(kService, Request("101A", "10.9.9.9", 1, 1));
     guest.Send(kService, Request("110" + created->roomId, "10.9.9.9", 1, 1));
     EXPECT_EQ(guest.ReceiveFrom(kService), BuildEndpointReply(reply_code::kRoomFound, owner.Self()));
-    // The owner's credit is spent: the service asks for a "101A", which pays for the greeting.
-    EXPECT_EQ(owner.ReceiveFrom(kService), reply_code::kRoomAsk);
-    owner.Send(kService, Request("101A", "10.9.9.9", 1, 1));
     EXPECT_EQ(owner.ReceiveFrom(kService), BuildEndpointReply(reply_code::kGreetPeer, guest.Self()));
 
     const std::string toDesktop = PeerDatagram(kKeys, "0100,Cid");
