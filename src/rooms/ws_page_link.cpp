@@ -96,6 +96,7 @@ std::optional<std::string> PageLink::ToPage(std::span<const char> datagram, cons
     const bool service = from == service_;
     if (service) LearnFromService({datagram.data(), datagram.size()});
     else if (Knows(from)) LearnFromPeer(datagram);
+    else if (ownsRoom_ && VerifyPeerDatagram(keys_, datagram)) Learn(from);   // a joiner, admitted as the game admits it
     else return std::nullopt;
     std::string message(kRelayHeader + datagram.size(), '\0');
     WriteRelayHeader(service ? Endpoint{} : from, message.data());
@@ -103,13 +104,16 @@ std::optional<std::string> PageLink::ToPage(std::span<const char> datagram, cons
     return message;
 }
 
-// The phones the service puts beside this page: a pairing's list, a room's owner, a joiner to greet.
+// The phones the service puts beside this page: a pairing's list, a room's owner, a joiner to
+// greet; and whether the page owns a room, whose joiners may reach it before their greeting does.
 void PageLink::LearnFromService(std::string_view text) {
     const auto reply = SplitServiceReply(text);
     if (!reply) return;
     if (reply->code == reply_code::kMatchFound || reply->code == reply_code::kMatchFoundDirect) {
         if (const auto match = ParseMatchFound(reply->body))
             for (const Endpoint& peer : match->peers) Learn(peer);
+    } else if (reply->code == reply_code::kRoomCreated) {
+        ownsRoom_ = ParseRoomCreated(reply->body).has_value();
     } else if (reply->code == reply_code::kRoomFound || reply->code == reply_code::kGreetPeer) {
         if (const auto peer = ParseEndpointReply(reply->body)) Learn(*peer);
     }

@@ -6,8 +6,10 @@
 // endpoint. An empty datagram from the page keeps its connection from idling out and goes nowhere.
 //
 // The rules: a page talks to the service and to the phones the service paired it with, let it
-// into a room beside, or that the room's owner listed; each message is size-capped and paid from
-// a rate and a byte budget; what comes back from a phone it never learned of is dropped. The
+// into a room beside, or that the room's owner listed, and, when it owns a room, to the phones
+// that join it (their first checked message admits them, as a room's owner admits them in the
+// game, since the service's greeting may wait for credit); each message is size-capped and paid
+// from a rate and a byte budget; what comes back from a phone it never learned of is dropped. The
 // reported endpoint of its service requests is replaced with its relay endpoint, so no page can
 // point desktop games at a third party.
 #include "platform/net/endpoint.h"
@@ -75,6 +77,7 @@ private:
     Bucket service_budget_, peer_budget_, bytes_;
     std::function<uint64_t()> random_;
     std::vector<Endpoint> peers_;   // oldest first; bounded by kMaxKnownPeers
+    bool ownsRoom_ = false;         // the service made a room for the page: joiners come unannounced
 };
 
 }  // namespace ts

@@ -404,6 +404,11 @@ TEST(PageLinkTest, LearnsThePhonesTheServiceAndARoomsOwnerPutBesideThePage) {
         {"unchecked list", {{kRooms, "11010.0.0.7,12128"}, {kDesk, "123456011" + std::string("10.0.0.8,12128|")}},
          {kDesk}, {kOther}},
         {"a service look-alike", {{Endpoint{kRooms.address, 40001}, "11010.0.0.7,12128"}}, {}, {kDesk}},
+        {"a joiner of its own room", {{kRooms, "1021.ABCD,127.0.0.1,50001"}, {kOther, PeerDatagram(kKeys, "0100,Eve")}},
+         {kOther}, {kDesk}},
+        {"an unchecked joiner", {{kRooms, "1021.ABCD,127.0.0.1,50001"}, {kOther, "123456" + std::string("0100,Eve")}},
+         {}, {kOther}},
+        {"a stranger without a room", {{kOther, PeerDatagram(kKeys, "0100,Eve")}}, {}, {kOther}},
     };
     for (const Case& c : cases) {
         PageLink link = MakeLink();

@@ -39,7 +39,10 @@ try {
   const pageUrl = `http://127.0.0.1:${server.port}/index.html?events=1&rooms=ws://127.0.0.1:40080/`;
   writeFileSync(join(scratch, 'desktop.txt'), [
     '1.5 click HomeTwoPlayers', '2 click RulesOk', '2 wait connected 10', '0.3 click QuickMatch',
-    '0.3 wait countdown 60', '0 wait match_start 15', '5 crash', '5 wait match_end 30', '2 quit', ''].join('\n'));
+    '0.3 wait countdown 60', '0 wait match_start 15',
+    // Shielded for its first 3 s, the desktop's stick goes out only by the script's crash; with
+    // --drop it plays on, and wins once the page is gone.
+    ...(drop ? ['0 wait match_end 60'] : ['1 crash', '1 wait match_end 30']), '2 quit', ''].join('\n'));
   browser = await Browser.launch();
   const pageEvents = () => browser.console.filter((l) => l.startsWith('event '));
   await toLobby(browser, pageUrl);
@@ -68,7 +71,7 @@ try {
     check(told, `the page whose connection dropped says so (${told})`);
     await shot(browser, 'dropped');
     const desktopEnd = await until('the desktop\'s match end', () => lineOf(desktop.lines, /^event match_end/), 60);
-    check(desktopEnd, `the desktop game ends its match without the page (${desktopEnd})`);
+    check(/result=win/.test(desktopEnd), `the desktop game wins without the page (${desktopEnd})`);
     throw Object.assign(new Error('done'), { done: true });
   }
   const pageEnd = await until('the page\'s match end', () => lineOf(pageEvents(), /^event match_end/), 40);
