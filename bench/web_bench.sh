@@ -3,7 +3,8 @@
 #  - transferred bytes of a first visit (compressed as scripts/serve_site.py serves them; goal at
 #    most 0.8 MB), and each file's size with its gzip and brotli copies;
 #  - page load to the first frame (goal at most 2x the desktop's start to its first frame, under
-#    Xvfb) and to the home panel (goal at most 1.5x the desktop's start to its home panel);
+#    Xvfb, measured before and after the page's runs) and to the home panel (goal at most 1.5x
+#    the desktop's start to its home panel);
 #  - a slow link (1.6 Mbit/s, 150 ms round trip): the home panel within 6 s, progress shown from
 #    the first second;
 #  - the second visit offline: the home panel within 1.2x of the online warm start;
@@ -37,8 +38,9 @@ run_ms() {   # wall milliseconds of one desktop run with these flags
   end=$(date +%s%N)
   echo $(( (end - start) / 1000000 ))
 }
-first=$(for _ in $(seq "$runs"); do run_ms --frames 1; done | median)
-echo "desktop start to first frame (Xvfb, 412x915, start to exit after it): median $first ms"
+desktop_firsts="$scratch/firsts"
+for _ in $(seq "$runs"); do run_ms --frames 1; done > "$desktop_firsts"
+echo "desktop start to first frame (Xvfb, 412x915, start to exit after it): median $(median < "$desktop_firsts") ms"
 home=$(for _ in $(seq "$runs"); do python3 bench/desktop_home.py "$native" "$scratch/h$RANDOM" --window 412x915 --frames 100000; done | median)
 echo "desktop start to home panel (Xvfb, 412x915, its play button on the screen): median $home ms"
 # The desktop's frame time: the bot plays (--autoplay), 60 frames against 660, the difference per frame.
@@ -51,6 +53,11 @@ export NODE_PATH=/usr/share/nodejs
 sites="$site${TS_WEB_BENCH_BEFORE:+,$TS_WEB_BENCH_BEFORE}"
 out=$(node --experimental-websocket bench/web_bench.mjs "$sites" "$port" "$((port + 1))" "$runs" 2.625)
 echo "$out" | grep -v '^{'
+# The machine's load changes over the minutes the page's runs take: the desktop's first frame is
+# measured again after them, and the goal compares with the median of all its runs.
+later=$(for _ in $(seq "$runs"); do run_ms --frames 1 | tee -a "$desktop_firsts"; done | median)
+first=$(median < "$desktop_firsts")
+echo "desktop start to first frame again after the page's runs: median $later ms; of all its runs: median $first ms"
 # The goals, each site's figures against the desktop's.
 echo "$out" | grep '^{' | python3 -c '
 import json, sys

@@ -49,4 +49,4 @@ ts_layer(content        src/content              gameplay scenes menus twoplayer
 # The programs.
 ts_layer(rooms          src/rooms                wire)
 ts_layer(app            src/app                  content rooms headless sdl web)
-ts_layer(tool           src/tool                 gameplay wire)
+ts_layer(tool           src/tool                 app gameplay wire)

@@ -138,10 +138,14 @@ Module.tsStorage = (function () {
   };
   // A saved file's text in this tab, for the page's own tests: null when there is none.
   s.read = function (path) { try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; } };
+  // The stored folder is asked for as soon as this script runs, so the database opens while the
+  // wasm compiles instead of after it; the folder is laid out before main (preRun).
+  var reading = typeof indexedDB === 'undefined' || !indexedDB ? null : Promise.resolve().then(open).then(readStored);
+  if (reading) reading.catch(function () {});   // said in load
   s.load = function () {
-    if (typeof indexedDB === 'undefined' || !indexedDB) { s.refused = 'no IndexedDB'; return; }
+    if (!reading) { s.refused = 'no IndexedDB'; return; }
     addRunDependency('tapsphere-saves');
-    open().then(readStored).then(function (stored) {
+    reading.then(function (stored) {
       writeTree(ROOT, stored);
       s.base = stored;
       if (typeof BroadcastChannel !== 'undefined') {

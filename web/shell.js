@@ -38,10 +38,17 @@ Module.setStatus = function (text) {
   if (m && window.tsProgress) { window.tsProgress.data = Number(m[1]); window.tsProgress.show(); }
 };
 Module.instantiateWasm = function (imports, ready) {
-  var response = window.tsWasm || fetch('tapsphere.wasm', { credentials: 'same-origin' });
-  var compiled = WebAssembly.instantiateStreaming
-    ? WebAssembly.instantiateStreaming(response, imports)
-    : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
+  var compiled;
+  if (window.tsWasmModule) {   // index.html compiles it as it downloads
+    compiled = window.tsWasmModule.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return { instance: instance, module: module }; });
+    });
+  } else {
+    var response = window.tsWasm || fetch('tapsphere.wasm', { credentials: 'same-origin' });
+    compiled = WebAssembly.instantiateStreaming
+      ? WebAssembly.instantiateStreaming(response, imports)
+      : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
+  }
   compiled.then(function (r) { ready(r.instance, r.module); }, function (e) {
     console.warn('wasm: ' + e);
     Module.tsFailed('The game could not be loaded (' + (e && e.message || e) + ').');

@@ -46,6 +46,10 @@ bool CheckCombinations(const AppOptions& o, std::string& error) {
         error = "--autoplay and --script both drive the game: use one of them";
         return false;
     }
+    if (!o.replay.empty() && (o.autoplay || !o.script.empty())) {
+        error = "--replay plays a recorded attempt: not with --autoplay or --script";
+        return false;
+    }
     return true;
 }
 
@@ -55,7 +59,7 @@ const char* UsageLine() {
     return "usage: tapsphere [--help] [--version] [--headless] [--dev] [--data-dir DIR] [--seed N] [--frames N]\n"
            "                 [--window WxH] [--fullscreen] [--fps N] [--screenshot FILE] [--lang CODE] [--script FILE]\n"
            "                 [--secret-file FILE] [--rooms HOST[:PORT]] [--p2p-port N] [--log-events]\n"
-           "                 [--autoplay [--attempts N] [--world W] [--level L]]";
+           "                 [--autoplay [--attempts N] [--world W] [--level L]] [--replay FILE [--speed 2]]";
 }
 
 const char* HelpText() {
@@ -80,6 +84,9 @@ const char* HelpText() {
            "  --p2p-port N      two-player UDP port for this run (sets \"P2PPort\" until the player picks one)\n"
            "  --log-events      print one line per two-player event: event NAME key=value ...\n"
            "  --autoplay        let the bot play; with --headless: --attempts N --world W --level L\n"
+           "  --replay FILE     watch a recorded attempt (a tap: twice the speed, another: skip it); with\n"
+           "                    --headless, run it again and print whether it comes to what it says\n"
+           "  --speed 2         watch it at twice the speed\n"
            "\n"
            "Keys: Space, Enter or a tap: turn (and the highlighted button on home and result);\n"
            "  Escape: pause a run (again: resume, after a 3 s countdown), or leave a panel;\n"
@@ -128,6 +135,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         else if (a == "--rooms") ok = value(v) && ParseServiceAddress(v) && (o.rooms = std::string(v), true);
         else if (a == "--p2p-port") ok = value(v) && ParseNumber(v, o.p2pPort) && o.p2pPort > 0 && o.p2pPort <= 65535;
         else if (a == "--log-events") o.logEvents = true;
+        else if (a == "--replay") ok = value(v) && (o.replay = std::string(v), !v.empty());
+        else if (a == "--speed") ok = value(v) && ParseNumber(v, o.replaySpeed) && (o.replaySpeed == 1 || o.replaySpeed == 2);
         else {
             error = "unknown flag " + std::string(a);
             return std::nullopt;

@@ -27,6 +27,8 @@ struct AppOptions {
     std::string rooms;                   // --rooms HOST[:PORT]: the room service; empty: the setting, else our own
     int p2pPort = 0;                     // --p2p-port N: "P2PPort" for this run
     bool logEvents = false;              // --log-events: one line per two-player event on stdout
+    std::string replay;                  // --replay FILE: watch it (in a window) or check it (headless)
+    int replaySpeed = 1;                 // --speed 1|2: the watching's pace
 };
 
 // nullopt and a message in `error` for an unknown flag or a bad value.

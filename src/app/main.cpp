@@ -7,6 +7,8 @@
 #ifdef TS_HAVE_ROOMS
 #include "app/embedded_rooms.h"
 #endif
+#include "app/replay_runner.h"
+#include "app/replay_watcher.h"
 #include "app/script_runner.h"
 #include "content/game_content.h"
 #include "content/statics.h"
@@ -87,7 +89,15 @@ int RunScriptedHeadless(HeadlessGame& game, const AppOptions& o, PlayerSession& 
     return QuitAndCheckSaved(game, session.Failed() ? 1 : 0);
 }
 
-int RunHeadless(const AppOptions& o, PlayerSession& session) {
+// Headless, a replay is checked: run again, compared with what it says.
+int CheckReplay(const Replay& replay) {
+    const ReplayCheck check = RunReplayHeadless(replay);
+    std::printf("%s\n", VerifyLine(replay, check).c_str());
+    return check.Agrees(replay) ? 0 : 1;
+}
+
+int RunHeadless(const AppOptions& o, PlayerSession& session, const std::optional<Replay>& replay) {
+    if (replay) return CheckReplay(*replay);
     if (o.autoplay) {
         AutoplayRun run;
         run.attempts = o.attempts;
@@ -120,7 +130,19 @@ int RunHeadless(const AppOptions& o, PlayerSession& session) {
 }
 
 #ifdef TS_HAVE_SDL
-int RunInWindow(const AppOptions& o, PlayerSession& session) {
+// A replay is watched in a scratch folder: nothing it does reaches the player's saves.
+int WatchReplay(WindowOptions w, const Replay& replay, int speed) {
+    w.dataDirectory = AutoplayScratchDirectory(w.seed);
+    return RunWindowed(w, [replay, speed](Engine& engine) {
+        engine.framesPerStep = speed;
+        AttemptRecorder::recorderStatics.value.recording = false;
+        RegisterGameContent(engine);
+        AddReplayWatcher(engine, replay);
+        engine.scenes.Load("MainScene");
+    });
+}
+
+int RunInWindow(const AppOptions& o, PlayerSession& session, const std::optional<Replay>& replay) {
     WindowOptions w;
     w.width = o.windowWidth;
     w.height = o.windowHeight;
@@ -132,6 +154,7 @@ int RunInWindow(const AppOptions& o, PlayerSession& session) {
     w.dataDirectory = o.autoplay && o.dataDirectory.empty() ? AutoplayScratchDirectory(w.seed)
                                                             : ResolveDataDirectory(o.dataDirectory);
     w.developerMode = o.developerMode;
+    if (replay) return WatchReplay(w, *replay, o.replaySpeed);
     if (o.autoplay)   // attract mode: the bot plays in a scratch save
         return RunWindowed(w, [world = o.world, level = o.level](Engine& engine) { StartAttractMode(engine, world, level); });
     const int code = RunWindowed(
@@ -210,12 +233,20 @@ int main(int argc, char** argv) {
     ResetGameStatics();
     LocalRooms rooms;   // outlives the game: it may serve other copies too
     SetUpTwoPlayer(*options, *keys, rooms);
+    std::optional<Replay> replay;
+    if (!options->replay.empty()) {   // a file that cannot be read shows nothing
+        replay = LoadReplayFile(options->replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "tapsphere: %s\n", error.c_str());
+            return 1;
+        }
+    }
 #ifdef TS_HAVE_SDL
-    if (WantsWindow(*options)) return RunInWindow(*options, session);
+    if (WantsWindow(*options)) return RunInWindow(*options, session, replay);
 #endif
     if (!options->screenshot.empty()) {   // a headless frame is never drawn: its image would be blank
         std::fprintf(stderr, "tapsphere: --screenshot needs a window, and no display was found (set DISPLAY)\n");
         return 2;
     }
-    return RunHeadless(*options, session);
+    return RunHeadless(*options, session, replay);
 }

@@ -235,6 +235,10 @@ Object& BuildResult(World& w, Object& canvas, MainController& main) {
 
     ButtonParts play = PlayButton(w, &box, "ResultPlayButton", Row(0.36f, {580, 176}));
     main.playButtons.push_back(play.button);
+    // Beside the play button: the attempt just played, again.
+    ButtonParts watch = BarButton(w, &box, "ResultWatchButton", Row(0.36f, {196, 176}, -404), "Btn_Restore", "^watch");
+    watch.manager->actionId = ToInt(MainAction::WatchReplay);
+    main.watchButton = watch.root;
     const std::pair<const char*, MainAction> icons[] = {
         {"Btn_Home", MainAction::Home}, {"Btn_Share", MainAction::Share}, {"Btn_Leaderboard", MainAction::Leaderboards}};
     const char* names[] = {"ResultHome", "ResultShare", "ResultLeaderboard"};

@@ -4,6 +4,8 @@
 #include "checksums/hashing.h"
 #include "services/saturating.h"
 
+#include <glm/geometric.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,6 +21,15 @@ Layout LayoutFor(int world, int level) {
     if (world <= 0) return {256, 0.5f, 128};
     const int cells = SaturatingAdd(level, 128);   // play reads levels within the world's; the tool bounds its own
     return {cells, 1.f - static_cast<float>(level) / 200.f, cells / 2};
+}
+
+float ClosestCellSpacing(int cellCount) {
+    std::vector<glm::vec3> points;
+    SpherePoints(cellCount, points);
+    float closest = 2;
+    for (size_t i = 0; i < points.size(); ++i)
+        for (size_t j = i + 1; j < points.size(); ++j) closest = std::min(closest, glm::length(points[i] - points[j]));
+    return closest * kSphereRadius;
 }
 
 void SpherePoints(int count, std::vector<glm::vec3>& out) {

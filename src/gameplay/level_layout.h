@@ -25,6 +25,8 @@ inline constexpr float kGoldenAngle = 2.3999631f;  // radians between successive
 std::string LevelDescription(int world, int level, std::string_view packId);   // "world: w, level l, packId p "
 Layout LayoutFor(int world, int level);
 void SpherePoints(int count, std::vector<glm::vec3>& out);        // evenly spread unit vectors; kept when out already holds count
+inline constexpr int kDensestCellCount = 256;   // the arcade world's; a level has at most 228
+float ClosestCellSpacing(int cellCount);         // the shortest distance between two cells' centres on the ball
 std::vector<int> WallIndices(std::string_view description, int cellCount, int wallCount);   // draw order
 std::vector<int> WallIndices(std::string_view description, const Layout& layout);
 

@@ -44,7 +44,8 @@ void MainController::Update() {
     ShieldAfterPause();
     HandleKeys();
     if (gameState != kRunning) return;
-    if (Solo() || MatchFlags::Running()) playClock += GameTime().Delta();
+    const bool watching = play && play->Watching();   // a replay earns no coins
+    if ((Solo() || MatchFlags::Running()) && !watching) playClock += GameTime().Delta();
 }
 
 void MainController::OnDestroy() {

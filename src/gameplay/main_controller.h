@@ -58,6 +58,7 @@ public:
     Ref<Text> resultHeader, resultTitle, bestLabel, launchBestLabel, recordLabel;
     Ref<Image> adCountdownImage, coinCountdownImage, coinPriceImage;
     Ref<Object> stickButton, levelButton, thirdHomeButton;
+    Ref<Object> watchButton;                        // the result panel's Watch, shown when there is an attempt to watch
     Vec3 stickButtonHome{0}, levelButtonHome{0}, thirdHomeButtonHome{0};
     Ref<VexaPanelMaker> languageList;               // the vertical paging panel of languages
     Prefab languageButtonTemplate;

@@ -97,6 +97,9 @@ void MainController::RunAction(const ButtonAction& action) {
                 OpenPanelFromButton(PanelFlow::Home);
             break;
         case MainAction::Restart: Restart(); break;
+        case MainAction::WatchReplay:
+            if (PlayControl* p = play.get()) p->WatchLast();
+            break;
         case MainAction::Hint:
             if (play) play->UseHint();
             break;

@@ -107,7 +107,8 @@ void MainController::OpenResultPanel(PanelFlow previousPanel) {
     TweenBackgroundColor(kNewRandomColor, 3);
     ShowHomeOrHud(PanelFlow::Result);
     ShowResultTexts();
-    if (previousPanel != PanelFlow::Result) CountFinishedPlay();
+    if (previousPanel != PanelFlow::Result && !(play && play->Watching())) CountFinishedPlay();
+    if (watchButton) watchButton->SetActive(play && play->CanWatchLast());
     // Quick retry: the result came as soon as the crash had shown; a press on it is the retry.
     if (startAllowed < 1 && ViewSettings::QuickRetry(Prefs()) && Solo()) EnableStart();
     if (startAllowed < 1) StartRoutine(EnableStartLater());

@@ -28,6 +28,13 @@ glm::vec3 PlaySpin(glm::vec3 playRates, float speed, int direction) {
 
 float PlaySpinRate(glm::vec3 playRates, float speed) { return glm::length(playRates) * speed; }
 
+float FastestDotRate(glm::vec3 playRates, float baseMaxSpeed, int score, float cellSpacing, float dotRadius) {
+    // The spin never passes the larger of its start and its top speed (which grows with the score).
+    const float top = std::max(StartSpinSpeed(kFastestLevel), MaxSpinSpeed(baseMaxSpeed, std::max(score, kSpeedUpScore)));
+    const float groundSpeed = PlaySpinRate(playRates, top) * 0.017453292f * dotRadius;   // units per second
+    return groundSpeed / std::max(cellSpacing, 1e-3f);
+}
+
 float WallEase(float progress) {
     const float x = std::clamp(progress, 0.f, 1.f);
     return 1 - (1 - x) * (1 - x);

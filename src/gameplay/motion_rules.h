@@ -33,6 +33,11 @@ float MaxSpinSpeed(float baseMaxSpeed, int score);   // only meaningful past kSp
 float AccelerateSpin(float speed, float maxSpeed, float acceleration, float seconds);
 glm::vec3 PlaySpin(glm::vec3 playRates, float speed, int direction);   // Euler degrees per second
 float PlaySpinRate(glm::vec3 playRates, float speed);   // how fast PlaySpin turns, degrees per second, either way
+// The fastest any run can meet dots, in dots (points) per second, once its score is `score`: the
+// ball at the fastest spin a run of any level can have reached by then, carrying dots past the
+// stick no closer together than `cellSpacing` (the densest layout's), at the dots' radius.
+inline constexpr int kFastestLevel = 100;
+float FastestDotRate(glm::vec3 playRates, float baseMaxSpeed, int score, float cellSpacing, float dotRadius);
 
 // Walls. The growth follows the tweens' default ease (out-quad) on every axis.
 float WallEase(float progress);               // progress clamped to [0, 1]

@@ -22,7 +22,7 @@ void PauseCard::Start() { Show(Phase::Off); }
 
 bool PauseCard::RunIsOn() const {
     const MainController* m = main.get();
-    return m && m->gameState == GameState::Running && (!m->play || m->play->Solo());
+    return m && m->gameState == GameState::Running && (!m->play || (m->play->Solo() && !m->play->Watching()));
 }
 
 void PauseCard::Show(Phase phase) {

@@ -49,6 +49,9 @@ public:
     virtual void UseHint() = 0;                         // the hint button
     virtual void BuyHints() = 0;                        // hint panel: coins for hints
     virtual void WatchVideoForHints() = 0;              // hint panel: a video for hints
+    virtual bool CanWatchLast() const = 0;              // a finished attempt of this scene can be watched
+    virtual void WatchLast() = 0;                       // the result panel's Watch: it plays again
+    virtual bool Watching() const = 0;                  // an attempt on the screen is a replay: it earns and saves nothing
 };
 
 }  // namespace ts

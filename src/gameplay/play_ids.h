@@ -63,6 +63,7 @@ enum class MainAction : int {
     VideoHints = 52,
     PauseResume = 53,       // the pause card: count down, then play on
     PauseHome = 54,         // the pause card: leave the attempt for the home panel
+    WatchReplay = 55,       // the result panel: the attempt played again
     Nothing = 80,
     JoinBack = 98,
     LeaveMatch = 99,

@@ -60,6 +60,7 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::OnDestroy() {
+    recorder.SceneEnds();
     if (Instance.get() == this) Instance = nullptr;
     if (MatchFlags::play == this) MatchFlags::play = nullptr;
 }
@@ -129,19 +130,23 @@ void PlayerController::StartAttempt() {
     MainScreen* s = Screen();
     if (!s || InPlay(s->gameState) || s->startAllowed <= 0) return;
     if (Solo()) LoadWorldAndLevel();
+    if (Solo()) recorder.LevelFor(currentWorld, currentLevel);
+    watchedAttempt_ = Solo() && recorder.Armed();
+    const bool rebuild = !level.cells.empty();
     s->EnterPlay();
     succeeded = 0;
     const bool keepMatchStick = !Solo() && MatchFlags::matchPhase != MatchPhase::Idle && spawnedStickId != kNoStickSpawned;
-    if (!keepMatchStick) attemptStickId = ChooseStick();
+    if (!keepMatchStick) attemptStickId = Solo() ? recorder.StickFor(ChooseStick()) : ChooseStick();
     if (ScoreManager::Instance) ScoreManager::Instance->ResetCounters();
     if (stickHolder) {
         const std::vector<Object*> old = stickHolder->Children();   // the old stick, peer avatars
         for (Object* child : old) object().world().Destroy(child);
     }
     SetLabels();
+    if (Solo()) recorder.DescriptionFor(levelDescription);
     startTapKept_ = false;
     attemptStartFrame_ = GameTime().FrameCount();
-    buildSeconds_ = QuickRetry() ? motion::kQuickBuildTime : motion::kBuildTime;
+    buildSeconds_ = recorder.QuickBuildFor(QuickRetry()) ? motion::kQuickBuildTime : motion::kBuildTime;
     playPhase = PlayPhase::Building;
     spinSpeed = motion::StartSpinSpeed(currentLevel);
     maxSpinSpeed = baseMaxSpinSpeed;
@@ -165,7 +170,9 @@ void PlayerController::StartAttempt() {
     if (Solo()) {
         ShowStartHint();
         s->SetGameState(GameState::Ready);
+        recorder.Begin(*this, rebuild, buildSeconds_ == motion::kQuickBuildTime);
     } else {
+        recorder.SceneEnds();
         s->SetGameState(GameState::Running);
         s->ShowPanelObject(PanelObject::Match);
     }
@@ -192,7 +199,7 @@ void PlayerController::SetLabels() {
 }
 
 void PlayerController::CountFrontierAttempt() {
-    if (targetCount <= 0 || currentLevel != maxLevel) return;
+    if (targetCount <= 0 || currentLevel != maxLevel || Watching()) return;
     frontierAttempts = SaturatingAdd(frontierAttempts, 1);
     GlobalHelper::SaveWorldRecord(currentWorld, currentLevel, maxLevel, frontierAttempts, true);
 }

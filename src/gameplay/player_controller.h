@@ -7,6 +7,7 @@
 // player_controller_build.cpp (the build routine), player_controller_end.cpp (score, the end of
 // an attempt, continues), player_controller_hints.cpp (hints). The level's cells are a Level;
 // the screens are reached through MainScreen, and the screens reach this through PlayControl.
+#include "gameplay/attempt_recorder.h"
 #include "gameplay/level.h"
 #include "gameplay/motion_rules.h"
 #include "gameplay/play_control.h"
@@ -90,6 +91,7 @@ public:
     Ref<Image> buyHintsImage, videoHintsImage;
 
     std::string levelFilePath;
+    AttemptRecorder recorder;                           // the solo attempt as a replay, or one played back
 
     // Operations other parts call.
     void StartAttempt() override;                       // refused while playing or while start is not allowed
@@ -104,8 +106,16 @@ public:
     void ShowStickAtHome() override;                    // a model only: it takes no contacts
     void OnScoreChanged(int score);                     // the score listener
     void MarkStartHint() override { startHintShown = true; }
-    void KeepStartTap() override { startTapKept_ = true; }
+    void KeepStartTap() override {
+        recorder.Mark(ReplayMark::StartKept);
+        startTapKept_ = true;
+    }
     void ShieldAfterPause() override;
+    // Replays (player_controller_watch.cpp).
+    void Watch(const Replay& replay);                   // the attempt starts in the next frame and plays back
+    bool CanWatchLast() const override { return Solo() && (recorder.HasLast() || recorder.Over() || watchedAttempt_); }
+    void WatchLast() override;
+    bool Watching() const override { return watchPending_ || watchedAttempt_ || recorder.Armed(); }
 
     // Steps of the play.
     void LoadWorldAndLevel();                           // "World" and that world's record
@@ -132,6 +142,7 @@ public:
     const std::string& CurrentLevelDescription() const override { return levelDescription; }
     int AttemptStickId() const override { return attemptStickId; }
     int LocalScore() const override;
+    float FastestScoreRate(int score) const override;
     void StartMatchAttempt() override;
     void RebuildLevel() override;
     void EndMatchAttempt() override;
@@ -178,6 +189,12 @@ private:
     void StartEndRoutine();
     bool QuickRetry() const;                            // the setting; a match keeps both phones' pace
 
+    bool StartDueWatch(MainScreen& screen);            // a watch asked for in the last frame starts now
+    bool SkipWatch(bool pressed);                       // a press while watching ends the watching
+
+    bool watchPending_ = false;
+    bool watchedAttempt_ = false;                       // the attempt on the screen is a replay (played or skipped)
+    uint64_t watchFrame_ = 0;                           // the frame a watch asked for starts in: the next one
     RoutineId buildRoutine;
     RoutineId endRoutine;                               // the end of the last attempt, until it has run
     // A tap while the level is still being built is the player's start: it is kept and starts

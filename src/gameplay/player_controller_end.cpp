@@ -97,7 +97,7 @@ Routine PlayerController::EndAttemptRoutine() {
     s->EndPlay();
     const bool won = succeeded == 1 || (!Solo() && MatchFlags::succeeded == 1);
     if (SoundManager* sound = Sounds()) sound->PlaySound(won ? sound->successSound : sound->crashSound, true, true, 1);
-    if (succeeded == 1) SaveSuccess();
+    if (succeeded == 1 && !Watching()) SaveSuccess();   // a watched success opens nothing
     if (!won) Explode();
     if (OfferContinue()) {
         if (MusicMode2()) Sounds()->PauseMusic();
@@ -141,7 +141,7 @@ void PlayerController::Explode() {
 
 bool PlayerController::OfferContinue() const {
     return succeeded == 0 && GlobalHelper::GetPlayCount() > kFewPlaysForContinue && continuesUsed < continuesAllowed &&
-           (GlobalHelper::IsRewardedVideoReady() || CanContinueWithCoins()) && Solo();
+           (GlobalHelper::IsRewardedVideoReady() || CanContinueWithCoins()) && Solo() && !Watching();
 }
 
 bool PlayerController::ContinueWouldBeGranted() const {
@@ -152,6 +152,7 @@ bool PlayerController::ContinueWouldBeGranted() const {
 void PlayerController::ContinueAttempt() {
     MainScreen* s = Screen();
     if (!s || !ContinueWouldBeGranted()) return;
+    recorder.Mark(ReplayMark::Continue);
     continuesUsed += 1;
     s->EnterPlay();
     s->SetGameState(GameState::Continued);

@@ -1,6 +1,8 @@
 // The play controller as the two-player match logic sees it (MatchPlay): the flags it reads and
 // writes, the match's attempt start, rebuild and end, and where avatars are placed.
 #include "gameplay/block_manager.h"
+#include "gameplay/level_layout.h"
+#include "gameplay/motion_rules.h"
 #include "gameplay/main_screen.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/score_manager.h"
@@ -19,6 +21,13 @@ void PlayerController::SetScreenGameState(int state) {
 }
 
 int PlayerController::LocalScore() const { return ScoreManager::Instance ? ScoreManager::Instance->score : 0; }
+
+// Any phone's run, whatever its level: the densest layout, the spin's highest top speed, a dot
+// a point. A dot floats above its cell, so it passes a little faster than the ground.
+float PlayerController::FastestScoreRate(int score) const {
+    static const float spacing = ClosestCellSpacing(kDensestCellCount);   // a constant of the layout, worked out once
+    return motion::FastestDotRate(spinVectors[1], baseMaxSpinSpeed, score, spacing, kSphereRadius + 1);
+}
 
 void PlayerController::StartMatchAttempt() {
     MainScreen* s = Screen();

@@ -18,6 +18,7 @@ void PlayerController::Update() {
     RetakeInstance(Instance, *this);
     MainScreen* s = Screen();
     if (!s || E().scenes.ActiveName() != scene_names::kMain) return;
+    StartDueWatch(*s);
     // A press that lands on a button (the hint, restart) is that button's, not a tap of the play;
     // a key is a press in the middle of the screen, so an open panel takes it.
     const Input& input = GameInput();
@@ -26,7 +27,8 @@ void PlayerController::Update() {
     const bool pointerTap = input.PointerDown() && !E().ui.PointerOverUi() &&
                             (E().screen.Contains(input.PointerPosition()) || KeyTapReachesPlay());
     // While time stands still (the pause card, its countdown) a press reaches nothing of the play.
-    bool tapped = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
+    const bool pressed = !GameTime().Stopped() && (pointerTap || (keyTap && KeyTapReachesPlay()));
+    bool tapped = recorder.Frame(*this, *s, SkipWatch(pressed) ? false : pressed);   // a replay's own taps while it plays back
     if (TakeStartTap(tapped, *s)) {
         BeginRun(*s);
         tapped = true;   // a kept tap starts the run as the tap of this frame would
@@ -103,7 +105,9 @@ void PlayerController::Turn(Vec3 eulerStep) {
 // The game clock stops while the window is unfocused; coming back to running play must not cost
 // the attempt, so the stick gets the shield of a continue.
 void PlayerController::ShieldAfterPause() {
-    if (playPhase == PlayPhase::Running && stickBlock) stickBlock->SetCellState(CellState::Shielded);
+    if (playPhase != PlayPhase::Running || !stickBlock) return;
+    stickBlock->SetCellState(CellState::Shielded);
+    recorder.Mark(ReplayMark::Shield);
 }
 
 void PlayerController::StartGameMusic() {

@@ -19,6 +19,8 @@ namespace ts {
 
 namespace {
 
+constexpr std::streamoff kMaxTableBytes = 64 << 20;   // the game's table is some tens of kilobytes
+
 constexpr std::array<std::string_view, kLanguageCount> kCodes = {
     "EN", "ZH", "PL", "DE", "FR", "ES", "JP", "KO", "RU", "PT", "IT", "SE", "GR", "ZH_TW"};
 
@@ -306,16 +308,23 @@ std::string LocalizationTablePath() { return AssetDirectory() + "/localization.t
 Localization::Localization(KeyValueStore& store) : store_(store) {}
 
 bool Localization::LoadTableFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Warn("localization: cannot read {}", path);
+    // One read of the whole file: in the browser build a copy through the stream a character at
+    // a time crosses into JS and back for each character (a call that may throw goes through JS).
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::string text;
+    if (size >= 0 && size <= kMaxTableBytes) {
+        text.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size < 0 || size > kMaxTableBytes || !in) {
+        Log::Warn("localization: cannot read {}{}", path, size > kMaxTableBytes ? " (too large)" : "");
         available_.clear();
         for (auto& table : tables_) table.clear();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadTable(text.str(), path);
+    return LoadTable(text, path);
 }
 
 bool Localization::LoadTable(std::string_view fileText, std::string_view sourceName) {

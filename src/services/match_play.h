@@ -22,6 +22,8 @@ public:
     virtual const std::string& CurrentLevelDescription() const = 0;
     virtual int AttemptStickId() const = 0;
     virtual int LocalScore() const = 0;                     // the score of the running attempt
+    // The most points a second any phone's run can make once its score is `score`.
+    virtual float FastestScoreRate(int score) const = 0;
 
     virtual void StartAttempt() = 0;                        // as the play button would
     // A match start: the attempt begins even if the last one's result still holds the start

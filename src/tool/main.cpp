@@ -1,6 +1,8 @@
 // tapsphere-tool: the game's numbers from the command line, one answer per line, so scripts
 // and the room service's developers can check hashes, layouts and saves against the game.
+#include "app/replay_runner.h"
 #include "gameplay/level_layout.h"
+#include "gameplay/replay_format.h"
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
 #include "platform/store/store_format.h"
@@ -36,7 +38,8 @@ using Args = std::vector<std::string_view>;
 constexpr std::string_view kUsage =
     "usage: tapsphere-tool md5 TEXT | xxh32 [--seed N] TEXT | hash TEXT | checkdigits TEXT | "
     "pick MIN MAX COUNT KEY | packid | layout WORLD LEVEL | records [--data-dir D] | prefs [--data-dir D] | "
-    "peercode [--secret-file F] TEXT | request [--secret-file F] MODE ADDR PORT BODY [--nonce N] | parse-reply TEXT";
+    "peercode [--secret-file F] TEXT | request [--secret-file F] MODE ADDR PORT BODY [--nonce N] | parse-reply TEXT | "
+    "replay info FILE | replay verify FILE";
 constexpr int kMaxToolLevel = 100000;   // keeps a mistyped level from building millions of cells
 constexpr int kMaxPickCount = 1 << 20;  // answers of one pick: a few megabytes of lines at most
 
@@ -269,6 +272,21 @@ Outcome ParseReply(Args& a) {
     return ok ? kDone : kFailed;
 }
 
+// info: the header, one field per line; verify: the attempt run again headless.
+Outcome ReplayCommand(Args& a) {
+    if (a.size() != 2 || (a[0] != "info" && a[0] != "verify")) return kBadUsage;
+    std::string why;
+    const auto replay = ts::LoadReplayFile(std::string(a[1]), why);
+    if (!replay) return Unreadable(why);
+    if (a[0] == "info") {
+        fmt::print("{}", ts::ReplayHeaderText(*replay));
+        return kDone;
+    }
+    const ts::ReplayCheck check = ts::RunReplayHeadless(*replay);
+    Line(ts::VerifyLine(*replay, check));
+    return check.Agrees(*replay) ? kDone : kFailed;
+}
+
 struct Command {
     std::string_view name;
     Outcome (*run)(Args&);   // kBadUsage prints the usage
@@ -278,6 +296,7 @@ constexpr Command kCommands[] = {
     {"md5", Md5},       {"xxh32", Xxh32},   {"hash", Hash},          {"checkdigits", CheckDigits},
     {"pick", Pick},     {"packid", PackId}, {"layout", LayoutCommand}, {"records", Records},
     {"prefs", Prefs},   {"peercode", PeerCode}, {"request", Request}, {"parse-reply", ParseReply},
+    {"replay", ReplayCommand},
 };
 
 }  // namespace

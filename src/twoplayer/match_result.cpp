@@ -3,9 +3,11 @@
 #include "twoplayer/match_session.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 #include "services/localization.h"
 #include "services/localization_service.h"
+#include "twoplayer/score_claims.h"
 #include "twoplayer/two_player_events.h"
 #include "twoplayer/peer_transport.h"
 #include "twoplayer/wire/peer_messages.h"
@@ -70,14 +72,40 @@ void MatchSession::PeerEnded(int peerIndex, bool won) {
 void MatchSession::ScoreReported(int peerIndex, std::string_view body) {
     PeerTransport* net = transport.get();
     PeerInfo* peer = Peer(peerIndex);
-    const auto score = ParseScore(body);
-    if (!net || !peer || !score) return;
+    if (!net || !peer) return;
+    const auto score = JudgedScore(*peer, body);
+    if (!score) return;
     opponentScore = *score;
     if (net->matchMode == 0 && opponentScoreText) opponentScoreText->SetText(fmt::format("{}", opponentScore));
     peer->score = opponentScore;
     if (TwoPlayerEvents::Listening())
         TwoPlayerEvents::Emit("peer_score", {{"peer", fmt::format("{}", peerIndex)}, {"score", fmt::format("{}", opponentScore)}});
     CheckScoreResult();
+}
+
+// A claim is taken only as far as play allows (score_claims.h); one refused is counted and
+// logged, and changes nothing else.
+std::optional<int> MatchSession::JudgedScore(PeerInfo& peer, std::string_view body) {
+    const MatchPlay* play = MatchFlags::play;
+    const auto claim = ParseScoreClaim(body);
+    const double now = E().time.Realtime();
+    // Before play there is nothing to have scored; the first claim counts from the start of play.
+    const double since = peer.claimedAt >= 0 ? peer.claimedAt : (matchPhase == MatchPhase::Running ? playBeganAt_ : now);
+    const auto rate = [play](int score) { return play ? play->FastestScoreRate(score) : 0.f; };
+    const ClaimVerdict verdict = claim ? JudgeScoreClaim(*claim, peer.claimedScore, now - since, rate) : ClaimVerdict::Refused;
+    if (verdict == ClaimVerdict::Taken) {
+        peer.claimedScore = static_cast<int>(*claim);
+        peer.claimedAt = now;
+        return peer.claimedScore;
+    }
+    if (verdict == ClaimVerdict::Refused) {
+        ++droppedClaims;
+        if (droppedClaims <= kLoggedClaims)
+            Log::Info("score claim from peer {} dropped: {}", peer.index,
+                      claim ? fmt::format("{} after {} in {:.2f} s is more than play allows", *claim, peer.claimedScore, now - since)
+                            : std::string("not a score"));
+    }
+    return std::nullopt;
 }
 
 // ---- Standings ---------------------------------------------------------------------------------
@@ -236,11 +264,14 @@ void MatchSession::ShowResult() {
     }
     if (play) play->ShowMatchPanel();
     if (net) net->SendUntilGot(succeeded ? BuildWon(scratch_) : BuildOut(scratch_), -1);
-    if (TwoPlayerEvents::Listening())
-        TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"},
-                                            {"place", fmt::format("{}", Place())},
-                                            {"played", fmt::format("{}", gamesPlayed)},
-                                            {"won", fmt::format("{}", gamesWon)}});
+    if (TwoPlayerEvents::Listening()) {
+        const std::string place = fmt::format("{}", Place()), played = fmt::format("{}", gamesPlayed),
+                          won = fmt::format("{}", gamesWon), dropped = fmt::format("{}", droppedClaims);
+        if (droppedClaims == 0)
+            TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"}, {"place", place}, {"played", played}, {"won", won}});
+        else   // a match with refused score claims says how many
+            TwoPlayerEvents::Emit("match_end", {{"result", succeeded ? "win" : "failed"}, {"place", place}, {"played", played}, {"won", won}, {"claims_dropped", dropped}});
+    }
 }
 
 int MatchSession::Place() const {

@@ -19,6 +19,7 @@
 #include "twoplayer/peer_info.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     int& succeeded = MatchFlags::succeeded;         // 1 when this phone won the match
     int gamesPlayed = 0, gamesWon = 0;              // room matches, shown on the result panel in room play
     int opponentScore = 0;                          // the duel opponent's last reported score
+    int droppedClaims = 0;                          // score claims of this match refused as more than play allows
+    static constexpr int kLoggedClaims = 8;         // refused claims of a match that get a log line
     float sendTimer = 0;
     int positionSeq = 0;
     float countdownLeft = 0;                        // seconds to play, while the countdown runs
@@ -103,6 +106,7 @@ public:
     // Result (match_result.cpp).
     void PeerEnded(int peer, bool won);             // "099" / "098"
     void ScoreReported(int peer, std::string_view body);  // "110"
+    std::optional<int> JudgedScore(PeerInfo& peer, std::string_view body);   // the claim, when taken
     void RefreshStandings();
     bool NoOtherAlive() const;
     void CheckScoreResult();

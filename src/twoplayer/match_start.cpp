@@ -307,10 +307,16 @@ void MatchSession::ApplyClock(std::string_view body) {
 void MatchSession::StartCountdown() {
     matchPhase = MatchPhase::Countdown;
     countdownLeft = kCountdown;
+    droppedClaims = 0;
+    opponentScore = 0;   // the claims start again from nothing (below): so does the rule's score
     // The last match's end reports: a phone that starts a new one with us is past them.
     if (PeerTransport* net = transport.get()) {
         net->ForgetRepeats(peer_code::kWon);
         net->ForgetRepeats(peer_code::kOut);
+        for (PeerInfo& peer : net->peers) {   // every score starts again from nothing
+            peer.claimedScore = 0;
+            peer.claimedAt = -1;
+        }
     }
 }
 

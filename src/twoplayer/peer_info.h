@@ -2,6 +2,7 @@
 // PeerInfo: what one phone of the current room or match knows about another (or itself).
 #include "platform/engine/ref.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ts {
@@ -29,8 +30,28 @@ struct PeerInfo {
     int score = 0;
     int lastSeq = 0;
     float lastTime = 0;
+    int claimedScore = 0;           // the last score claim taken in this match
+    double claimedAt = -1;          // engine real time it was taken; -1: none yet in this match
 
     double heardAt = 0;             // engine real time of the last verified message
+
+    // The seal (wire/peer_seal.h): the tokens its greetings offered, and once one of them opened a
+    // sealed datagram from it, that one. A sealed peer's plain datagrams are dropped.
+    static constexpr int kSealOffers = 4;
+    uint64_t sealOffers[kSealOffers] = {};
+    int sealOfferCount = 0;
+    uint64_t sealToken = 0;
+    bool sealed = false;
+    int sealGreetingsSent = 0;
+    double sealGreetedAt = -1e9;
+    uint32_t lastPlainHash = 0;     // of the last plain message taken: the copy a seal comes with
+    void ForgetSeal() {
+        sealOfferCount = 0;
+        sealToken = 0;
+        sealed = false;
+        sealGreetingsSent = 0;
+        sealGreetedAt = -1e9;
+    }
     bool Present() const { return state != PeerState::Gone; }
     bool InPlay() const { return state == PeerState::Playing || state == PeerState::Won; }   // not (yet) out
 };

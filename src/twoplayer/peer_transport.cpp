@@ -17,6 +17,7 @@
 #include "twoplayer/wire/endpoint_text.h"
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
+#include "twoplayer/wire/peer_seal.h"
 #include "twoplayer/wire/service_reply.h"
 #include "twoplayer/wire/service_request.h"
 
@@ -32,6 +33,8 @@ constexpr int kNextFreePortTries = 32;
 constexpr int kNetworkInOrder = 0;        // the transport takes arrivals in before the match reads them
 constexpr int kNetworkOutOrder = 100;     // and sends after the match queued its messages
 constexpr double kBusyPortSeconds = 0.5;   // wall time a port held by another socket is asked again
+
+constexpr int kSealedArrival = 1;   // the kind of a peer arrival still sealed
 
 uint64_t EndpointKey(const Endpoint& e) { return (static_cast<uint64_t>(e.address) << 16) | e.port; }
 
@@ -50,6 +53,7 @@ struct LookupResult {
 
 void PeerTransport::Awake() {
     ClaimInstance(Instance, *this, InstanceLifetime::Scene);
+    sealToken_ = FreshSealToken();
     const BuildSettings& build = DefaultBuildSettings();
     localPort = build.localPort;
     serviceHost = build.serviceHost;
@@ -245,6 +249,12 @@ void PeerTransport::ReceiveSide::OnDatagram(std::span<const char> datagram, cons
         serviceInbox.Append(text);
         return;
     }
+    // A sealed datagram is opened on the main thread, which holds the peers' tokens.
+    if (LooksSealed(datagram)) {
+        std::lock_guard lock(peerMutex);
+        peerArrivals.Append({datagram.data(), datagram.size()}, from, -1, kSealedArrival);
+        return;
+    }
     const auto message = VerifyPeerDatagram(keys, datagram);
     if (!message) return;
     std::lock_guard lock(peerMutex);
@@ -351,6 +361,68 @@ void PeerTransport::SendQueuedPeerMessages() {
     for (size_t i = 0; i < pendingCount_; ++i) SendNow(pending_[i]);   // the slots keep their storage
     pendingCount_ = 0;
     SendRepeats();
+    SendSealGreetings();
+}
+
+void PeerTransport::SendSealGreetings() {
+    if (!SocketOpen()) return;
+    const double now = E().time.Realtime();
+    for (size_t i = 0; i < peers.size(); ++i) {
+        PeerInfo& peer = peers[i];
+        if (static_cast<int>(i) == myIndex || !peer.Present() || peer.sealed || peer.sealGreetingsSent >= kSealGreetings ||
+            now - peer.sealGreetedAt < kSealGreetingGap)
+            continue;
+        ++peer.sealGreetingsSent;
+        peer.sealGreetedAt = now;
+        char datagram[kMaxDatagram];
+        const size_t size = BuildPeerDatagram(keys_, BuildSealGreeting(sealGreeting_, sealToken_), datagram);
+        if (size > 0) network_->Send(peerEndpoints[i], {datagram, size});
+    }
+}
+
+// A peer that offered a token gets the message sealed under it as well (under each, when a forger
+// offered others first); a sealed peer gets it sealed only; any other phone gets it plain.
+void PeerTransport::SendDatagram(const Endpoint& to, std::string_view text) {
+    char datagram[kMaxDatagram];
+    const int index = PeerIndexOf(to);
+    const PeerInfo* peer = index >= 0 ? &peers[static_cast<size_t>(index)] : nullptr;
+    if (!peer || !peer->sealed) {
+        const size_t size = BuildPeerDatagram(keys_, text, datagram);
+        if (size > 0) network_->Send(to, {datagram, size});
+    }
+    if (!peer) return;
+    if (peer->sealed) {
+        const size_t size = BuildSealedDatagram(SealKeyOf(sealToken_, peer->sealToken), text, datagram);
+        if (size > 0) network_->Send(to, {datagram, size});
+        return;
+    }
+    for (int k = 0; k < peer->sealOfferCount; ++k) {
+        const size_t size = BuildSealedDatagram(SealKeyOf(sealToken_, peer->sealOffers[k]), text, datagram);
+        if (size > 0) network_->Send(to, {datagram, size});
+    }
+}
+
+std::optional<std::string_view> PeerTransport::Unseal(PeerInfo& peer, std::string_view datagram) {
+    if (peer.sealed) return VerifySealedDatagram(SealKeyOf(sealToken_, peer.sealToken), datagram);
+    for (int k = 0; k < peer.sealOfferCount; ++k) {
+        const auto message = VerifySealedDatagram(SealKeyOf(sealToken_, peer.sealOffers[k]), datagram);
+        if (!message) continue;
+        peer.sealed = true;   // from now on only sealed datagrams count from this phone
+        peer.sealToken = peer.sealOffers[k];
+        if (TwoPlayerEvents::Listening()) TwoPlayerEvents::Emit("sealed", {{"peer", peer.endpoint}});
+        return message;
+    }
+    return std::nullopt;
+}
+
+void PeerTransport::TakeSealOffer(PeerInfo& peer, std::string_view message) {
+    const PeerText text = SplitPeerText(message);
+    if (peer.sealed || text.code != peer_code::kGreeting) return;
+    const auto token = ParseSealGreeting(text.body);
+    if (!token || peer.sealOfferCount >= PeerInfo::kSealOffers) return;
+    for (int k = 0; k < peer.sealOfferCount; ++k)
+        if (peer.sealOffers[k] == *token) return;
+    peer.sealOffers[peer.sealOfferCount++] = *token;
 }
 
 void PeerTransport::SendNow(const PendingSend& send) {
@@ -373,11 +445,6 @@ void PeerTransport::SendNow(const PendingSend& send) {
     if (send.target >= 0 && send.target < count) SendCopy(peerEndpoints[static_cast<size_t>(send.target)], send.text, send.untilGot);
 }
 
-void PeerTransport::SendDatagram(const Endpoint& to, std::string_view text) {
-    char datagram[kMaxDatagram];
-    const size_t size = BuildPeerDatagram(keys_, text, datagram);
-    if (size > 0) network_->Send(to, {datagram, size});
-}
 
 // ---- Frame step --------------------------------------------------------------------------------
 
@@ -422,7 +489,29 @@ void PeerTransport::TakePeerMessages() {
     }
     for (size_t i = 0; i < peerBatch_.Size(); ++i) {
         const MessageQueue::Entry& arrival = peerBatch_[i];
-        const PeerText message = SplitPeerText(arrival.text);
+        std::string_view text = arrival.text;
+        if (const int from = PeerIndexOf(arrival.from); arrival.kind == kSealedArrival || from >= 0) {
+            // A sealed peer counts only sealed datagrams; a sealed one from anyone else is nothing.
+            PeerInfo* sender = from >= 0 ? &peers[static_cast<size_t>(from)] : nullptr;
+            if (arrival.kind == kSealedArrival) {
+                const bool wasSealed = sender && sender->sealed;
+                const auto opened = sender ? Unseal(*sender, text) : std::nullopt;
+                if (!opened) {
+                    ++droppedUnsealed_;
+                    continue;
+                }
+                text = *opened;
+                // The datagram that seals came with a plain copy, taken a moment ago.
+                if (!wasSealed && HashText(text) == sender->lastPlainHash) continue;
+            } else if (sender->sealed) {
+                ++droppedUnsealed_;
+                continue;
+            } else {
+                sender->lastPlainHash = HashText(text);
+                TakeSealOffer(*sender, text);
+            }
+        }
+        const PeerText message = SplitPeerText(text);
         if (message.code == peer_code::kGot) {   // a receipt is the transport's own: it joins nobody
             Got(arrival.from, message.body);
             if (const int heard = PeerIndexOf(arrival.from); heard >= 0) Heard(peers[static_cast<size_t>(heard)]);
@@ -443,11 +532,11 @@ void PeerTransport::TakePeerMessages() {
         Heard(peers[static_cast<size_t>(index)]);
         if (TwoPlayerEvents::Listening() && message.code == peer_code::kGreeting)
             TwoPlayerEvents::Emit("greeting", {{"from", peers[static_cast<size_t>(index)].endpoint}});
-        if (RepeatedUntilGot(arrival.text)) {
-            SendDatagram(arrival.from, BuildGot(receiptText_, arrival.text));   // every copy: a receipt may be lost too
-            if (CopiesAreOneMessage(arrival.text) && IsCopy(arrival.from, arrival.text)) continue;
+        if (RepeatedUntilGot(text)) {
+            SendDatagram(arrival.from, BuildGot(receiptText_, text));   // every copy: a receipt may be lost too
+            if (CopiesAreOneMessage(text) && IsCopy(arrival.from, text)) continue;
         }
-        Tell(TransportEvent::PeerMessage, arrival.text, index);
+        Tell(TransportEvent::PeerMessage, text, index);
     }
     peerBatch_.Clear();
 }

@@ -134,6 +134,12 @@ public:
     static constexpr int kRepeats = 6;
     static constexpr double kRepeatAfter[kRepeats] = {0, 0.15, 0.35, 0.7, 1.2, 1.9};   // seconds after the first copy
     static std::string PeerCheckCode(std::string_view text);
+    // The seal's greetings: to a listed peer not yet sealed, one every kSealGreetingGap seconds,
+    // at most kSealGreetings times; a plain phone takes them for greetings.
+    static constexpr int kSealGreetings = 16;
+    static constexpr double kSealGreetingGap = 0.25;
+    uint64_t SealToken() const { return sealToken_; }
+    size_t DroppedUnsealed() const { return droppedUnsealed_; }
     bool SocketOpen() const { return network_ && network_->IsOpen(); }
     // Frames must follow the wall clock while this is true (a lookup pending, a socket open).
     bool NeedsRealTime() const { return connecting_ || SocketOpen(); }
@@ -228,6 +234,10 @@ private:
     void MatchFound(std::string_view code, std::string_view body);
     void RoomCreated(std::string_view body);
     void SendDatagram(const Endpoint& to, std::string_view text);
+    void SendSealGreetings();
+    // A sealed arrival opened with the sender's token (or one it offered): the message, or empty.
+    std::optional<std::string_view> Unseal(PeerInfo& peer, std::string_view datagram);
+    void TakeSealOffer(PeerInfo& peer, std::string_view message);
     void SendCopy(const Endpoint& to, std::string_view text, bool untilGot);
     void SendRepeats();
     void Got(const Endpoint& from, std::string_view text);
@@ -259,6 +269,9 @@ private:
     size_t takenNext_ = 0;
     std::string receiptText_;
     std::string roomRequest_;          // the room request waiting for its answer; empty: none
+    uint64_t sealToken_ = 0;           // this phone's, drawn once per component
+    size_t droppedUnsealed_ = 0;       // plain or badly sealed datagrams from sealed peers
+    std::string sealGreeting_;
     float roomRequestTimer_ = 0;
     int roomRequestsSent_ = 0;
 };

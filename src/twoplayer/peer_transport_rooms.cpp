@@ -47,6 +47,7 @@ bool PeerTransport::TakeRoomList(int peer, std::string_view body) {
                 known.index = static_cast<int>(i);
                 known.endpoint = endpoint;
                 known.name.assign(1, '#');
+                known.ForgetSeal();   // another phone now: its seal is its own
             }
             known.state = PeerState::Lobby;
         } else {

@@ -61,7 +61,7 @@ TEST_F(RetryTimingTest, ATapWhileTheLevelIsBuiltStartsTheRunWhenItIsReady) {
     }
 }
 
-// Without quick retry the Parts' flow stands: the press that restarts is not the tap that starts.
+// Without quick retry the usual flow stands: the press that restarts is not the tap that starts.
 TEST_F(RetryTimingTest, ThePressThatRestartsDoesNotStartTheRunByDefault) {
     for (const bool byKey : {true, false}) {
         Crash();

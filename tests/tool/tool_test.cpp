@@ -1,6 +1,8 @@
 // tapsphere-tool as scripts use it: one answer per line on stdout, exit 2 and nothing on
 // stdout for bad usage.
 #include "gameplay/level_layout.h"
+#include "gameplay/replay_format.h"
+#include "gameplay/replay_keeper.h"
 #include "platform/files/file_system.h"
 #include "platform/store/key_value_store.h"
 #include "build_settings/build_settings.h"
@@ -206,6 +208,50 @@ TEST_F(ToolTest, ReadCommandsLeaveADamagedDataDirectoryAsTheyFoundIt) {
 
     disk->WriteAll(store + ".bak", "garbage");
     EXPECT_EQ(RunTool({"prefs", "--data-dir", dir.string()}).exitCode, 1);   // nothing good left to show
+    std::filesystem::remove_all(dir);
+}
+
+// The game's own headless run keeps its attempts; the tool shows one's header and runs it again.
+// A file whose score was written higher (checksum and all) runs to its real score and fails; a
+// damaged one is refused with nothing on stdout.
+TEST_F(ToolTest, ReplayInfoAndVerifyReadTheGamesReplays) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ts-tool-replay-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string game = fmt::format("'{}/tapsphere' --headless --autoplay --attempts 2 --world 2 --level 3 "
+                                         "--seed 4 --data-dir '{}' >/dev/null 2>&1", TS_TEST_BINARY_DIR, dir.string());
+    ASSERT_EQ(std::system(game.c_str()), 0);
+    const std::string best = replay_files::BestPath(dir.string(), 2, 3);
+    const Output info = RunTool({"replay", "info", best});
+    EXPECT_EQ(info.exitCode, 0);
+    ASSERT_GE(info.lines.size(), 5u);
+    EXPECT_EQ(info.lines[2], "world 2");
+    EXPECT_EQ(info.lines[3], "level 3");
+    for (const std::string& file : {best, replay_files::RecentPath(dir.string(), 0), replay_files::RecentPath(dir.string(), 1)}) {
+        const Output verify = RunTool({"replay", "verify", file});
+        EXPECT_EQ(verify.exitCode, 0) << file;
+        ASSERT_EQ(verify.lines.size(), 1u);
+        EXPECT_TRUE(verify.lines[0].starts_with("ok score=")) << verify.lines[0];
+    }
+    auto disk = MakeDiskFileSystem();
+    std::string why;
+    auto replay = DecodeReplay(disk->ReadAll(best).value_or(""), why);
+    ASSERT_TRUE(replay) << why;
+    replay->score += 5;
+    const std::string inflated = (dir / "inflated.tsr").string();
+    disk->WriteAll(inflated, EncodeReplay(*replay));
+    const Output differs = RunTool({"replay", "verify", inflated});
+    EXPECT_EQ(differs.exitCode, 1);
+    ASSERT_EQ(differs.lines.size(), 1u);
+    EXPECT_TRUE(differs.lines[0].starts_with("differs: ")) << differs.lines[0];
+    const std::string damaged = (dir / "damaged.tsr").string();
+    disk->WriteAll(damaged, disk->ReadAll(best).value_or("").substr(0, 40));
+    for (const char* command : {"info", "verify"}) {
+        const Output out = RunTool({"replay", command, damaged});
+        EXPECT_EQ(out.exitCode, 1) << command;
+        EXPECT_TRUE(out.lines.empty()) << command;
+    }
+    EXPECT_EQ(RunTool({"replay", "show", best}).exitCode, 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -54,6 +54,13 @@ protected:
         for (const auto& s : PeerSends()) texts.push_back(s.datagram.substr(6));
         return texts;
     }
+    // Seconds of play with peer A heard from all along, so its claims may have grown by then.
+    void PlayWithPeerA(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 4); ++i) {   // a greeting every quarter of a second
+            Receive("000");
+            Frames(12);
+        }
+    }
     PeerInfo& PeerA() { return net().peers[1]; }
     int Events(const std::string& prefix) const {   // the events so far whose line starts so
         return static_cast<int>(std::count_if(eventLines.begin(), eventLines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));

@@ -21,6 +21,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -366,6 +368,8 @@ TEST_F(MatchTest, StandingsPutThosePlayingFirstEachByScore) {
 
 TEST_F(MatchTest, EveryScoreChangeIsReportedAndTheMarginRuleDecidesADuel) {
     StartDuel();
+    play().stickBlock->cellState = CellState::NoContacts;   // the points are the test's alone
+    PlayWithPeerA(1);   // a second of play: their points are plausible
     ScoreManager::Instance->AddScore(1);
     Frames(1);
     EXPECT_THAT(Sent(), Contains("1101,0"));
@@ -400,6 +404,7 @@ TEST_F(MatchTest, ADuelIsDecidedByALeadOfOneAboveTheMarginOnEitherSide) {
         SCOPED_TRACE(fmt::format("{} to {}", c.own, c.theirs));
         StartDuel();
         play().stickBlock->cellState = CellState::NoContacts;   // the points are the table's alone
+        PlayWithPeerA(1);   // a second of play: their points are plausible
         Receive(fmt::format("110{},0", c.theirs));
         if (c.own > 0) ScoreManager::Instance->AddScore(c.own);
         RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 1);
@@ -408,6 +413,55 @@ TEST_F(MatchTest, ADuelIsDecidedByALeadOfOneAboveTheMarginOnEitherSide) {
             EXPECT_EQ(match().succeeded, c.succeeded);
         }
     }
+}
+
+// What a duel opponent may claim: a score rises from 0 at the start of play by no more than play
+// allows (a few points at once, then a few a second); a claim past that, below 0 or not a number
+// is dropped and counted, and moves neither the shown score nor the margin rule.
+TEST_F(MatchTest, AScoreClaimCountsOnlyAsFarAsPlayAllows) {
+    const int maxInt = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        double playSeconds;                 // before the claims (the peer is heard all along)
+        std::vector<std::string> claims;    // "110" bodies, one after the other
+        int shown;                          // the opponent's score after them
+        int dropped;
+        bool decided;                       // the margin rule ended the match (a loss)
+    } cases[] = {
+        {"a first report of one point", 0, {"1,0"}, 1, 0, false},
+        {"a first report of the slack at the start", 0, {"3,0"}, 3, 0, false},
+        {"a first report past it at the start", 0, {"4,0"}, 0, 1, false},
+        {"a million points", 1, {"999999,0"}, 0, 1, false},
+        {"the largest int", 1, {fmt::format("{},0", maxInt)}, 0, 1, false},
+        {"past the largest int", 1, {fmt::format("{},0", static_cast<long long>(maxInt) + 1)}, 0, 1, false},
+        {"a negative score", 1, {"-5,0"}, 0, 1, false},
+        {"a lead in plausible steps", 1, {"2,0", "4,0"}, 4, 0, true},
+        {"a jump of ten after one second", 1, {"10,0"}, 10, 0, true},
+        {"a jump of two hundred after five seconds", 5, {"200,0"}, 0, 1, false},
+        {"a refused claim leaves the last one standing", 1, {"2,0", "500,0", "3,0"}, 3, 1, false},
+        {"a late lower report changes nothing and is no cheat", 1, {"3,0", "2,0"}, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartDuel();
+        play().stickBlock->cellState = CellState::NoContacts;   // this phone scores nothing
+        if (c.playSeconds > 0) PlayWithPeerA(c.playSeconds);
+        for (const std::string& claim : c.claims) Receive("110" + claim);
+        Frames(5);
+        EXPECT_EQ(match().opponentScore, c.shown);
+        EXPECT_EQ(PeerA().score, c.shown);
+        EXPECT_EQ(match().droppedClaims, c.dropped);
+        EXPECT_EQ(MatchFlags::matchPhase != MatchPhase::Running, c.decided);
+        if (c.decided) {
+            EXPECT_EQ(match().succeeded, 0);
+        }
+    }
+    // A match that refused claims says how many when it ends.
+    StartDuel();
+    Receive("110999999,0");
+    Receive("0980");
+    RunUntil([] { return MatchFlags::matchPhase == MatchPhase::Idle; }, 2);
+    EXPECT_THAT(eventLines, Contains("event match_end result=win place=1 played=0 won=0 claims_dropped=1"));
 }
 
 TEST_F(MatchTest, AScoreReportAfterTheEndChangesNothing) {

@@ -104,7 +104,12 @@ std::vector<std::string> TwoPlayerTest::RequestBodies() {
 std::vector<RecordingNetwork::Sent> TwoPlayerTest::PeerSends() {
     Collect();
     std::vector<RecordingNetwork::Sent> peers, rest;
-    for (auto& s : sent_) (net().serviceEndpoint && s.to == *net().serviceEndpoint ? rest : peers).push_back(std::move(s));
+    for (auto& s : sent_) {
+        // The seal's greetings are the transport's own business (tests of the seal look at them).
+        const bool sealGreeting = s.datagram.size() == kCheckCodeLength + 20 && s.datagram.compare(kCheckCodeLength, 4, "000k") == 0;
+        if (sealGreeting) continue;
+        (net().serviceEndpoint && s.to == *net().serviceEndpoint ? rest : peers).push_back(std::move(s));
+    }
     sent_ = std::move(rest);
     return peers;
 }

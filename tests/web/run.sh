@@ -25,6 +25,25 @@ case "$check" in
     node_run "$web/tapsphere-node.js" "${flags[@]}" --data-dir "$scratch/node" > "$scratch/node.txt"
     diff "$scratch/native.txt" "$scratch/node.txt"
     echo "autoplay: $(wc -l < "$scratch/node.txt") lines, the same under node as natively" ;;
+  replay)
+    # The web build's attempts verify on this one and the other way round: the play's arithmetic
+    # gives the same frames on both toolchains.
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    flags=(--headless --autoplay --attempts 3 --world 2 --level 5 --seed 9)
+    node_run "$web/tapsphere-node.js" "${flags[@]}" --data-dir "$scratch/node" > /dev/null
+    "$native/tapsphere" --headless --autoplay --attempts 2 --world 0 --seed 4 --data-dir "$scratch/native" > /dev/null
+    n=0
+    for f in "$scratch"/node/replays/*.tsr; do
+      "$native/tapsphere-tool" replay verify "$f" | grep -q '^ok ' || { echo "node's $f does not verify natively"; exit 1; }
+      n=$((n + 1))
+    done
+    for f in "$scratch"/native/replays/*.tsr; do
+      node_run "$web/tapsphere-node.js" --headless --replay "$f" | grep -q '^ok ' || { echo "the native $f does not verify under node"; exit 1; }
+      n=$((n + 1))
+    done
+    [ "$n" -ge 4 ] || { echo "replay: only $n replays kept"; exit 1; }
+    echo "replay: $n replays, each verified by the other build" ;;
   page)
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/page_test.mjs" "$web/site" "$@" ;;

@@ -2,6 +2,7 @@
 // XXH32, the datagrams a receiver must drop, and every message built and read back.
 #include "twoplayer/wire/peer_datagram.h"
 #include "twoplayer/wire/peer_messages.h"
+#include "twoplayer/wire/peer_seal.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,42 @@ TEST(PeerMessages, PositionsUseShortestGeneralFloatsAndRejectNonFiniteFields) {
     for (const char* bad : {"", "1", "1,2,3", "a,b"}) EXPECT_FALSE(ParseClockReply(bad)) << bad;
     for (const std::string& bad : std::vector<std::string>{"", "12 3", std::string(65, '1')})
         EXPECT_FALSE(ParseSeed(bad)) << bad;
+}
+
+
+// SipHash-2-4's published vectors: key 00..0f, messages 00..(n-1).
+TEST(PeerSeal, SipHashKnownAnswers) {
+    const SealKey key{0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+    std::string message;
+    EXPECT_EQ(SipHash24(key, message), 0x726fdb47dd0e0e31ull);
+    for (int i = 0; i < 15; ++i) message.push_back(static_cast<char>(i));
+    EXPECT_EQ(SipHash24(key, message), 0xa129ca6149be45e5ull);
+}
+
+// Sealed both ways round; a plain phone drops a sealed datagram, and a seal under other tokens,
+// an altered message or a plain datagram does not open.
+TEST(PeerSeal, OpensOnlyUnderTheTwoTokensAndNeverPassesAPlainCheck) {
+    const SealKey ours = SealKeyOf(11, 22);
+    EXPECT_EQ(SealKeyOf(22, 11).k0, ours.k0);
+    EXPECT_EQ(SealKeyOf(22, 11).k1, ours.k1);
+    char datagram[kMaxDatagram];
+    const size_t size = BuildSealedDatagram(ours, "0980", datagram);
+    ASSERT_EQ(size, kSealLength + 4);
+    std::string sealed(datagram, size);
+    EXPECT_EQ(VerifySealedDatagram(SealKeyOf(22, 11), sealed), "0980");
+    EXPECT_FALSE(VerifySealedDatagram(SealKeyOf(11, 23), sealed));
+    EXPECT_FALSE(VerifyPeerDatagram(kKeys, sealed));   // 'k' is never a digit of a check code
+    std::string altered = sealed;
+    altered.back() = '9';
+    EXPECT_FALSE(VerifySealedDatagram(ours, altered));
+    const size_t plain = BuildPeerDatagram(kKeys, "0980", datagram);
+    EXPECT_FALSE(VerifySealedDatagram(ours, std::string(datagram, plain)));
+
+    std::string greeting;
+    EXPECT_EQ(BuildSealGreeting(greeting, 0xfedcba9876543210ull), "000kfedcba9876543210");
+    EXPECT_EQ(ParseSealGreeting(greeting.substr(3)), 0xfedcba9876543210ull);
+    for (const char* bad : {"", "k", "kfedcba987654321", "kFEDCBA9876543210", "k0000000000000000", "xfedcba9876543210"})
+        EXPECT_FALSE(ParseSealGreeting(bad)) << bad;
 }
 
 }  // namespace

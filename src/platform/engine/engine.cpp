@@ -69,6 +69,12 @@ void Engine::FixedSteps() {
 }
 
 void Engine::Step(float measuredSeconds) {
+    const int frames = framesPerStep < 1 ? 1 : framesPerStep;
+    for (int i = 1; i < frames; ++i) RunFrame(measuredSeconds / static_cast<float>(frames), false);
+    RunFrame(measuredSeconds / static_cast<float>(frames), true);
+}
+
+void Engine::RunFrame(float measuredSeconds, bool drawn) {
     time.BeginFrame(measuredSeconds);
     const uint64_t frame = time.FrameCount();
     world.SetClock(time.Elapsed());
@@ -89,7 +95,7 @@ void Engine::Step(float measuredSeconds) {
         physics.Clear();
         world.FreeDestroyed();   // a second copy of a kept object is gone within the frame
     }
-    if (render) render();
+    if (render && drawn) render();
     routines.ResumeEndOfFrame(frame);
     world.FreeDestroyed();
     if (afterFrame) afterFrame();

@@ -63,9 +63,16 @@ public:
     // contacts) -> UI events -> Start, Update -> routines -> tweens -> network out -> deferred destroys
     // -> scene switch -> render -> end-of-frame routines (capture).
     void Step(float measuredSeconds);
+    // Frames run per Step, the last one drawn: a replay watched at twice its speed runs two of
+    // its recorded frames in every frame of the window.
+    int framesPerStep = 1;
     void Quit();                        // OnApplicationQuit everywhere, then the quit hooks in order
     void AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }   // services: flush what they keep
     bool QuitRequested() const { return quitRequested_; }
+    // The physics clock's remainder below one fixed step. A replay starts its attempt with the
+    // recorded one, so its contacts fall in the same steps as they did.
+    double FixedClock() const { return fixedClock_; }
+    void SetFixedClock(double remainder) { fixedClock_ = remainder; }
     void RequestQuit() { quitRequested_ = true; }
 
     // What arrived since the last frame is taken in before anything of this frame reads it; what
@@ -102,6 +109,7 @@ public:
 
 private:
     void FixedSteps();
+    void RunFrame(float measuredSeconds, bool drawn);
     Platform platform_;
     double fixedClock_ = 0;
     bool quitRequested_ = false;

@@ -25,11 +25,15 @@ public:
     // Set by the game while others wait on it (a two-player session): the backend then stops
     // no clock on focus loss, or two windows on one machine could never play each other.
     bool keepRunningUnfocused = false;
+    // A replay playing back sets the step its next frame recorded: the game clock takes that
+    // instead of the measured one, so the play sees the frames it saw then. Below 0: measured.
+    float replayStep = -1;
 
     void BeginFrame(float measuredSeconds) {                // the backend's clock, once per frame
         rawDelta_ = measuredSeconds < 0 ? 0 : measuredSeconds;
         realtime_ += rawDelta_;
-        delta_ = Stopped() ? 0.f : (rawDelta_ > maxDelta ? maxDelta : rawDelta_);
+        if (replayStep >= 0) delta_ = replayStep;
+        else delta_ = Stopped() ? 0.f : (rawDelta_ > maxDelta ? maxDelta : rawDelta_);
         elapsed_ += delta_;
         ++frame_;
     }

@@ -11,6 +11,7 @@ void DeleteTexture(GLuint id) { glDeleteTextures(1, &id); }
 void DeleteFramebuffer(GLuint id) { glDeleteFramebuffers(1, &id); }
 void DeleteRenderbuffer(GLuint id) { glDeleteRenderbuffers(1, &id); }
 void DeleteProgram(GLuint id) { glDeleteProgram(id); }
+void DeleteShader(GLuint id) { glDeleteShader(id); }
 
 Buffer MakeBuffer() {
     GLuint id = 0;
@@ -49,51 +50,54 @@ Renderbuffer MakeRenderbuffer() {
 
 namespace {
 
-GLuint Compile(GLenum kind, const char* source, std::string& log) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-        glGetShaderInfoLog(s, length, nullptr, text.data());
-        log += text.data();
-        glDeleteShader(s);
-        return 0;
-    }
+Shader Compile(GLenum kind, const char* source) {
+    Shader s(glCreateShader(kind));
+    glShaderSource(s.get(), 1, &source, nullptr);
+    glCompileShader(s.get());
     return s;
+}
+
+// The log of a shader that did not compile; nothing when it did.
+void AddCompileLog(const Shader& s, std::string& log) {
+    GLint ok = 0;
+    glGetShaderiv(s.get(), GL_COMPILE_STATUS, &ok);
+    if (ok) return;
+    GLint length = 0;
+    glGetShaderiv(s.get(), GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
+    glGetShaderInfoLog(s.get(), length, nullptr, text.data());
+    log += text.data();
 }
 
 }  // namespace
 
-Program LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return {};
-    }
-    Program p(glCreateProgram());
-    glAttachShader(p.get(), vs);
-    glAttachShader(p.get(), fs);
-    glLinkProgram(p.get());
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(p.get(), GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-        glGetProgramInfoLog(p.get(), length, nullptr, text.data());
-        log += text.data();
-        return {};
-    }
+PendingProgram StartProgram(const char* vertexSource, const char* fragmentSource) {
+    PendingProgram p{Program(glCreateProgram()), Compile(GL_VERTEX_SHADER, vertexSource), Compile(GL_FRAGMENT_SHADER, fragmentSource)};
+    glAttachShader(p.program.get(), p.vertex.get());
+    glAttachShader(p.program.get(), p.fragment.get());
+    glLinkProgram(p.program.get());
     return p;
+}
+
+Program FinishProgram(PendingProgram pending, std::string& log) {
+    GLint ok = 0;
+    glGetProgramiv(pending.program.get(), GL_LINK_STATUS, &ok);
+    if (ok) return std::move(pending.program);   // the shaders go with the program once it is deleted
+    const size_t before = log.size();
+    AddCompileLog(pending.vertex, log);
+    AddCompileLog(pending.fragment, log);
+    if (log.size() == before) {   // both compiled: the link itself failed
+        GLint length = 0;
+        glGetProgramiv(pending.program.get(), GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
+        glGetProgramInfoLog(pending.program.get(), length, nullptr, text.data());
+        log += text.data();
+    }
+    return {};
+}
+
+Program LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log) {
+    return FinishProgram(StartProgram(vertexSource, fragmentSource), log);
 }
 
 void StreamBuffer::Upload(const void* data, size_t bytes) {

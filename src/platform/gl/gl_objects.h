@@ -43,6 +43,7 @@ void DeleteTexture(GLuint id);
 void DeleteFramebuffer(GLuint id);
 void DeleteRenderbuffer(GLuint id);
 void DeleteProgram(GLuint id);
+void DeleteShader(GLuint id);
 
 using Buffer = Name<DeleteBuffer>;
 using VertexArray = Name<DeleteVertexArray>;
@@ -50,6 +51,7 @@ using Texture = Name<DeleteTexture>;
 using Framebuffer = Name<DeleteFramebuffer>;
 using Renderbuffer = Name<DeleteRenderbuffer>;
 using Program = Name<DeleteProgram>;
+using Shader = Name<DeleteShader>;
 
 Buffer MakeBuffer();
 VertexArray MakeVertexArray();
@@ -59,6 +61,18 @@ Renderbuffer MakeRenderbuffer();
 
 // Compiles and links a vertex and a fragment shader; an empty program and the log on failure.
 Program LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
+
+// A program handed to the driver and not asked about yet, so its compiling and linking go on (in
+// the browser's GPU process, or the driver's threads) while the caller does other work; asking
+// how it went is what waits for it.
+struct PendingProgram {
+    Program program;
+    Shader vertex, fragment;   // kept for their logs until it is asked about
+    explicit operator bool() const { return static_cast<bool>(program); }
+    void Forget() { program.Forget(); vertex.Forget(); fragment.Forget(); }
+};
+PendingProgram StartProgram(const char* vertexSource, const char* fragmentSource);
+Program FinishProgram(PendingProgram pending, std::string& log);   // LinkProgram's result
 
 // A buffer that grows to the largest upload it has seen and is refilled in place after that.
 class StreamBuffer {

@@ -210,6 +210,34 @@ out vec4 oColor;
 void main() { oColor = vColor * texture(uTexture, vUv); }
 )";
 
+struct Source {
+    const char* defines;
+    const char* vertex;
+    const char* fragment;
+    bool sky = false;   // the sky's grid size and its colour function come first
+};
+// By Shaders::Kind.
+constexpr Source kSources[] = {
+    {"", kMeshVertex, kMeshFragment},
+    {"#define TEXTURED\n", kMeshVertex, kMeshFragment},
+    {"#define LIT\n", kMeshVertex, kMeshFragment},
+    {"#define LIT\n#define TEXTURED\n", kMeshVertex, kMeshFragment},
+    {"", kSkyVertex, kSkyFragment, true},
+    {"#define TEXTURED\n", kSkyVertex, kSkyFragment, true},
+    {"", kBillboardVertex, kBillboardFragment},
+    {"", kColorVertex, kColorFragment},
+};
+
+std::string SkyHead() {
+    return "#define SKY_COLUMNS " + std::to_string(kSkyColumns) + "\n#define SKY_ROWS " + std::to_string(kSkyRows) +
+           "\nprecision highp float;\n" + kSkyColor;
+}
+
+PendingProgram Start(const Source& source) {
+    const std::string head = std::string(kVersion) + source.defines + (source.sky ? SkyHead() : std::string());
+    return StartProgram((head + source.vertex).c_str(), (head + source.fragment).c_str());
+}
+
 Program Link(const std::string& defines, const char* vs, const char* fs, std::string& log) {
     const std::string head = std::string(kVersion) + defines;
     return LinkProgram((head + vs).c_str(), (head + fs).c_str(), log);
@@ -224,12 +252,24 @@ void Shaders::Failed(const std::string& log) {
     reported_ = true;   // once: the same failure would repeat every frame
 }
 
+Program Shaders::Linked(int kind, std::string& log) {
+    PendingProgram pending = pending_[kind] ? std::move(pending_[kind]) : Start(kSources[kind]);
+    return FinishProgram(std::move(pending), log);
+}
+
+void Shaders::Prepare() {
+    const bool made[kKinds] = {bool(mesh_[0].program), bool(mesh_[1].program), bool(mesh_[2].program), bool(mesh_[3].program),
+                               bool(sky_[0].program),  bool(sky_[1].program),  bool(billboards_.program), bool(colored_.program)};
+    for (int kind = 0; kind < kKinds; ++kind)
+        if (!made[kind] && !pending_[kind]) pending_[kind] = Start(kSources[kind]);
+}
+
 const MeshProgram& Shaders::Mesh(bool lit, bool textured) {
-    MeshProgram& m = mesh_[(lit ? 2 : 0) + (textured ? 1 : 0)];
+    const int index = (lit ? 2 : 0) + (textured ? 1 : 0);
+    MeshProgram& m = mesh_[index];
     if (m.program) return m;
     std::string log;
-    const std::string defines = std::string(lit ? "#define LIT\n" : "") + (textured ? "#define TEXTURED\n" : "");
-    m.program = Link(defines, kMeshVertex, kMeshFragment, log);
+    m.program = Linked(kMesh0 + index, log);
     if (!m.program) Failed(log);
     m.lightDir = U(m.program, "uLightDir");
     m.lightColor = U(m.program, "uLightColor");
@@ -250,10 +290,7 @@ const SkyProgram& Shaders::Sky(bool textured) {
     SkyProgram& s = sky_[textured ? 1 : 0];
     if (s.program) return s;
     std::string log;
-    const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + "#define SKY_COLUMNS " +
-                                std::to_string(kSkyColumns) + "\n#define SKY_ROWS " + std::to_string(kSkyRows) +
-                                "\nprecision highp float;\n" + kSkyColor;
-    s.program = Link(defines, kSkyVertex, kSkyFragment, log);
+    s.program = Linked(kSky0 + (textured ? 1 : 0), log);
     if (!s.program) Failed(log);
     s.inverseViewProj = U(s.program, "uInverseViewProj");
     s.top = U(s.program, "uTop");
@@ -268,7 +305,7 @@ const SkyProgram& Shaders::Sky(bool textured) {
 const BillboardProgram& Shaders::Billboards() {
     if (billboards_.program) return billboards_;
     std::string log;
-    billboards_.program = Link("", kBillboardVertex, kBillboardFragment, log);
+    billboards_.program = Linked(kBillboards, log);
     if (!billboards_.program) Failed(log);
     billboards_.viewProj = U(billboards_.program, "uViewProj");
     billboards_.right = U(billboards_.program, "uRight");
@@ -279,7 +316,7 @@ const BillboardProgram& Shaders::Billboards() {
 const ColorProgram& Shaders::Colored() {
     if (colored_.program) return colored_;
     std::string log;
-    colored_.program = Link("", kColorVertex, kColorFragment, log);
+    colored_.program = Linked(kColored, log);
     if (!colored_.program) Failed(log);
     colored_.viewProj = U(colored_.program, "uViewProj");
     return colored_;
@@ -315,6 +352,7 @@ void Shaders::Forget() {
     billboards_.program.Forget();
     colored_.program.Forget();
     ui_.program.Forget();
+    for (auto& p : pending_) p.Forget();
 }
 
 }  // namespace ts::gl

@@ -45,9 +45,12 @@ struct UiProgram {        // the canvas: positions in canvas units, uv, colour
 
 // Programs are linked when first drawn with (a start links only what its first frame needs);
 // Build links the canvas's program at once, to learn early that the driver takes our GLSL.
+// Prepare hands the driver the others at once without waiting for any: where compiling goes on
+// beside the caller (a browser's GPU process) they are ready, or nearly, when first drawn with.
 class Shaders {
 public:
     bool Build(std::string& log);
+    void Prepare();
     const MeshProgram& Mesh(bool lit, bool textured);
     const MeshProgram& Counting();                      // meshes adding 1/255 of red per fragment
     const SkyProgram& Sky(bool textured);
@@ -57,7 +60,10 @@ public:
     void Forget();                                      // the context is gone: drop every name
 
 private:
+    enum Kind { kMesh0 = 0, kSky0 = 4, kBillboards = 6, kColored = 7, kKinds = 8 };   // mesh: +2 lit, +1 textured
+    Program Linked(int kind, std::string& log);   // a prepared program finished, or one made now
     void Failed(const std::string& log);
+    PendingProgram pending_[kKinds];
     MeshProgram mesh_[4];
     MeshProgram counting_;
     SkyProgram sky_[2];

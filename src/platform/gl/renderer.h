@@ -21,6 +21,7 @@ class Renderer {
 public:
     explicit Renderer(FontSource& fonts);    // the backend's fonts, which outlive the renderer
     bool Init(std::string& error);            // programs and fonts; again after ContextLost
+    void PrepareShaders() { shaders_.Prepare(); }   // the rest of the programs, compiled beside the caller
     void Draw(const Engine& engine);          // one frame into the screen's back buffer
     void ContextLost();                       // every GL name is already gone: drop them all
     void Release();                           // deletes every GL object (the context is still current)

@@ -97,6 +97,9 @@ bool BrowserRuntime::CreateContext(std::string& error) {
     a.premultipliedAlpha = EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;   // captures read the frame before the browser shows it
     a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    // The renderer uses no extension, and turning every one on costs a round trip to the GPU each.
+    a.enableExtensionsByDefault = EM_FALSE;
+    // index.html made the context with these attributes already (GL_PREINITIALIZED_CONTEXT).
     context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &a);
     if (context_ <= 0) {
         error = "this browser has no WebGL 2";
@@ -104,6 +107,8 @@ bool BrowserRuntime::CreateContext(std::string& error) {
         return false;
     }
     emscripten_webgl_make_context_current(context_);
+    // Lets the browser compile programs on threads of its own (Shaders::Prepare hands it them all).
+    emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
     return true;
 }
 
@@ -111,6 +116,7 @@ bool BrowserRuntime::Open(std::string& error) {
     if (!CreateContext(error)) return false;
     renderer_ = std::make_unique<Renderer>(fonts_);
     if (!renderer_->Init(error)) return false;
+    renderer_->PrepareShaders();   // compiled in the GPU process while the game builds its first scene
     audio_ = std::make_unique<WebAudio>();
     capture_ = std::make_unique<GlCapture>([this](int& w, int& h) { emscripten_get_canvas_element_size(options_.canvas.c_str(), &w, &h); },
                                            WritePng);
@@ -170,7 +176,9 @@ void BrowserRuntime::FollowCanvasSize() {
     cssH = std::clamp(cssH, 1.0, 16384.0);
     const int w = std::clamp(static_cast<int>(std::lround(cssW * ratio)), 1, 8192);
     const int h = std::clamp(static_cast<int>(std::lround(cssH * ratio)), 1, 8192);
-    emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
+    int nowW = 0, nowH = 0;   // index.html sized it before making the context: then it is left as it is
+    emscripten_get_canvas_element_size(options_.canvas.c_str(), &nowW, &nowH);
+    if (nowW != w || nowH != h) emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
     // The engine's rule places the play area (and sizes the screen to it), as on the desktop; the
     // renderer draws into that viewport, so a drawable left at its default would show a corner.
     engine_->SetWindowSize(w, h);
@@ -323,6 +331,7 @@ void BrowserRuntime::ContextRestored() {
         Log::Error("page: the WebGL context came back but cannot draw: {}", error);
         return;
     }
+    renderer_->PrepareShaders();
     contextLost_ = false;
     Log::Info("page: the WebGL context is back; drawing again");
 }

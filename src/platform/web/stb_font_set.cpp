@@ -24,11 +24,13 @@ namespace {
 constexpr size_t kMaxFontBytes = 32u << 20;   // the packaged files are far smaller; anything larger is not ours
 
 std::unique_ptr<FontBytes> LoadFont(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);   // one read: see Localization::LoadTableFile
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || static_cast<size_t>(size) > kMaxFontBytes) return nullptr;
     auto font = std::make_unique<FontBytes>();
-    font->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (font->bytes.empty() || font->bytes.size() > kMaxFontBytes) return nullptr;
+    font->bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(font->bytes.data()), size)) return nullptr;
     const int offset = stbtt_GetFontOffsetForIndex(font->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) {
         Log::Warn("text: {} is not a font stb_truetype can read", path);

@@ -158,6 +158,14 @@ std::optional<int> ParseScore(std::string_view body) {
     return ParseInt(body.substr(0, comma), 0, std::numeric_limits<int>::max());
 }
 
+std::optional<long long> ParseScoreClaim(std::string_view body) {
+    const size_t comma = body.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto score = ParseInt(body.substr(0, comma), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!score) return std::nullopt;
+    return *score;
+}
+
 std::string& BuildPosition(std::string& out, const PeerPosition& p) {
     out.assign(peer_code::kPosition);
     AppendGeneral(out, p.x);

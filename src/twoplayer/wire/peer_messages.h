@@ -101,6 +101,7 @@ std::optional<int> ParseStick(std::string_view body);   // 0..kMaxStickId
 // "110" + score "," n (receivers read only the score).
 std::string& BuildScore(std::string& out, int score, int n);
 std::optional<int> ParseScore(std::string_view body);   // 0 or more
+std::optional<long long> ParseScoreClaim(std::string_view body);   // any whole number that fits an int, negative ones too
 
 // "120" + x "_" yaw "_" z "_" seq "_" time "_": general floats, seq an integer.
 struct PeerPosition {

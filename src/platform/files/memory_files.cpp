@@ -1,6 +1,6 @@
-#include "memory_files.h"
+#include "platform/files/memory_files.h"
 
-namespace ts::fuzz {
+namespace ts {
 
 std::optional<std::string> MemoryFiles::ReadAll(const std::string& path) {
     const auto it = files.find(path);
@@ -43,4 +43,4 @@ bool MemoryFiles::Remove(const std::string& path) {
     return true;
 }
 
-}  // namespace ts::fuzz
+}  // namespace ts
