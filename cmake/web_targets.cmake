@@ -45,7 +45,7 @@ add_dependencies(tapsphere tapsphere-page-files)
 set_target_properties(tapsphere PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TS_SITE})
 target_link_options(tapsphere PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-  -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -lidbfs.js -sGL_PREINITIALIZED_CONTEXT=1
+  -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -lidbfs.js -lwebsocket.js -sGL_PREINITIALIZED_CONTEXT=1
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/shell.js" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/saves.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/audio.js"
   "SHELL:--preload-file ${TS_PACKAGED}/fonts@/fonts" "SHELL:--preload-file ${TS_PACKAGED}/assets@/assets")

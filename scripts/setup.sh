@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth iproute2
   libhiredis-dev redis-server
+  # the room service's WebSocket door for pages: Beast over Asio (header-only), TLS by OpenSSL
+  libboost1.81-dev
   # the network-fault run (scripts/netfault.sh, and its short version in the suite): namespaces,
   # random loss, delay
   iproute2 nftables vde2

@@ -6,8 +6,11 @@
 #include "rooms/room_server.h"
 #include "rooms/rooms_options.h"
 #include "rooms/secure_random.h"
+#include "rooms/ws_relay.h"
 #include "build_settings/build_settings.h"
 #include "twoplayer/wire/wire_keys.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <csignal>
@@ -44,7 +47,21 @@ ts::RoomServiceConfig ConfigOf(const ts::RoomsOptions& o) {
     }
     if (o.addressSearchers > 0) config.quickMatch.perAddress = static_cast<size_t>(o.addressSearchers);
     if (o.prefixSearchers > 0) config.quickMatch.perPrefix = static_cast<size_t>(o.prefixSearchers);
+    if (o.addressRooms > 0) config.rooms.perAddress = static_cast<size_t>(o.addressRooms);
     if (o.prefixBits > 0) config.quickMatch.prefixBits = o.prefixBits;
+    return config;
+}
+
+// The door for pages answers beside the UDP service it relays to.
+ts::RelayConfig RelayConfigOf(const ts::WsOptions& o, const ts::Endpoint& service) {
+    ts::RelayConfig config;
+    config.listen = *o.listen;
+    config.service = service;
+    config.origins = o.origins;
+    config.tlsCert = o.tlsCert;
+    config.tlsKey = o.tlsKey;
+    if (o.perAddress > 0) config.perAddress = static_cast<size_t>(o.perAddress);
+    if (o.idleSeconds > 0) config.idleSeconds = o.idleSeconds;
     return config;
 }
 
@@ -99,11 +116,11 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = ParseRoomsOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "tapsphere-rooms: %s\n%s\n", error.c_str(), RoomsUsage());
+        std::fprintf(stderr, "tapsphere-rooms: %s\n%s %s\n", error.c_str(), RoomsUsage(), kWsUsage);
         return 2;
     }
     if (options->help) {
-        std::printf("%s\n\n%s", RoomsUsage(), RoomsHelp());
+        std::printf("%s %s\n\n%s%s", RoomsUsage(), kWsUsage, RoomsHelp(), kWsHelp);
         return 0;
     }
     auto keys = LoadWireKeys(DefaultBuildSettings(), options->secretFile, error);
@@ -129,24 +146,39 @@ int main(int argc, char** argv) {
                                            : "";
     RoomService::Log log;
     if (options->verbose) log = [](std::string_view line) { PrintLine("tapsphere-rooms " + std::string(line)); };
-    auto server =
-        RoomServer::Start(options->listen, std::move(*keys), config, error, log, std::move(store), ReceiveThreads());
+    auto server = RoomServer::Start(options->listen, *keys, config, error, log, std::move(store), ReceiveThreads());
     if (!server) {
         std::fprintf(stderr, "tapsphere-rooms: %s\n", error.c_str());
         return 1;
     }
     const Endpoint bound = server->LocalEndpoint();
     PrintLine("tapsphere-rooms listening on " + FormatIPv4(bound.address) + ":" + std::to_string(bound.port) + where);
+    std::unique_ptr<WsRelay> relay;
+    if (options->ws.listen) {
+        relay = WsRelay::Start(RelayConfigOf(options->ws, bound), std::move(*keys), error, log);
+        if (!relay) {
+            std::fprintf(stderr, "tapsphere-rooms: %s\n", error.c_str());
+            return 1;
+        }
+        const Endpoint pages = relay->LocalEndpoint();
+        PrintLine(fmt::format("tapsphere-rooms pages on {}://{}:{}", options->ws.tlsCert.empty() ? "ws" : "wss",
+                              FormatIPv4(pages.address), pages.port));
+    }
+    const auto stats = [&] {
+        return relay ? fmt::format("{} {}", FormatCounters(server->Counters()), FormatRelayCounters(relay->Counters()))
+                     : FormatCounters(server->Counters());
+    };
 
     int sinceStats = 0;
     while (!WaitForSignal(signals)) {
         server->Tick();
         if (options->statsSeconds > 0 && ++sinceStats >= options->statsSeconds) {
             sinceStats = 0;
-            PrintLine("tapsphere-rooms stats " + FormatCounters(server->Counters()));
+            PrintLine("tapsphere-rooms stats " + stats());
         }
     }
+    if (relay) relay->Stop();
     server->Stop();
-    PrintLine("tapsphere-rooms stopped " + FormatCounters(server->Counters()));
+    PrintLine("tapsphere-rooms stopped " + stats());
     return 0;
 }

@@ -60,7 +60,7 @@ std::optional<std::string> LoadRedisPassword(const std::string& path, std::strin
 const char* RoomsUsage() {
     return "usage: tapsphere-rooms [--listen ADDR:PORT] [--secret-file FILE] [--instance N] [--stats SECONDS] "
            "[--verbose] [--redis HOST:PORT [--redis-password-file FILE] [--redis-optional]] [--address-rate N] "
-           "[--address-searchers N] [--prefix-searchers N] [--prefix-bits N] [--help]";
+           "[--address-searchers N] [--address-rooms N] [--prefix-searchers N] [--prefix-bits N] [--help]";
 }
 
 const char* RoomsHelp() {
@@ -76,6 +76,8 @@ const char* RoomsHelp() {
            "  --redis-optional     Redis unreachable at start: run on in-memory tables with a warning\n"
            "  --address-rate N     requests a second allowed per source address (default 10, bursts of 2N)\n"
            "  --address-searchers N  quick-match searchers behind one address (default 16)\n"
+           "  --address-rooms N    rooms owned from one address at once (default 4); pages behind --ws all\n"
+           "                       speak from the service's own address\n"
            "  --prefix-searchers N   quick-match searchers from one network (default 64); raise it where a\n"
            "                       carrier puts many phones behind a few addresses of one block\n"
            "  --prefix-bits N      an address's network: its first N bits (default 24, 1..32). The phones\n"
@@ -129,10 +131,11 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
             const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
             ok = n.has_value();
             if (ok) o.prefixSearchers = *n;
-        } else if (flag == "--address-rate" || flag == "--address-searchers") {
+        } else if (flag == "--address-rate" || flag == "--address-searchers" || flag == "--address-rooms") {
             const auto n = (v = value()) ? ParseInt(*v, 1, kMaxAddressAllowance) : std::nullopt;
             ok = n.has_value();
-            if (ok) (flag == "--address-rate" ? o.addressRate : o.addressSearchers) = *n;
+            if (ok) (flag == "--address-rate" ? o.addressRate : flag == "--address-rooms" ? o.addressRooms : o.addressSearchers) = *n;
+        } else if (ParseWsFlag(flag, value, o.ws, ok)) {
         } else {
             error = "unknown flag " + flag;
             return std::nullopt;
@@ -144,6 +147,10 @@ std::optional<RoomsOptions> ParseRoomsOptions(int argc, char** argv, std::string
     }
     if (!o.redis && (o.redisOptional || !o.redisPasswordFile.empty())) {
         error = o.redisOptional ? "--redis-optional needs --redis" : "--redis-password-file needs --redis";
+        return std::nullopt;
+    }
+    if (const std::string ws = CheckWsOptions(o.ws); !ws.empty()) {
+        error = ws;
         return std::nullopt;
     }
     return o;

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags of tapsphere-rooms.
 #include "platform/net/endpoint.h"
+#include "rooms/ws_options.h"
 
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ struct RoomsOptions {
     bool redisOptional = false;      // --redis-optional: Redis unreachable at start -> in-memory tables
     int addressRate = 0;             // --address-rate N: requests a second per source address (0: default)
     int addressSearchers = 0;        // --address-searchers N: searchers behind one address (0: default)
+    int addressRooms = 0;            // --address-rooms N: rooms owned from one address (0: default)
     int prefixSearchers = 0;         // --prefix-searchers N: searchers from one network (0: default)
     int prefixBits = 0;              // --prefix-bits N: an address's network, its first N bits (0: default)
+    WsOptions ws;                    // --ws and its flags: the door for pages
 };
 
 // nullopt and a one-line reason in error for an unknown flag or a bad value.

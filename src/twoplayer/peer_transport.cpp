@@ -104,16 +104,24 @@ Routine PeerTransport::ConnectRoutine() {
         localPort = ReadPort();
         // Both address questions may block for seconds: a worker asks them while frames go on.
         auto lookup = std::make_shared<LookupResult>();
-        try {
-            std::thread([lookup, network = network_, host = serviceHost] {
-                lookup->serviceAddress = network->Resolve(host);
-                lookup->ownAddress = network->OwnAddress();
-                lookup->done.store(true, std::memory_order_release);
-            }).detach();   // a lookup cannot be cancelled; one that outlives us only fills `lookup`
-        } catch (const std::system_error&) {
-            lookup->done.store(true, std::memory_order_release);
-        }
         const double deadline = E().time.Realtime() + setup.lookupSeconds;
+        if (network_->AnswersAtOnce()) {
+            // Asked each frame until it knows (a browser's connection opening), or time is up.
+            while (!(lookup->serviceAddress = network_->Resolve(serviceHost)) && E().time.Realtime() < deadline)
+                co_await NextFrame();
+            lookup->ownAddress = network_->OwnAddress();
+            lookup->done.store(true, std::memory_order_release);
+        } else {
+            try {
+                std::thread([lookup, network = network_, host = serviceHost] {
+                    lookup->serviceAddress = network->Resolve(host);
+                    lookup->ownAddress = network->OwnAddress();
+                    lookup->done.store(true, std::memory_order_release);
+                }).detach();   // a lookup cannot be cancelled; one that outlives us only fills `lookup`
+            } catch (const std::system_error&) {
+                lookup->done.store(true, std::memory_order_release);
+            }
+        }
         while (!lookup->done.load(std::memory_order_acquire) && E().time.Realtime() < deadline) co_await NextFrame();
         const bool answered = lookup->done.load(std::memory_order_acquire);
         if (answered && lookup->serviceAddress) serviceAddress = FormatIPv4(*lookup->serviceAddress);

@@ -64,6 +64,7 @@ public:
     std::string ReadError() { return ReadLineFrom(err_, errBuffer_); }
     void Signal(int sig) { kill(pid_, sig); }
     bool Started() const { return pid_ > 0; }
+    int Pid() const { return pid_; }
     // Exit code, or -1 when it did not exit within 5 s.
     int Wait() {
         for (int i = 0; i < 500; ++i) {

@@ -95,7 +95,9 @@ TEST(RoomsProcess, BadFlagsExitTwoWithTheUsageAndATakenPortExitsOne) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--listen"}, {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:99999"},
              {"--listen", "localhost:1"}, {"--instance", "-1"}, {"--stats", "0"}, {"--stats", "x"},
-             {"--secret-file", "/nonexistent/secret"}}) {
+             {"--secret-file", "/nonexistent/secret"}, {"--ws"}, {"--ws", "127.0.0.1"}, {"--ws-origin", "http://a:1"},
+             {"--ws", "127.0.0.1:0", "--ws-origin", "ftp://a"}, {"--ws", "127.0.0.1:0", "--ws-origin", "http://a/path"},
+             {"--ws", "127.0.0.1:0", "--tls-cert", "c.pem"}, {"--ws", "127.0.0.1:0", "--ws-idle", "0"}}) {
         RoomsProcess rooms(args);
         EXPECT_EQ(rooms.Wait(), 2) << args[0];
         EXPECT_TRUE(rooms.ReadError().starts_with("tapsphere-rooms: ")) << args[0];
@@ -111,6 +113,23 @@ TEST(RoomsProcess, BadFlagsExitTwoWithTheUsageAndATakenPortExitsOne) {
     RoomsProcess rooms({"--listen", "127.0.0.1:" + std::to_string(taken->LocalEndpoint().port)});
     EXPECT_EQ(rooms.Wait(), 1);
     EXPECT_NE(rooms.ReadError().find("address in use"), std::string::npos);
+}
+
+// The door for pages says where it listens, its counters join the stats line, and a certificate
+// that cannot be read stops the program before it serves.
+TEST(RoomsProcess, TheDoorForPagesSaysWhereAndCountsInTheStats) {
+    RoomsProcess rooms({"--listen", "127.0.0.1:0", "--ws", "127.0.0.1:0", "--stats", "1"});
+    StartAndReadPort(rooms);
+    EXPECT_TRUE(rooms.ReadLine().starts_with("tapsphere-rooms pages on ws://127.0.0.1:"));
+    const std::string stats = rooms.ReadLine();
+    EXPECT_TRUE(stats.starts_with("tapsphere-rooms stats requests=0")) << stats;
+    EXPECT_NE(stats.find(" ws_open=0 ws_accepted=0 "), std::string::npos) << stats;
+    rooms.Signal(SIGTERM);
+    EXPECT_EQ(rooms.Wait(), 0);
+
+    RoomsProcess noCertificate({"--listen", "127.0.0.1:0", "--ws", "127.0.0.1:0", "--tls-cert", "/nonexistent/c.pem",
+                                "--tls-key", "/nonexistent/k.pem"});
+    EXPECT_EQ(noCertificate.Wait(), 1);
 }
 
 }  // namespace

@@ -85,6 +85,17 @@ TEST_F(TwoPlayerTest, TheGameAsksToRunOnUnfocusedWhileInTwoPlayerModeWithItsSock
     EXPECT_FALSE(E().time.keepRunningUnfocused);
 }
 
+// A browser's network cannot wait and has no threads: it is asked on each frame until it knows.
+TEST_F(TwoPlayerTest, ANetworkThatAnswersAtOnceIsAskedEachFrameUntilItKnows) {
+    wire().SetHost("rooms.test", 0x0A000001u);
+    wire().SetAnswersAtOnce(3);
+    net().serviceHost = "rooms.test";
+    ASSERT_TRUE(ConnectNow());
+    EXPECT_EQ(net().serviceAddress, "10.0.0.1");
+    EXPECT_EQ(wire().ResolveCalls(), 4);
+    EXPECT_FALSE(wire().ResolvedOffTheCallingThread());
+}
+
 TEST_F(TwoPlayerTest, AnUnresolvableServiceSaysItIsGoneOnce) {
     LogCapture log;
     Log::SetLevel(LogLevel::Debug);

@@ -6,6 +6,7 @@
 // The web server's and Chromium's ports are the system's picks (0); others may be named.
 //   node --experimental-websocket page_test.mjs SITE_DIR [HTTP_PORT DEVTOOLS_PORT [SHOT_DIR]]
 import { Browser, count, decodePng, sleep, startServer } from './devtools.mjs';
+import { tapButton } from './two_player_pages.mjs';
 import { mkdirSync, writeFileSync } from 'node:fs';
 
 const [site, httpPort = '0', devtoolsPort = '0', shots = ''] = process.argv.slice(2);
@@ -162,12 +163,12 @@ async function checks() {
   check(notice.length > 0 && !notice.includes('\n'), `without storage the page says so in one line ("${notice}")`);
   const refused = await shot(browser, 'no-storage');
   check(count(refused, playButton, teal) > 40000, 'without storage the home panel still comes');
-  await browser.tap(0.614 * W, 0.916 * H);   // 2 Players: a browser has no UDP, and the game says so
+  await browser.tap(0.614 * W, 0.916 * H);   // 2 Players: the rules come first, as on the desktop
   await sleep(400);
   const twoPlayer = await shot(browser, 'two-player');
   check(count(twoPlayer, [0.15, 0.45, 0.85, 0.54], white) > 4000 && count(twoPlayer, playButton, teal) < 2000,
-        'the two-player button shows its message window over the dimmed home panel');
-  await browser.tap(W / 2, 0.4 * H);          // a tap on the window closes it
+        'the two-player button shows its rules window over the dimmed home panel');
+  await tapButton(browser, 'RulesClose');     // and its closer goes back home
   await sleep(1200);
   await browser.tap(W / 2, 0.281 * H);   // Play
   await sleep(1200);

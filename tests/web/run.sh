@@ -50,6 +50,18 @@ case "$check" in
   life)
     command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
     node --experimental-websocket "$here/page_life_test.mjs" "$web/site" "$@" ;;
+  duel)
+    # The page against a headless desktop game through the room service's WebSocket door.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "$@" ;;
+  room)
+    # A page's room, joined by a desktop game and a second page.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/room_test.mjs" "$web/site" "$native" ;;
+  duel-drop|duel-pages)
+    # The same with the page's connection dropped mid-match, or with two pages.
+    command -v chromium >/dev/null || { echo "no chromium: skipped"; exit 77; }
+    node --experimental-websocket "$here/duel_test.mjs" "$web/site" "$native" "--${check#duel-}" ;;
   *)
     echo "unknown check $check" >&2; exit 2 ;;
 esac

@@ -29,6 +29,10 @@ public:
     virtual bool Send(const Endpoint& to, std::span<const char> datagram) = 0;   // one datagram now; false when not sent
     virtual void Close() = 0;                                                 // receive thread stopped and joined, then socket closed
     virtual bool IsOpen() const = 0;
+    // Resolve and OwnAddress never wait here: they answer at once (nullopt or 0 until they know),
+    // so the frame thread may ask them again each frame instead of starting a worker. A browser
+    // has no worker threads.
+    virtual bool AnswersAtOnce() const { return false; }
 };
 
 }  // namespace ts

@@ -13,10 +13,18 @@ void RecordingNetwork::SetHost(const std::string& host, uint32_t address) {
 std::optional<uint32_t> RecordingNetwork::Resolve(const std::string& host) {
     std::lock_guard lock(mutex_);
     ++resolveCalls_;
+    if (!resolveThread_) resolveThread_ = std::this_thread::get_id();
+    else if (*resolveThread_ != std::this_thread::get_id()) resolvedElsewhere_ = true;
+    if (answersAtOnce_ && unknownAsks_ > 0 && unknownAsks_--) return std::nullopt;
     if (const auto dotted = ParseIPv4(host)) return dotted;
     const auto it = hosts_.find(host);
     if (it == hosts_.end()) return std::nullopt;
     return it->second;
+}
+
+bool RecordingNetwork::ResolvedOffTheCallingThread() const {
+    std::lock_guard lock(mutex_);
+    return resolvedElsewhere_ || (resolveThread_ && *resolveThread_ != std::this_thread::get_id());
 }
 
 int RecordingNetwork::ResolveCalls() const {

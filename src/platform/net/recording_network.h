@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ts {
@@ -25,6 +26,10 @@ public:
     // Held by another socket for a moment: the next `opens` Opens on it fail as in use.
     void SetPortBusyFor(uint16_t port, int opens) { busyOpens_[port] = opens; }
     void SetChosenPort(uint16_t port) { chosenPort_ = port; }        // what Open with port 0 binds
+    // A network that never waits (a browser's): Resolve answers nullopt for the first `asks`
+    // calls, as while its connection opens, then as scripted.
+    void SetAnswersAtOnce(int asks) { answersAtOnce_ = true, unknownAsks_ = asks; }
+    bool ResolvedOffTheCallingThread() const;   // a Resolve ran on another thread than the first
 
     // Arrivals: calls the handler now, as the receive thread would; false when not open.
     bool Deliver(std::string_view datagram, const Endpoint& from);
@@ -41,11 +46,16 @@ public:
     bool Send(const Endpoint& to, std::span<const char> datagram) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
+    bool AnswersAtOnce() const override { return answersAtOnce_; }
 
 private:
     mutable std::mutex mutex_;   // Resolve may be asked from a worker thread
     std::map<std::string, uint32_t> hosts_;
     int resolveCalls_ = 0;
+    bool answersAtOnce_ = false;
+    int unknownAsks_ = 0;
+    std::optional<std::thread::id> resolveThread_;
+    bool resolvedElsewhere_ = false;
     uint32_t ownAddress_ = 0x0A000005u;   // 10.0.0.5
     std::set<uint16_t> portsInUse_;
     std::map<uint16_t, int> busyOpens_;
