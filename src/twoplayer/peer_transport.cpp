@@ -1,6 +1,7 @@
 // PeerTransport's connection, socket, receive hand-over, sending and frame step.
 #include "twoplayer/peer_transport.h"
 
+#include "services/localization_service.h"
 #include "services/match_flags.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_rule.h"
@@ -143,7 +144,8 @@ Routine PeerTransport::ConnectRoutine() {
                 busy = OpenSocket();
             }
             if (!SocketOpen())
-                ShowMessageBox(fmt::format("Can't build service.Please try to reset your port: {}", ReadPort()), "ERROR");
+                ShowMessageBox(LocalizationService::Lookup("^port_unbuildable", {std::to_string(ReadPort())}),
+                               LocalizationService::Lookup("^error_title_caps"));
             if (SocketOpen()) {
                 serviceState = ServiceState::Reachable;
                 connected = true;
@@ -229,7 +231,7 @@ void PeerTransport::ServiceUnavailable() {
     }
     connected = false;
     searching = false;
-    ShowMessageBox("Service is 404!", "Error");
+    ShowMessageBox(LocalizationService::Lookup("^service_404"), LocalizationService::Lookup("^error_title"));
 }
 
 void PeerTransport::ShowMessageBox(const std::string& text, const std::string& title) {
@@ -582,7 +584,7 @@ void PeerTransport::ApplyPortText(const std::string& text) {
         else if (port <= 65535) port = port * 10 + (c - '0');
     }
     if (!whole || port <= 0 || port > 65535) {
-        ShowMessage(fmt::format("Port Must Unique and != 0, like: {}", localPort));
+        ShowMessage(LocalizationService::Lookup("^port_must_unique", {std::to_string(localPort)}));
         return;
     }
     setup.portForRun = 0;   // the player's choice outlives a port given for the run

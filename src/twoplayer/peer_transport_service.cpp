@@ -142,7 +142,7 @@ void PeerTransport::HandleServiceReply(std::string_view code, std::string_view b
         RoomCreated(body);
     } else if (code == reply_code::kRoomFull) {
         if (roomRequest_ == request_body::kCreateRoom) roomRequest_.clear();
-        ShowMessageBox("Can't Create Room!", "Error");
+        ShowMessageBox(LocalizationService::Lookup("^cant_create_room"), LocalizationService::Lookup("^error_title"));
     } else if (code == reply_code::kRoomFound) {
         const bool asked = roomRequest_.starts_with(request_body::kJoinRoom);
         if (asked) roomRequest_.clear();
@@ -155,7 +155,7 @@ void PeerTransport::HandleServiceReply(std::string_view code, std::string_view b
         Tell(TransportEvent::RoomFound);
     } else if (code == reply_code::kRoomNotFound) {
         if (roomRequest_.starts_with(request_body::kJoinRoom)) roomRequest_.clear();
-        ShowMessageBox(LocalizationService::Lookup("^room_404"), "Error");
+        ShowMessageBox(LocalizationService::Lookup("^room_404"), LocalizationService::Lookup("^error_title"));
     } else if (code == reply_code::kGreetPeer) {
         SendToPeer(peer_code::kGreeting, -2, body);
     }
