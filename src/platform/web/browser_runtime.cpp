@@ -231,7 +231,9 @@ void BrowserRuntime::SetFocus(bool focused) {
         audio_->ResumeAll();
         lastFrame_ = emscripten_get_now();
     } else {
-        engine_->time.paused = true;
+        // A two-player session plays on while the page is only blurred, as the desktop does: the
+        // other phones wait on it. A hidden tab gets no frames, so it stops all the same.
+        engine_->time.paused = !engine_->time.keepRunningUnfocused;
         audio_->PauseAll();
         input_.ReleaseAll(engine_->input);
         SaveNow();
@@ -343,7 +345,7 @@ void BrowserRuntime::Frame() {
     engine_->Step(seconds);
     if (unpauseAfterFrame_) {
         unpauseAfterFrame_ = false;
-        engine_->time.paused = !focused_;
+        engine_->time.paused = !focused_ && !engine_->time.keepRunningUnfocused;
     }
     if (engine_->time.pausable != backGuard_) {
         backGuard_ = engine_->time.pausable;
