@@ -16,7 +16,7 @@ packages=(
   libgles-dev libegl-dev libgles2 libegl-mesa0 libgl1-mesa-dri
   libfontconfig-dev fontconfig fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
-  xvfb xauth iproute2
+  xvfb xauth
   libhiredis-dev redis-server
   # the room service's WebSocket door for pages: Beast over Asio (header-only), TLS by OpenSSL
   libboost1.81-dev
